@@ -1,0 +1,26 @@
+#include "DateTime.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kMsPerDay = 86400000.0;
+const QDate kEpoch(1899, 12, 30);
+} // namespace
+
+TDateTime DateTimeFromQDateTime(const QDateTime& moment) {
+    const double days = static_cast<double>(kEpoch.daysTo(moment.date()));
+    return days + moment.time().msecsSinceStartOfDay() / kMsPerDay;
+}
+
+std::optional<QDateTime> QDateTimeFromDateTime(TDateTime value) {
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        return std::nullopt;
+    const double whole = std::floor(value);
+    qint64 ms = std::llround((value - whole) * kMsPerDay);
+    qint64 days = static_cast<qint64>(whole);
+    if (ms >= static_cast<qint64>(kMsPerDay)) {
+        ms -= static_cast<qint64>(kMsPerDay);
+        ++days;
+    }
+    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
