@@ -1,1 +1,57 @@
 #pragma once
+
+#include "MainRonde.h"
+#include "MessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// A shown main window on an exact clock, with message boxes answered without a window.
+struct TWindowFixture {
+    TFixedClock clock{45000.5};
+    std::unique_ptr<TForm1> form;
+
+    TWindowFixture() {
+        MessageBoxes::SetTestMode(true);
+        MessageBoxes::ClearShown();
+        form = std::make_unique<TForm1>(clock);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->FormPaint();
+    }
+
+    // Triggers a command by its object name; a disabled command is a test failure.
+    bool Trigger(const char* name) {
+        auto* action = form->findChild<QAction*>(QString::fromLatin1(name));
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+
+    // Types one line into the passing list and confirms it with Enter.
+    void TypeLine(const QString& text) {
+        form->Memo1->setFocus();
+        QTest::keyClicks(form->Memo1, text);
+        QTest::keyClick(form->Memo1, Qt::Key_Return);
+    }
+
+    QString Cell(int col, int row) { return form->LapGrid().Cell(col, row); }
+};
+
+// Runs `answer` on the next modal dialog that opens.
+inline void AnswerNextDialog(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog)
+            answer(dialog);
+        else
+            AnswerNextDialog(answer);
+    });
+}

@@ -222,8 +222,9 @@ TEST_F(LiveEntry, NeverWidensColumns) {
 TEST(Descrambler, ScrambleAndUnscrambleAreInversesAndTheAuthorReads) {
     for (const QString& text : {QString("Kalvitor-team"), QString("a"), QString(""), QString(300, u'x')}) {
         const QString scrambled = DescrambleText(text, 1);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_NE(scrambled, text);
+        }
         EXPECT_EQ(DescrambleText(scrambled, 0), text);
     }
     EXPECT_EQ(AuthorText(), "Kalvitor-team");

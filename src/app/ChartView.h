@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QRect>
+
+class TStringGrid;
+
+// The lap chart on screen: paints the grid model cell by cell with row 0 and column 0 fixed, scrolls by
+// whole cells, and lets the operator select one cell (never a fixed one, never a range). Nothing is edited.
+class TChartView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TChartView(const TStringGrid& grid, QWidget* parent = nullptr);
+
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    // Makes (col, row) the current cell and reports it through cellSelected, as every selection does.
+    void SetCurrentCell(int col, int row);
+    void SetRow(int row) { SetCurrentCell(col_, row); }
+    void SetCol(int col) { SetCurrentCell(col, row_); }
+
+    void SetHighlightLimitCol(int col) { highlightLimitCol_ = col; }
+    void SetFontColor(const QColor& color) { fontColor_ = color; }
+    QColor FontColor() const { return fontColor_; }
+    // The model changed: keep the current cell inside it, fit the scroll bars and repaint what is visible.
+    void Refresh();
+
+    int LeftCol() const { return leftCol_; }
+    int TopRow() const { return topRow_; }
+    // Viewport rectangle of a visible cell; empty when it is scrolled out of view.
+    QRect CellRect(int col, int row) const;
+
+signals:
+    void cellSelected(int col, int row);
+    void cellDoubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void PaintCell(QPainter& painter, int col, int row, const QRect& rect);
+    bool CellAt(const QPoint& pos, int& col, int& row) const;
+    void UpdateScrollBars();
+    void ScrollIntoView(int col, int row);
+    int MaxLeftCol() const;
+    int VisibleRows() const;
+    int RowHeight() const;
+
+    const TStringGrid& grid_;
+    int col_ = 1;
+    int row_ = 1;
+    int leftCol_ = 1;
+    int topRow_ = 1;
+    int highlightLimitCol_ = 0;
+    QColor fontColor_ = Qt::black;
+};

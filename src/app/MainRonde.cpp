@@ -1,0 +1,434 @@
+#include "MainRonde.h"
+
+#include "About_.h"
+#include "ChartView.h"
+#include "HelpSystem.h"
+#include "Icons.h"
+#include "LapChart.h"
+#include "MemoLines.h"
+#include "MessageBoxes.h"
+#include "PassingList.h"
+#include "QtTextMeasure.h"
+#include "TimingStrip.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+struct TCommand {
+    const char* name;
+    const char* text;
+    const char* icon; // empty: none
+    void (TForm1::*handler)();
+};
+
+// Menu items, tool buttons and pop-up items; items of one command share one handler.
+const TCommand kCommands[] = {
+    {"Nieuw1", "&Nieuw ...", "new", &TForm1::Nieuw1Click},
+    {"Openen1", "&Openen ...", "open", &TForm1::Openen1Click},
+    {"Bewaren1", "O&pslaan ...", "save", &TForm1::Bewaren1Click},
+    {"Printen1", "&Printen ...", "print", &TForm1::ToolButton6Click},
+    {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
+    {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
+    {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
+    {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
+    {"Kopieeruitslag1", "&Kopieer gegevens ...", "", &TForm1::Kopieeruitslag1Click},
+    {"Lettertype1", "Scherm lettertype ...", "", &TForm1::Lettertype1Click},
+    {"Circuitlengte1", "Circuit lengte ...", "", &TForm1::Circuitlengte1Click},
+    {"Bewaarhuidigeinstellingen1", "Bewaar &huidige instellingen", "", &TForm1::Bewaarhuidigeinstellingen1Click},
+    {"Help1", "H&elp ...", "", &TForm1::Help1Click},
+    {"Informatie2", "&Informatie ...", "", &TForm1::Informatie2Click},
+    {"ToolButton1", "Nieuw", "new", &TForm1::Nieuw1Click},
+    {"ToolButton3", "Open bestand", "open", &TForm1::Openen1Click},
+    {"ToolButton4", "Gegevens bewaren", "save", &TForm1::Bewaren1Click},
+    {"ToolButton6", "Printen", "print", &TForm1::ToolButton6Click},
+    {"ToolButton8", "Zoek startnummer in lijst", "search", &TForm1::ToolButton8Click},
+    {"ToolButton9", "Bepaal uitslag", "result", &TForm1::Uitslagen1Click},
+    {"ToolButton11", "Voegt \"VLAG\" in. (F12)", "flag", &TForm1::ToolButton11Click},
+    {"Zoekstartnummer2", "&Zoek startnummer", "search", &TForm1::ToolButton8Click},
+    {"Uitslagbepalen1", "&Uitslag bepalen ...", "result", &TForm1::Uitslagen1Click},
+    {"Kopieeruitslag2", "&Kopieer gegevens", "", &TForm1::Kopieeruitslag1Click},
+    {"Lettertype2", "&Lettertype ...", "", &TForm1::Lettertype1Click},
+};
+
+QFont DesignFont(int pixelSize, const char* family = "MS Sans Serif", bool bold = false) {
+    QFont font{QString::fromLatin1(family)};
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+} // namespace
+
+TForm1::TForm1(TClock& clock, QWidget* parent) : QMainWindow(parent), clock_(clock) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kalvitor"));
+    setWindowIcon(KalvitorIcon(QStringLiteral("kalvitor")));
+    setFont(DesignFont(11));
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreatePanels();
+    resize(712, 491);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FastestLap = clock_.Now();
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() { qApp->removeEventFilter(this); }
+
+QAction* TForm1::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+void TForm1::CreateActions() {
+    for (const TCommand& command : kCommands) {
+        auto* action = new QAction(QString::fromUtf8(command.text), this);
+        action->setObjectName(QString::fromLatin1(command.name));
+        if (*command.icon)
+            action->setIcon(KalvitorIcon(QString::fromLatin1(command.icon)));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+    Action("Kalvitormaken1")->setShortcut(Qt::Key_F9);
+    Action("Kalvitormaken1")->setShortcutContext(Qt::WindowShortcut);
+    // F12 works on key release, seen by the window before the focused control (see eventFilter).
+    Action("Printen1")->setEnabled(false);
+    Action("ToolButton6")->setEnabled(false);
+    Action("Kopieeruitslag1")->setEnabled(false);
+}
+
+void TForm1::CreateMenus() {
+    auto addMenu = [this](const char* name, const QString& title, std::initializer_list<const char*> items) {
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setObjectName(QString::fromLatin1(name));
+        for (const char* item : items) {
+            if (item[0] == 'N' && QChar(item[1]).isDigit())
+                menu->addSeparator()->setObjectName(QString::fromLatin1(item));
+            else
+                menu->addAction(Action(item));
+        }
+        return menu;
+    };
+    QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
+                             {"Nieuw1", "Openen1", "Bewaren1", "N1", "Printen1", "N4", "Afsluiten1"});
+    connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(ChartHasRows()); });
+    QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
+                              {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1"});
+    connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(ChartHasRows()); });
+    addMenu("Instellingen1", QStringLiteral("&Instellingen"),
+            {"Lettertype1", "Circuitlengte1", "Bewaarhuidigeinstellingen1"});
+    addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    for (const char* item : {"Zoekstartnummer2", "Uitslagbepalen1", "N2", "Kopieeruitslag2", "N3", "Lettertype2"}) {
+        if (item[0] == 'N')
+            PopupMenu1->addSeparator()->setObjectName(QString::fromLatin1(item));
+        else
+            PopupMenu1->addAction(Action(item));
+    }
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag2")->setEnabled(ChartHasRows()); });
+}
+
+void TForm1::CreateToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFixedHeight(26);
+    bar->setIconSize(QSize(16, 16));
+    for (const char* item : {"ToolButton1", "-", "ToolButton3", "ToolButton4", "-", "ToolButton6", "-", "ToolButton8",
+                             "ToolButton9", "-", "ToolButton11"}) {
+        if (item[0] == '-') {
+            auto* gap = new QWidget(bar);
+            gap->setFixedWidth(8);
+            bar->addWidget(gap);
+            continue;
+        }
+        QAction* action = Action(item);
+        action->setToolTip(action->text());
+        bar->addAction(action);
+    }
+}
+
+void TForm1::CreatePanels() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    Panel1 = new TPanel(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(97);
+    Label1 = new QLabel(QStringLiteral("1"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(13, 5, 71, 16);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(DesignFont(13, "System", true));
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(7, 23, 84, 330);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setProperty("helpContext", 50);
+    Memo1->installEventFilter(this);
+    LiveButton1 = new QToolButton(Panel1);
+    LiveButton1->setObjectName(QStringLiteral("LiveButton1"));
+    LiveButton1->setGeometry(7, 362, 23, 22);
+    LiveButton1->setCheckable(true);
+    LiveButton1->setChecked(true);
+    LiveButton1->setToolTip(QStringLiteral("Realtime kalvitor"));
+    LiveButton1->setIcon(KalvitorIcon(QStringLiteral("live")));
+    Button1 = new QPushButton(QStringLiteral("&Kalvitor"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(33, 362, 58, 22);
+    Button1->setToolTip(QStringLiteral("Sneltoets = F9"));
+    row->addWidget(Panel1);
+
+    StringGrid1 = new TChartView(grid_, central);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setProperty("helpContext", 10);
+    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    row->addWidget(StringGrid1, 1);
+
+    Panel2 = new TTimingStrip(central);
+    column->addWidget(Panel2);
+    setCentralWidget(central);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
+    connect(Panel2->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(Panel2->SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretLine);
+    connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
+    connect(StringGrid1, &TChartView::cellDoubleClicked, this, &TForm1::ToolButton8Click);
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(StringGrid1->mapToGlobal(pos)); });
+}
+
+void TForm1::Panel1Resize() {
+    const int h = Panel1->height();
+    if (h <= 100)
+        return;
+    Memo1->resize(Memo1->width(), h - 56);
+    Button1->move(Button1->x(), h - 28);
+    LiveButton1->move(LiveButton1->x(), Button1->y());
+}
+
+bool TForm1::LiveMode() const { return LiveButton1->isChecked(); }
+
+void TForm1::ShowCaretLine() {
+    const QTextCursor cursor = Memo1->textCursor();
+    const int line = Memo1->document()->findBlock(cursor.selectionEnd()).blockNumber();
+    Label1->setText(QString::number(line + 1));
+}
+
+void TForm1::RefreshChart() {
+    StringGrid1->SetHighlightLimitCol(HighlightLimitCol);
+    StringGrid1->Refresh();
+}
+
+void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(ChartHasRows()); }
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (FirstPaint)
+        FormPaint();
+}
+
+void TForm1::FormPaint() {
+    if (!FirstPaint)
+        return;
+    FirstPaint = false;
+    Nieuw1Click();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The window sees F12 before the focused control does; other keys pass untouched.
+        if (key->key() == Qt::Key_F12 && !key->isAutoRepeat() && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == this) {
+            if (!Action("ToolButton11")->isEnabled())
+                return false;
+            // Taken here, so the release does not travel on to the parents and insert a second flag.
+            ToolButton11Click();
+            return true;
+        }
+        // A held Enter repeats; only the real release confirms the line above the caret.
+        if (watched == Memo1 && IsEnterKey(key) && !key->isAutoRepeat())
+            PlaceLivePassing();
+        if (watched == Memo1)
+            ShowCaretLine();
+    } else if (watched == Memo1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
+        QTimer::singleShot(0, this, &TForm1::ShowCaretLine);
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+               watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        ShowHelpFor(static_cast<QWidget*>(watched));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Button1Click() {
+    const QStringList lines = TMemoLines(*Memo1->document()).All();
+    const TQtTextMeasure measure(StringGrid1->font());
+    StringGrid1->setUpdatesEnabled(false);
+    const std::optional<int> passings = BuildLapChart(grid_, TStringListLines(lines), measure);
+    if (!passings) {
+        StringGrid1->setUpdatesEnabled(true);
+        return;
+    }
+    StringGrid1->setUpdatesEnabled(true);
+    RefreshChart();
+    QApplication::restoreOverrideCursor();
+    SetPrintButtonFromChart();
+    if (!LiveMode()) {
+        MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
+    } else {
+        Memo1->moveCursor(QTextCursor::End);
+        Memo1->setFocus();
+    }
+}
+
+void TForm1::PlaceLivePassing() {
+    const TDateTime moment = clock_.Now();
+    const int caretLine = Memo1->document()->findBlock(Memo1->textCursor().selectionStart()).blockNumber();
+    const auto placed = ::PlaceLivePassing(grid_, TMemoLines(*Memo1->document()), caretLine, LiveMode());
+    if (!placed)
+        return;
+    if (placed->columnAdded)
+        HighlightLimitCol = placed->lap;
+    RefreshChart();
+    StringGrid1->SetRow(placed->row);
+    StringGrid1->SetCol(placed->lap);
+    if (Panel2->SpeedButton1->isChecked())
+        TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
+}
+
+void TForm1::TimeLivePassing(const QString&, int, int, TDateTime) {}
+
+void TForm1::StringGrid1SelectCell(int col, int row) {
+    SelCol = col;
+    SelRow = row;
+    StringGrid1->viewport()->update();
+}
+
+void TForm1::LiveButton1Click() {
+    if (LiveMode()) {
+        Button1Click();
+        Action("ToolButton11")->setEnabled(true);
+    } else {
+        Action("ToolButton11")->setEnabled(false);
+    }
+    SetPrintButtonFromChart();
+}
+
+void TForm1::ToolButton11Click() {
+    QTextDocument* document = Memo1->document();
+    const int a = TMemoLines(*document).LineCount();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    const bool endsWithBreak = document->lastBlock().length() <= 1 && document->blockCount() > 1;
+    cursor.insertText(endsWithBreak || document->isEmpty() ? QStringLiteral("vlag\n") : QStringLiteral("\nvlag"));
+    Memo1->setTextCursor(cursor);
+    timeList_.push_back({QStringLiteral("vlag"), TDataRec{clock_.Now(), 0, a, 0}});
+}
+
+void TForm1::WMRemoveFlag(int command, int line) {
+    TMemoLines lines(*Memo1->document());
+    if (command != 1 || line < 0 || line >= lines.LineCount() || !IsFlagLine(lines.Line(line)))
+        return;
+    QTextCursor cursor(Memo1->document()->findBlockByNumber(line));
+    cursor.select(QTextCursor::BlockUnderCursor);
+    if (line == 0) {
+        // The first line has no break before it: take the one after it.
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        if (cursor.position() == cursor.anchor())
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+}
+
+bool TForm1::QuerySaveChanges() {
+    if (!Memo1->document()->isModified())
+        return true;
+    const auto answer = MessageBoxes::Ask(this, QStringLiteral("Gegevens zijn nog niet bewaard, Bewaren ?"),
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        Bewaren1Click();
+    return answer != QMessageBox::Cancel;
+}
+
+void TForm1::Nieuw1Click() {
+    if (!QuerySaveChanges())
+        return;
+    ResetLapChart(grid_, TQtTextMeasure(StringGrid1->font()));
+    timeList_.clear();
+    Memo1->clear();
+    Memo1->document()->setModified(false);
+    ShowCaretLine();
+    Action("ToolButton6")->setEnabled(false);
+    setWindowTitle(QStringLiteral("Kalvitor"));
+    CurrentFileName.clear();
+    LiveButton1->setChecked(true);
+    Panel2->Label2->setText(QStringLiteral("0:00:00"));
+    Panel2->Label4->clear();
+    Panel2->Label6->clear();
+    Panel2->Label8->clear();
+    RaceStart = 0;
+    FastestLap = clock_.Now();
+    RefreshChart();
+}
+
+void TForm1::Openen1Click() {}
+void TForm1::Bewaren1Click() {}
+
+void TForm1::Afsluiten1Click() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (QuerySaveChanges())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::ToolButton6Click() {}
+void TForm1::Uitslagen1Click() {}
+void TForm1::ToolButton8Click() {}
+void TForm1::Kopieeruitslag1Click() {}
+void TForm1::Lettertype1Click() {}
+void TForm1::Circuitlengte1Click() {}
+void TForm1::Bewaarhuidigeinstellingen1Click() {}
+void TForm1::SpeedButton1Click() {}
+void TForm1::SpeedButton2Click() {}
+void TForm1::Timer1Timer() {}
+
+void TForm1::Help1Click() { ShowHelpTopic(10); }
+
+void TForm1::Informatie2Click() {
+    TAbout about(this);
+    about.ShowAbout();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "DateTime.h"
+#include "StringGrid.h"
+#include "TimeList.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TChartView;
+class TPanel;
+class TTimingStrip;
+
+// The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. Its
+// handlers read the widgets, call the core and show the outcome.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(TClock& clock, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Fields shared with the rest of the program.
+    qint32 HighlightLimitCol = 0;
+    qint32 SelCol = 1;
+    qint32 SelRow = 1;
+    bool FirstPaint = true;
+    qint32 FinishScanStart = 0;
+    TDateTime RaceStart = 0;
+    TDateTime FastestLap = 0;
+    qint32 CircuitLength = 1100;
+
+    TStringGrid& LapGrid() { return grid_; }
+    TTimeList& TimeList() { return timeList_; }
+    QString CurrentFileName;
+
+    // Components, named as the rest of the program knows them.
+    QPlainTextEdit* Memo1 = nullptr;
+    TChartView* StringGrid1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QToolButton* LiveButton1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TTimingStrip* Panel2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    // The first paint's work: settings, then a new race. Runs once.
+    void FormPaint();
+
+public slots:
+    void Button1Click();
+    void LiveButton1Click();
+    void ToolButton11Click();
+    void Nieuw1Click();
+    void Openen1Click();
+    void Bewaren1Click();
+    void Afsluiten1Click();
+    void ToolButton6Click();
+    void Uitslagen1Click();
+    void ToolButton8Click();
+    void Kopieeruitslag1Click();
+    void Lettertype1Click();
+    void Circuitlengte1Click();
+    void Bewaarhuidigeinstellingen1Click();
+    void Help1Click();
+    void Informatie2Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void Timer1Timer();
+    // Deletes passing-list line `line` when command is 1 and that line is still a flag line.
+    void WMRemoveFlag(int command, int line);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePanels();
+    void ShowCaretLine();
+    void PlaceLivePassing();
+    void TimeLivePassing(const QString& startNumber, int lineIndex, int lapColumn, TDateTime t);
+    void StringGrid1SelectCell(int col, int row);
+    void Panel1Resize();
+    bool QuerySaveChanges();
+    void SetPrintButtonFromChart();
+    void RefreshChart();
+    bool LiveMode() const;
+    bool ChartHasRows() const { return grid_.RowCount() > 2; }
+    QAction* Action(const char* name) const;
+
+    TClock& clock_;
+    TStringGrid grid_;
+    TTimeList timeList_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PassingList.h"
+
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
+
+// The passing list straight from the text box's document: a line is a text block, and an empty last block
+// after a final line break is not a line.
+class TMemoLines : public TLineSource {
+public:
+    explicit TMemoLines(const QTextDocument& document) : document_(document) {}
+    int LineCount() const override {
+        const int blocks = document_.blockCount();
+        return document_.lastBlock().length() <= 1 ? blocks - 1 : blocks;
+    }
+    QString Line(int index) const override { return document_.findBlockByNumber(index).text(); }
+    // All lines in one pass, for work that reads the whole list.
+    QStringList All() const {
+        QStringList lines;
+        const int count = LineCount();
+        lines.reserve(count);
+        QTextBlock block = document_.begin();
+        for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
+            lines << block.text();
+        return lines;
+    }
+
+private:
+    const QTextDocument& document_;
+};

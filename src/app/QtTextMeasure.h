@@ -1,0 +1,17 @@
+#pragma once
+
+#include "TextMeasure.h"
+
+#include <QFont>
+#include <QFontMetrics>
+
+// Text sizes in a widget's font, for the core's sizing rules.
+class TQtTextMeasure : public TTextMeasure {
+public:
+    explicit TQtTextMeasure(const QFont& font) : metrics_(font) {}
+    int TextWidth(const QString& text) const override { return metrics_.horizontalAdvance(text); }
+    int TextHeight(const QString&) const override { return metrics_.height(); }
+
+private:
+    QFontMetrics metrics_;
+};

@@ -1,0 +1,18 @@
+#include "ChartDisplay.h"
+
+#include "PassingList.h"
+#include "StringGrid.h"
+
+TCellLook CellLook(const TStringGrid& grid, int col, int row, TSelection selection, int highlightLimitCol) {
+    if (col == selection.col && row == selection.row)
+        return TCellLook::Selected;
+    if (col == 0 || row == 0)
+        return TCellLook::Fixed;
+    const QString& text = grid.Cell(col, row);
+    if (col <= highlightLimitCol && selection.col <= highlightLimitCol && !text.isEmpty() &&
+        SameStartNumber(text, grid.Cell(selection.col, selection.row)))
+        return TCellLook::SameRider;
+    if (grid.Cell(col, 0) == QStringLiteral("Uitslag"))
+        return TCellLook::Result;
+    return TCellLook::Plain;
+}

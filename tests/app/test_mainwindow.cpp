@@ -1,0 +1,206 @@
+#include "AppTestSupport.h"
+
+#include "About_.h"
+#include "ChartView.h"
+#include "Panels.h"
+#include "TimingStrip.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TWindowFixture> fx;
+
+private slots:
+    void init() { fx = std::make_unique<TWindowFixture>(); }
+    void cleanup() {
+        fx->form->Memo1->document()->setModified(false);
+        fx.reset();
+    }
+
+    void startsAsLaidOut() {
+        QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
+        QCOMPARE(fx->form->size(), QSize(712, 491));
+        QCOMPARE(fx->form->CircuitLength, 1100);
+        QCOMPARE(fx->form->SelCol, 1);
+        QCOMPARE(fx->form->SelRow, 1);
+        QCOMPARE(fx->form->HighlightLimitCol, 0);
+        QVERIFY(!fx->form->FirstPaint);
+        QVERIFY(fx->form->LiveButton1->isChecked());
+        QVERIFY(!fx->form->Panel2->findChild<QToolButton*>("SpeedButton1")->isChecked());
+        // After the first paint: an empty chart, cell (0,0) still empty.
+        QCOMPARE(fx->Cell(1, 0), QString("1"));
+        QCOMPARE(fx->Cell(0, 0), QString());
+        QVERIFY(!fx->Trigger("ToolButton6"));
+        QVERIFY(fx->Trigger("ToolButton11"));
+        const QStringList menus = {"&Bestand", "Be&werken", "&Instellingen", "&Help"};
+        QStringList titles;
+        for (QAction* menu : fx->form->menuBar()->actions())
+            titles << menu->text();
+        QCOMPARE(titles, menus);
+        auto* flag = fx->form->findChild<QAction*>("ToolButton11");
+        QCOMPARE(flag->toolTip(), QString("Voegt \"VLAG\" in. (F12)"));
+        QCOMPARE(fx->form->findChild<QAction*>("Kalvitormaken1")->shortcut(), QKeySequence(Qt::Key_F9));
+    }
+
+    void typingWithEnterFillsTheChartLive() {
+        fx->TypeLine("23");
+        fx->TypeLine("41");
+        fx->TypeLine("23");
+        QCOMPARE(fx->Cell(1, 1), QString("23"));
+        QCOMPARE(fx->Cell(1, 2), QString("41"));
+        QCOMPARE(fx->Cell(2, 1), QString("23"));
+        QCOMPARE(fx->Cell(2, 0), QString("2"));
+        QCOMPARE(fx->form->HighlightLimitCol, 2);
+        QCOMPARE(fx->form->StringGrid1->Col(), 2);
+        QCOMPARE(fx->form->StringGrid1->Row(), 1);
+        QCOMPARE(fx->form->SelCol, 2);
+        QCOMPARE(fx->form->Label1->text(), QString("4"));
+        // Live entry leaves the print button as it was.
+        QVERIFY(!fx->form->findChild<QAction*>("ToolButton6")->isEnabled());
+    }
+
+    void enterAgainOnAConfirmedLinePlacesNothing() {
+        fx->TypeLine("8");
+        QTest::keyClick(fx->form->Memo1, Qt::Key_Up);
+        QTest::keyClick(fx->form->Memo1, Qt::Key_End);
+        QTest::keyClick(fx->form->Memo1, Qt::Key_Return);
+        QCOMPARE(fx->Cell(1, 1), QString("8"));
+        QCOMPARE(fx->form->LapGrid().RowCount(), 2);
+        // A repeated Enter only counts on its real release.
+        fx->TypeLine("vlag");
+        QCOMPARE(fx->form->LapGrid().RowCount(), 2);
+    }
+
+    void f12AppendsAFlagAtTheEndWhereverTheCaretIs() {
+        fx->TypeLine("5");
+        fx->TypeLine("6");
+        QTextCursor cursor = fx->form->Memo1->textCursor();
+        cursor.setPosition(0);
+        fx->form->Memo1->setTextCursor(cursor);
+        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
+        QCOMPARE(fx->form->Memo1->toPlainText(), QString("5\n6\nvlag\n"));
+        QCOMPARE(fx->form->TimeList().size(), size_t(1));
+        QCOMPARE(fx->form->TimeList()[0].Text, QString("vlag"));
+        QCOMPARE(fx->form->TimeList()[0].Record->LineIndex, 2);
+        QCOMPARE(fx->form->TimeList()[0].Record->LapNo, 0);
+        QCOMPARE(fx->form->TimeList()[0].Record->PassTime, 45000.5);
+        // Without a final line break the flag goes on a line of its own.
+        fx->form->Memo1->setPlainText("7");
+        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
+        QCOMPARE(fx->form->Memo1->toPlainText(), QString("7\nvlag"));
+    }
+
+    void f12DoesNothingWithLiveModeSwitchedOffByItsButton() {
+        QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton);
+        QVERIFY(!fx->form->LiveButton1->isChecked());
+        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
+        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
+        QVERIFY(fx->form->TimeList().empty());
+    }
+
+    void f9WithLiveModeOffCountsThePassings() {
+        fx->form->LiveButton1->setChecked(false);
+        fx->form->Memo1->setPlainText("5\n3\n5\nVLAG\n3\n");
+        QTest::keyClick(fx->form->StringGrid1, Qt::Key_F9);
+        QCOMPARE(MessageBoxes::Shown(), QStringList({"Totaal 4 doorkomsten geteld."}));
+        QCOMPARE(fx->Cell(0, 0), QString("PL"));
+        QCOMPARE(fx->Cell(2, 2), QString("3"));
+        QVERIFY(fx->form->findChild<QAction*>("ToolButton6")->isEnabled());
+    }
+
+    void f9OnOneLineDoesNothing() {
+        fx->form->Memo1->setPlainText("12\n");
+        fx->form->LiveButton1->setChecked(false);
+        QVERIFY(fx->Trigger("Kalvitormaken1"));
+        QVERIFY(MessageBoxes::Shown().isEmpty());
+        QCOMPARE(fx->Cell(0, 0), QString());
+    }
+
+    void switchingLiveModeOnRebuildsSilently() {
+        fx->form->LiveButton1->setChecked(false);
+        fx->form->Memo1->setPlainText("1\n2\n1\n");
+        QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton);
+        QVERIFY(fx->form->LiveButton1->isChecked());
+        QVERIFY(MessageBoxes::Shown().isEmpty());
+        QCOMPARE(fx->Cell(2, 1), QString("1"));
+        QVERIFY(fx->form->Memo1->hasFocus() || !fx->form->isActiveWindow());
+        QCOMPARE(fx->form->Memo1->textCursor().position(), fx->form->Memo1->toPlainText().size());
+        QVERIFY(fx->form->findChild<QAction*>("ToolButton11")->isEnabled());
+    }
+
+    void caretIndicatorFollowsTheCaret() {
+        QCOMPARE(fx->form->Label1->text(), QString("1"));
+        fx->form->Memo1->setFocus();
+        QTest::keyClicks(fx->form->Memo1, "1");
+        QTest::keyClick(fx->form->Memo1, Qt::Key_Return);
+        QTest::keyClicks(fx->form->Memo1, "2");
+        QCOMPARE(fx->form->Label1->text(), QString("2"));
+        QTest::keyClick(fx->form->Memo1, Qt::Key_Up);
+        QCOMPARE(fx->form->Label1->text(), QString("1"));
+    }
+
+    void removeFlagIsQueuedAndChecksTheLineAgain() {
+        fx->form->Memo1->setPlainText("4\nvlag\n5\n");
+        QMetaObject::invokeMethod(fx->form.get(), "WMRemoveFlag", Qt::QueuedConnection, Q_ARG(int, 1), Q_ARG(int, 0));
+        QMetaObject::invokeMethod(fx->form.get(), "WMRemoveFlag", Qt::QueuedConnection, Q_ARG(int, 2), Q_ARG(int, 1));
+        QCOMPARE(fx->form->Memo1->toPlainText(), QString("4\nvlag\n5\n"));
+        QCoreApplication::processEvents();
+        QCOMPARE(fx->form->Memo1->toPlainText(), QString("4\nvlag\n5\n"));
+        QMetaObject::invokeMethod(fx->form.get(), "WMRemoveFlag", Qt::QueuedConnection, Q_ARG(int, 1), Q_ARG(int, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(fx->form->Memo1->toPlainText(), QString("4\n5\n"));
+    }
+
+    void printAndCopyFollowTheChartWhenTheirMenuOpens() {
+        auto* bestand = fx->form->findChild<QMenu*>("Bestand1");
+        auto* printen = fx->form->findChild<QAction*>("Printen1");
+        fx->form->LiveButton1->setChecked(false);
+        fx->form->Memo1->setPlainText("1\n2\n");
+        fx->Trigger("Kalvitormaken1");
+        QVERIFY(!printen->isEnabled());
+        emit bestand->aboutToShow();
+        QVERIFY(printen->isEnabled());
+        auto* bewerken = fx->form->findChild<QMenu*>("Bewerken1");
+        emit bewerken->aboutToShow();
+        QVERIFY(fx->form->findChild<QAction*>("Kopieeruitslag1")->isEnabled());
+    }
+
+    void passingListPanelFollowsItsHeightAboveAHundred() {
+        fx->form->Panel1->resize(97, 300);
+        QCOMPARE(fx->form->Memo1->height(), 244);
+        QCOMPARE(fx->form->Button1->y(), 272);
+        QCOMPARE(fx->form->LiveButton1->y(), 272);
+        fx->form->Panel1->resize(97, 100);
+        QCOMPARE(fx->form->Memo1->height(), 244);
+    }
+
+    void aboutBoxShowsTheAuthorAndOpensLinks() {
+        QList<QUrl> opened;
+        TAbout::OpenUrl = [&opened](const QUrl& url) {
+            opened << url;
+            return false;
+        };
+        QString author;
+        AnswerNextDialog([&](QWidget* dialog) {
+            auto* about = qobject_cast<TAbout*>(dialog);
+            QVERIFY(about);
+            author = about->Label3->text();
+            QTest::mouseClick(about->Label4, Qt::LeftButton);
+            QTest::mouseClick(about->Label5, Qt::LeftButton);
+            QVERIFY(about->isVisible());
+            QTest::mouseClick(about->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        QVERIFY(fx->Trigger("Informatie2"));
+        QCOMPARE(author, QString("Door: Kalvitor-team"));
+        QCOMPARE(opened, QList<QUrl>({QUrl("mailto:kalvitor@example.org"), QUrl("https://example.org/kalvitor")}));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_mainwindow.moc"
