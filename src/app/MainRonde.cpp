@@ -9,11 +9,14 @@
 #include "MessageBoxes.h"
 #include "PassingList.h"
 #include "QtTextMeasure.h"
+#include "QtFonts.h"
+#include "Results.h"
 #include "TimingStrip.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +90,9 @@ TForm1::TForm1(TClock& clock, QWidget* parent) : QMainWindow(parent), clock_(clo
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FastestLap = clock_.Now();
+    Settings = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
+    SettingsPath = SettingsFilePath(QCoreApplication::applicationDirPath());
+    SetHelpFile(HelpFilePath(SettingsPath));
     qApp->installEventFilter(this);
 }
 
@@ -249,6 +255,20 @@ void TForm1::RefreshChart() {
     StringGrid1->Refresh();
 }
 
+void TForm1::ComputeResults() {
+    TResultFields fields{FinishScanStart, HighlightLimitCol};
+    ::ComputeResults(grid_, TMemoLines(*Memo1->document()), Settings, TQtTextMeasure(ChartFont()), fields);
+    FinishScanStart = fields.FinishScanStart;
+    HighlightLimitCol = fields.HighlightLimitCol;
+}
+
+QFont TForm1::ChartFont() const { return StringGrid1->font(); }
+
+void TForm1::ApplyScreenFont(const QFont& font) {
+    StringGrid1->setFont(font);
+    Memo1->setFont(font);
+}
+
 void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(ChartHasRows()); }
 
 void TForm1::paintEvent(QPaintEvent* event) {
@@ -261,6 +281,13 @@ void TForm1::FormPaint() {
     if (!FirstPaint)
         return;
     FirstPaint = false;
+    // A missing or unreadable settings file is no error: the start-up values stay.
+    if (LoadSettingsFile(SettingsPath, Settings)) {
+        const TFontSpec font = ScreenFontFromSettings(Settings);
+        ApplyScreenFont(QFontFromFontSpec(font));
+        StringGrid1->SetFontColor(QColorFromSpec(font.Color, palette()));
+        FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
+    }
     Nieuw1Click();
 }
 
@@ -300,6 +327,8 @@ void TForm1::Button1Click() {
         StringGrid1->setUpdatesEnabled(true);
         return;
     }
+    if (!LiveMode())
+        ComputeResults();
     StringGrid1->setUpdatesEnabled(true);
     RefreshChart();
     QApplication::restoreOverrideCursor();
@@ -385,7 +414,7 @@ bool TForm1::QuerySaveChanges() {
 void TForm1::Nieuw1Click() {
     if (!QuerySaveChanges())
         return;
-    ResetLapChart(grid_, TQtTextMeasure(StringGrid1->font()));
+    ResetLapChart(grid_, TQtTextMeasure(ChartFont()));
     timeList_.clear();
     Memo1->clear();
     Memo1->document()->setModified(false);
@@ -419,9 +448,21 @@ void TForm1::ToolButton6Click() {}
 void TForm1::Uitslagen1Click() {}
 void TForm1::ToolButton8Click() {}
 void TForm1::Kopieeruitslag1Click() {}
-void TForm1::Lettertype1Click() {}
+void TForm1::Lettertype1Click() {
+    QFontDialog dialog(ChartFont(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ApplyScreenFont(dialog.selectedFont());
+    StoreScreenFont(Settings, FontSpecFromQFont(dialog.selectedFont(), Settings.ScreenFontColor));
+    FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
+    RefreshChart();
+}
 void TForm1::Circuitlengte1Click() {}
-void TForm1::Bewaarhuidigeinstellingen1Click() {}
+void TForm1::Bewaarhuidigeinstellingen1Click() {
+    MessageBoxes::Inform(this, SaveSettingsFile(SettingsPath, Settings)
+                                   ? QStringLiteral("Instellingen zijn bewaard.")
+                                   : QStringLiteral("Fout: instellingen niet kunnen bewaren!"));
+}
 void TForm1::SpeedButton1Click() {}
 void TForm1::SpeedButton2Click() {}
 void TForm1::Timer1Timer() {}

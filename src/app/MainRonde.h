@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "Settings.h"
 #include "StringGrid.h"
 #include "TimeList.h"
 
@@ -34,6 +35,10 @@ public:
     TDateTime RaceStart = 0;
     TDateTime FastestLap = 0;
     qint32 CircuitLength = 1100;
+
+    // The options that outlive a run, and the file they are kept in.
+    TSettingsRec Settings;
+    QString SettingsPath;
 
     TStringGrid& LapGrid() { return grid_; }
     TTimeList& TimeList() { return timeList_; }
@@ -94,6 +99,9 @@ private:
     bool QuerySaveChanges();
     void SetPrintButtonFromChart();
     void RefreshChart();
+    void ComputeResults();
+    void ApplyScreenFont(const QFont& font);
+    QFont ChartFont() const;
     bool LiveMode() const;
     bool ChartHasRows() const { return grid_.RowCount() > 2; }
     QAction* Action(const char* name) const;

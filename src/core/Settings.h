@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+inline constexpr int kSettingsRecSize = 220;
+inline constexpr int kFontNameCapacity = 31;
+inline constexpr int kOwnTextCapacity = 80;
+
 // The options that outlive a run. On disk it is a fixed 220-byte little-endian image (see the offsets in
 // Settings.cpp); in memory it is a plain struct.
 struct TSettingsRec {
@@ -29,6 +33,8 @@ struct TSettingsRec {
     qint32 MarginBottom = 0;
     QString OwnText; // at most 80 characters on disk
     qint32 PrintFlags = 0;
+
+    friend bool operator==(const TSettingsRec&, const TSettingsRec&) = default;
 };
 
 // ResultFlags
@@ -47,3 +53,34 @@ inline constexpr qint32 pfFileName = 16;
 inline constexpr qint32 pfOwnText = 32;
 inline constexpr qint32 pfResultsOnly = 64;
 inline constexpr qint32 pfResultsBold = 128;
+
+// Start-up values: the screen font from the chart's font (name cut to 31 characters), result options 3, 50 %
+// and 1 extra lap, everything else zero.
+TSettingsRec StartupSettings(const TFontSpec& screenFont);
+// The screen font command stores the chosen font this way.
+void StoreScreenFont(TSettingsRec& rec, const TFontSpec& font);
+// The stored screen font made safe to apply: the size clamped to 1..200 points, unknown style bits dropped.
+TFontSpec ScreenFontFromSettings(const TSettingsRec& rec);
+
+// The 220-byte file image. Strings are cut to their capacity; padding and unused string bytes are 0.
+QByteArray SettingsToBytes(const TSettingsRec& rec);
+// Lays the leading bytes of `bytes` (at most 220) over the record; fields the bytes do not reach keep their
+// values. A length byte above its string's capacity counts as the capacity.
+void OverlaySettingsBytes(TSettingsRec& rec, const QByteArray& bytes);
+
+inline const QString kSettingsFileName = QStringLiteral("kalvitor.kvs");
+// "kalvitor.kvs" in the executable's folder when the file is there or the folder is writable, otherwise in
+// `configFolder`.
+QString SettingsFilePath(const QString& executableFolder, const QString& configFolder);
+// The same with the user's configuration folder (QStandardPaths::AppConfigLocation) as the fallback.
+QString SettingsFilePath(const QString& executableFolder);
+// The help document beside the settings file: the first ".kvs" taken out and `extension` appended. Empty
+// when the path holds no ".kvs" (no help file then).
+QString HelpFilePath(const QString& settingsPath, const QString& extension = QStringLiteral(".html"));
+
+// Reads up to 220 bytes over the record. False, with the record untouched, when the file is missing or
+// cannot be read; no message, the start-up values simply stay.
+bool LoadSettingsFile(const QString& path, TSettingsRec& rec);
+// Turns a marker of 1 into 2 (kept even when the save fails), then replaces the file atomically with the
+// 220-byte image. False when the file could not be written; the old file is then left whole.
+bool SaveSettingsFile(const QString& path, TSettingsRec& rec);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -15,12 +16,17 @@
 // A shown main window on an exact clock, with message boxes answered without a window.
 struct TWindowFixture {
     TFixedClock clock{45000.5};
+    QTemporaryDir folder;
     std::unique_ptr<TForm1> form;
 
-    TWindowFixture() {
+    // `prepare` runs before the window is shown, so before the first paint loads the settings file.
+    explicit TWindowFixture(std::function<void(TWindowFixture&)> prepare = {}) {
         MessageBoxes::SetTestMode(true);
         MessageBoxes::ClearShown();
         form = std::make_unique<TForm1>(clock);
+        form->SettingsPath = folder.filePath("kalvitor.kvs");
+        if (prepare)
+            prepare(*this);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->FormPaint();

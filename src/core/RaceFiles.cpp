@@ -1,0 +1,341 @@
+#include "RaceFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include "PassingList.h"
+#include "Win1252.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseSensitive;
+#endif
+
+TFileOutcome Succeeded(const QString& path) {
+    return {TFileFault::None, path, {}};
+}
+
+TFileOutcome Failed(TFileFault fault, const QString& path, const QString& message) {
+    return {fault, path, message};
+}
+
+TFileOutcome TooLarge(const QString& path) {
+    return Failed(TFileFault::TooLarge, path, QStringLiteral("Bestand is te groot"));
+}
+
+// ---- Names ----
+
+// Index of the '.' that starts the file name's extension, or -1. Qt hands us '/' on every platform;
+// only where the system itself uses '\' does that count as a folder separator too.
+qsizetype ExtensionDot(const QString& path) {
+    const qsizetype nameStart = QDir::fromNativeSeparators(path).lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > nameStart ? dot : -1;
+}
+
+bool IsOwnCompanion(const QString& path) {
+    for (const QString& extension : {kTimeNamesExtension, kTimeRecordsExtension})
+        if (QString::compare(path, CompanionFileName(path, extension), kFileNameCase) == 0)
+            return true;
+    return false;
+}
+
+// ---- Little-endian fields ----
+
+double LoadDouble(const char* p) {
+    return std::bit_cast<double>(qFromLittleEndian<quint64>(p));
+}
+
+qint32 LoadInt32(const char* p) {
+    return qFromLittleEndian<qint32>(p);
+}
+
+void StoreDouble(double value, char* p) {
+    qToLittleEndian<quint64>(std::bit_cast<quint64>(value), p);
+}
+
+void StoreInt32(qint32 value, char* p) {
+    qToLittleEndian<qint32>(value, p);
+}
+
+// A record from whatever bytes are left of it; the missing ones read as zero.
+TDataRec DecodeRecord(const QByteArray& bytes, qsizetype offset) {
+    std::array<char, kTimeRecordBytes> buffer{};
+    const qsizetype present = std::clamp<qsizetype>(bytes.size() - offset, 0, kTimeRecordBytes);
+    if (present > 0)
+        std::memcpy(buffer.data(), bytes.constData() + offset, static_cast<size_t>(present));
+    return {LoadDouble(buffer.data()), LoadInt32(buffer.data() + 8), LoadInt32(buffer.data() + 12),
+            LoadInt32(buffer.data() + 16)};
+}
+
+void EncodeRecord(const TDataRec& record, char* p) {
+    StoreDouble(record.PassTime, p);
+    StoreInt32(record.Reserved, p + 8);
+    StoreInt32(record.LineIndex, p + 12);
+    StoreInt32(record.LapNo, p + 16);
+}
+
+// Records the bytes give: at least one, since even a file that ends right after its head gives entry 0
+// a record, and a record cut off by the end still counts.
+qsizetype RecordsPresent(qsizetype byteCount) {
+    const qsizetype body = byteCount - kTimeHeadBytes;
+    return std::max<qsizetype>(1, (body + kTimeRecordBytes - 1) / kTimeRecordBytes);
+}
+
+QString WithLineBreaks(const QString& text, const QString& lineBreak) {
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(u'\r', u'\n');
+    if (lineBreak != QStringLiteral("\n"))
+        normal.replace(QStringLiteral("\n"), lineBreak);
+    return normal;
+}
+
+// ---- Files ----
+
+struct TBytesRead {
+    QByteArray Bytes;
+    TFileOutcome Outcome;
+};
+
+// At most `limit` bytes; with `refuseMore` a longer file is a fault instead of being cut. A regular file is
+// never asked for more than it holds, so a large limit reserves no memory in vain.
+TBytesRead ReadBytes(const QString& path, qint64 limit, bool refuseMore) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, Failed(TFileFault::Open, path, file.errorString())};
+    const bool sized = !file.isSequential();
+    if (refuseMore && sized && file.size() > limit)
+        return {{}, TooLarge(path)};
+    QByteArray bytes = file.read(sized ? std::min(limit, file.size()) : limit + (refuseMore ? 1 : 0));
+    if (file.error() != QFileDevice::NoError)
+        return {{}, Failed(TFileFault::Read, path, file.errorString())};
+    if (refuseMore && bytes.size() > limit)
+        return {{}, TooLarge(path)};
+    return {bytes, Succeeded(path)};
+}
+
+TBytesRead ReadTextBytes(const QString& path) {
+    return ReadBytes(path, kMaxRaceTextBytes, true);
+}
+
+// A committed file is only safe from power loss once its folder entry is on disk as well.
+void SyncFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QByteArray folder = QFile::encodeName(QFileInfo(file.isEmpty() ? path : file).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd); // not every file system can; the file itself is already committed
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+TFileOutcome WriteBytes(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failed(TFileFault::Write, path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString message = file.errorString();
+        file.cancelWriting();
+        return Failed(TFileFault::Write, path, message);
+    }
+    if (!file.commit())
+        return Failed(TFileFault::Write, path, file.errorString());
+    SyncFolder(path);
+    return Succeeded(path);
+}
+
+TFileOutcome RemoveStaleFile(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return Succeeded(path);
+    QFile file(path);
+    if (!file.remove())
+        return Failed(TFileFault::Remove, path, file.errorString());
+    return Succeeded(path);
+}
+
+// ---- A whole race ----
+
+void ReadTimeRecordsOfRace(const QString& path, TRaceRead& race) {
+    const QString timePath = CompanionFileName(path, kTimeRecordsExtension);
+    if (race.TimeList.empty() || !QFileInfo::exists(timePath))
+        return;
+    TTimeRecordsRead records = ReadTimeFile(timePath, static_cast<qsizetype>(race.TimeList.size()));
+    race.TimeRecordsFile = records.Outcome;
+    if (!records.Data)
+        return;
+    race.RaceStart = records.Data->RaceStart;
+    race.CircuitLength = records.Data->CircuitLength;
+    AttachTimeRecords(race.TimeList, records.Data->Records);
+}
+
+void ReadTimesOfRace(const QString& path, TRaceRead& race) {
+    const QString namesPath = CompanionFileName(path, kTimeNamesExtension);
+    if (!QFileInfo::exists(namesPath))
+        return;
+    TTimeNamesRead names = ReadTimeNamesFile(namesPath);
+    race.TimeNamesFile = names.Outcome;
+    if (!names.Outcome.Ok())
+        return;
+    race.HasTimeNames = true;
+    race.TimeList = std::move(names.List);
+    ReadTimeRecordsOfRace(path, race);
+}
+
+void RemoveStaleCompanions(const QString& path, TRaceWrite& result) {
+    // Both are tried: without the ".tmn" a left-over ".tim" is never read, and the other way round the
+    // old entries at least load without times.
+    result.TimeNamesFile = RemoveStaleFile(CompanionFileName(path, kTimeNamesExtension));
+    result.TimeRecordsFile = RemoveStaleFile(CompanionFileName(path, kTimeRecordsExtension));
+}
+} // namespace
+
+QString CompanionFileName(const QString& path, const QString& extension) {
+    const qsizetype dot = ExtensionDot(path);
+    return (dot < 0 ? path : path.left(dot)) + extension;
+}
+
+QString AddDefaultExtension(const QString& path) {
+    return ExtensionDot(path) < 0 ? path + kDefaultRaceExtension : path;
+}
+
+QByteArray EncodePassingText(const QString& memoText) {
+    return EncodeWin1252(WithLineBreaks(memoText, QStringLiteral("\r\n")));
+}
+
+QString DecodePassingText(const QByteArray& bytes) {
+    return WithLineBreaks(DecodeWin1252(bytes), QStringLiteral("\n"));
+}
+
+QByteArray EncodeTimeNames(const TTimeList& list) {
+    QByteArray bytes;
+    for (const TTimeEntry& entry : list)
+        bytes += EncodeWin1252(entry.Text) + "\r\n";
+    return bytes;
+}
+
+TTimeList DecodeTimeNames(const QByteArray& bytes) {
+    TTimeList list;
+    const QStringList lines = SplitPassingText(DecodeWin1252(bytes));
+    list.reserve(static_cast<size_t>(lines.size()));
+    for (const QString& line : lines)
+        list.push_back({line, std::nullopt});
+    return list;
+}
+
+QByteArray EncodeTimeRecords(TDateTime raceStart, qint32 circuitLength, const TTimeList& list) {
+    const auto count = static_cast<qsizetype>(list.size());
+    QByteArray bytes(kTimeHeadBytes + kTimeRecordBytes * count, '\0');
+    StoreDouble(raceStart, bytes.data());
+    StoreInt32(circuitLength, bytes.data() + 8);
+    for (qsizetype i = 0; i < count; ++i)
+        if (const auto& record = list[static_cast<size_t>(i)].Record)
+            EncodeRecord(*record, bytes.data() + kTimeHeadBytes + kTimeRecordBytes * i);
+    return bytes;
+}
+
+std::optional<TTimeFileData> DecodeTimeRecords(const QByteArray& bytes, qsizetype entryCount) {
+    if (bytes.size() < kTimeHeadBytes)
+        return std::nullopt;
+    TTimeFileData data;
+    data.RaceStart = LoadDouble(bytes.constData());
+    data.CircuitLength = LoadInt32(bytes.constData() + 8);
+    const qsizetype count = std::clamp<qsizetype>(entryCount, 0, RecordsPresent(bytes.size()));
+    data.Records.reserve(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        data.Records.push_back(DecodeRecord(bytes, kTimeHeadBytes + kTimeRecordBytes * i));
+    return data;
+}
+
+void AttachTimeRecords(TTimeList& list, const std::vector<TDataRec>& records) {
+    const size_t count = std::min(list.size(), records.size());
+    for (size_t i = 0; i < count; ++i)
+        list[i].Record = records[i];
+}
+
+TTextFileRead ReadPassingFile(const QString& path) {
+    TBytesRead read = ReadTextBytes(path);
+    return {DecodePassingText(read.Bytes), read.Outcome};
+}
+
+TTimeNamesRead ReadTimeNamesFile(const QString& path) {
+    TBytesRead read = ReadTextBytes(path);
+    return {DecodeTimeNames(read.Bytes), read.Outcome};
+}
+
+TTimeRecordsRead ReadTimeFile(const QString& path, qsizetype entryCount) {
+    const qint64 wanted = kTimeHeadBytes + kTimeRecordBytes * static_cast<qint64>(std::max<qsizetype>(entryCount, 0));
+    TBytesRead read = ReadBytes(path, wanted, false);
+    if (!read.Outcome.Ok())
+        return {std::nullopt, read.Outcome};
+    std::optional<TTimeFileData> data = DecodeTimeRecords(read.Bytes, entryCount);
+    if (!data)
+        return {std::nullopt, Failed(TFileFault::CutShort, path, QStringLiteral("Bestand is te kort"))};
+    return {std::move(data), read.Outcome};
+}
+
+TFileOutcome WritePassingFile(const QString& path, const QString& memoText) {
+    return WriteBytes(path, EncodePassingText(memoText));
+}
+
+TFileOutcome WriteTimeNamesFile(const QString& path, const TTimeList& list) {
+    return WriteBytes(path, EncodeTimeNames(list));
+}
+
+TFileOutcome WriteTimeFile(const QString& path, TDateTime raceStart, qint32 circuitLength, const TTimeList& list) {
+    return WriteBytes(path, EncodeTimeRecords(raceStart, circuitLength, list));
+}
+
+TRaceRead ReadRaceFile(const QString& path) {
+    TRaceRead race;
+    TTextFileRead passing = ReadPassingFile(path);
+    race.PassingFile = passing.Outcome;
+    if (!race.PassingFile.Ok())
+        return race;
+    race.PassingText = std::move(passing.Text);
+    ReadTimesOfRace(path, race);
+    return race;
+}
+
+TRaceWrite WriteRaceFile(const QString& path, const QString& memoText, const TTimeList& list, TDateTime raceStart,
+                         qint32 circuitLength) {
+    TRaceWrite result;
+    // Under such a name a companion would overwrite, or a stale-companion clean-up delete, the race itself.
+    if (IsOwnCompanion(path)) {
+        result.PassingFile = Failed(TFileFault::NameClash, path,
+                                    QStringLiteral("Een race kan niet als .tmn- of .tim-bestand worden bewaard"));
+        return result;
+    }
+    result.PassingFile = WritePassingFile(path, memoText);
+    if (!result.PassingFile.Ok())
+        return result;
+    if (list.empty()) {
+        RemoveStaleCompanions(path, result);
+        return result;
+    }
+    result.TimeNamesFile = WriteTimeNamesFile(CompanionFileName(path, kTimeNamesExtension), list);
+    if (!result.TimeNamesFile.Ok())
+        return result;
+    result.TimeRecordsFile =
+        WriteTimeFile(CompanionFileName(path, kTimeRecordsExtension), raceStart, circuitLength, list);
+    return result;
+}

@@ -1,0 +1,255 @@
+#include "TimeFormat.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr qint64 kMsPerDay = 86400000;
+constexpr double kMaxDuration = 2958466.0; // 31 December 9999 counted from the epoch
+
+// A piece of a Qt time pattern: a field token ("HH", "mm", "AP", "t") or literal text.
+struct TPatternPiece {
+    QString Text;
+    bool Literal = false;
+};
+
+QString Padded(int value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+int MaxTokenLength(QChar c) {
+    switch (c.unicode()) {
+    case u'h':
+    case u'H':
+    case u'm':
+    case u's':
+        return 2;
+    case u'z':
+        return 3;
+    case u't':
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool IsAmPmStart(QChar c) {
+    return c == u'A' || c == u'a';
+}
+
+qsizetype ReadQuoted(const QString& pattern, qsizetype i, std::vector<TPatternPiece>& pieces) {
+    QString text;
+    ++i; // opening quote
+    while (i < pattern.size()) {
+        if (pattern[i] == u'\'') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'\'') {
+                text += u'\'';
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        text += pattern[i++];
+    }
+    pieces.push_back({text, true});
+    return i;
+}
+
+qsizetype ReadToken(const QString& pattern, qsizetype i, std::vector<TPatternPiece>& pieces) {
+    const QChar c = pattern[i];
+    if (IsAmPmStart(c)) {
+        const bool pair = i + 1 < pattern.size() && (pattern[i + 1] == u'P' || pattern[i + 1] == u'p');
+        pieces.push_back({pattern.mid(i, pair ? 2 : 1), false});
+        return i + (pair ? 2 : 1);
+    }
+    const int max = MaxTokenLength(c);
+    qsizetype len = 1;
+    while (len < max && i + len < pattern.size() && pattern[i + len] == c)
+        ++len;
+    // "zz" is no field of its own: a single z, the second starts the next token
+    if (c == u'z' && len == 2)
+        len = 1;
+    pieces.push_back({pattern.mid(i, len), max == 0});
+    return i + len;
+}
+
+std::vector<TPatternPiece> ParsePattern(const QString& pattern) {
+    std::vector<TPatternPiece> pieces;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern[i];
+        if (c == u'\'' && i + 1 < pattern.size() && pattern[i + 1] == u'\'') {
+            pieces.push_back({QStringLiteral("'"), true});
+            i += 2;
+        } else if (c == u'\'') {
+            i = ReadQuoted(pattern, i, pieces);
+        } else if (c.isLetter() && c.unicode() < 0x80) {
+            i = ReadToken(pattern, i, pieces);
+        } else {
+            pieces.push_back({QString(c), true});
+            ++i;
+        }
+    }
+    return pieces;
+}
+
+bool IsToken(const TPatternPiece& piece, QChar letter) {
+    return !piece.Literal && piece.Text.startsWith(letter);
+}
+
+bool IsBlank(const TPatternPiece& piece) {
+    return piece.Literal && (piece.Text == QStringLiteral(" ") || piece.Text == QStringLiteral(",") ||
+                             piece.Text == QString(QChar(0x00A0)));
+}
+
+// Removes "()" and "[]" that held only the zone, with blanks inside them.
+void DropEmptyBrackets(std::vector<TPatternPiece>& pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const QString& open = pieces[i].Text;
+        if (!pieces[i].Literal || (open != QStringLiteral("(") && open != QStringLiteral("[")))
+            continue;
+        const QString close = open == QStringLiteral("(") ? QStringLiteral(")") : QStringLiteral("]");
+        size_t j = i + 1;
+        while (j < pieces.size() && pieces[j].Text == QStringLiteral(" "))
+            ++j;
+        if (j < pieces.size() && pieces[j].Literal && pieces[j].Text == close)
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                         pieces.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+    }
+}
+
+void TrimBlanks(std::vector<TPatternPiece>& pieces) {
+    while (!pieces.empty() && IsBlank(pieces.front()))
+        pieces.erase(pieces.begin());
+    while (!pieces.empty() && IsBlank(pieces.back()))
+        pieces.pop_back();
+    for (size_t i = 1; i < pieces.size();) {
+        if (IsBlank(pieces[i]) && IsBlank(pieces[i - 1]) && pieces[i].Text == pieces[i - 1].Text)
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
+QString QuoteLiteral(const QString& text) {
+    if (text.size() == 1 && !text[0].isLetter() && text[0] != u'\'')
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("'"), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString AmPmText(const QString& token, int hour, const QLocale& locale) {
+    const QString text = hour < 12 ? locale.amText() : locale.pmText();
+    if (token == QStringLiteral("AP") || token == QStringLiteral("A"))
+        return text.toUpper();
+    if (token == QStringLiteral("ap") || token == QStringLiteral("a"))
+        return text.toLower();
+    return text;
+}
+
+QString FractionDigits(int msec) {
+    QString digits = Padded(msec, 3);
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return digits;
+}
+
+QString FormatField(const QString& token, const TTimeParts& parts, bool twelveHour, const QLocale& locale) {
+    const int width = static_cast<int>(token.size());
+    switch (token[0].unicode()) {
+    case u'h':
+        return Padded(twelveHour ? (parts.Hour % 12 == 0 ? 12 : parts.Hour % 12) : parts.Hour, width);
+    case u'H':
+        return Padded(parts.Hour, width);
+    case u'm':
+        return Padded(parts.Minute, width);
+    case u's':
+        return Padded(parts.Second, width);
+    case u'z':
+        return width == 3 ? Padded(parts.Msec, 3) : FractionDigits(parts.Msec);
+    default:
+        return AmPmText(token, parts.Hour, locale);
+    }
+}
+} // namespace
+
+std::optional<TTimeParts> DecodeDuration(TDateTime duration) {
+    if (!std::isfinite(duration) || duration < 0 || duration > kMaxDuration)
+        return std::nullopt;
+    const double whole = std::floor(duration);
+    qint64 ms = std::llround((duration - whole) * static_cast<double>(kMsPerDay));
+    if (ms >= kMsPerDay)
+        ms -= kMsPerDay;
+    TTimeParts parts;
+    parts.Hour = static_cast<int>(ms / 3600000);
+    parts.Minute = static_cast<int>(ms / 60000 % 60);
+    parts.Second = static_cast<int>(ms / 1000 % 60);
+    parts.Msec = static_cast<int>(ms % 1000);
+    return parts;
+}
+
+QString TimeSeparator(const QLocale& locale) {
+    const auto pieces = ParsePattern(locale.timeFormat(QLocale::ShortFormat));
+    for (size_t i = 0; i + 2 < pieces.size(); ++i) {
+        if (!(IsToken(pieces[i], u'h') || IsToken(pieces[i], u'H')))
+            continue;
+        const TPatternPiece& sep = pieces[i + 1];
+        const bool usable =
+            sep.Literal && sep.Text.size() == 1 && !sep.Text[0].isLetterOrNumber() && !sep.Text[0].isSpace();
+        if (usable && IsToken(pieces[i + 2], u'm'))
+            return sep.Text;
+        break;
+    }
+    return QStringLiteral(":");
+}
+
+QString FormatLapTime(TDateTime duration, const QLocale& locale) {
+    const auto parts = DecodeDuration(duration);
+    if (!parts)
+        return {};
+    return QString::number(parts->Minute) + TimeSeparator(locale) + Padded(parts->Second, 2) + QLatin1Char('.') +
+           Padded(parts->Msec, 3);
+}
+
+QString LongTimeFormat(const QLocale& locale) {
+    auto pieces = ParsePattern(locale.timeFormat(QLocale::LongFormat));
+    std::erase_if(pieces, [](const TPatternPiece& p) { return IsToken(p, u't'); });
+    DropEmptyBrackets(pieces);
+    TrimBlanks(pieces);
+    QString pattern;
+    for (const auto& piece : pieces)
+        pattern += piece.Literal ? QuoteLiteral(piece.Text) : piece.Text;
+    return pattern;
+}
+
+QString FormatRaceClock(TDateTime duration, const QLocale& locale) {
+    const auto parts = DecodeDuration(duration);
+    if (!parts)
+        return {};
+    const auto pieces = ParsePattern(LongTimeFormat(locale));
+    bool twelveHour = false;
+    for (const auto& piece : pieces)
+        twelveHour = twelveHour || IsToken(piece, u'A') || IsToken(piece, u'a');
+    QString text;
+    for (const auto& piece : pieces)
+        text += piece.Literal ? piece.Text : FormatField(piece.Text, *parts, twelveHour, locale);
+    return text;
+}
+
+QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale) {
+    const auto parts = DecodeDuration(duration);
+    if (!parts)
+        return {};
+    const double seconds = parts->Hour * 3600.0 + parts->Minute * 60.0 + parts->Second + parts->Msec / 1000.0;
+    if (distance <= 1 || seconds <= 1.0)
+        return {};
+    QString text = QString::number(static_cast<double>(distance) / seconds * 3.6, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text + QStringLiteral(" km/u");
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// A duration read as a time of day: whole days dropped, rounded to the millisecond.
+struct TTimeParts {
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    int Msec = 0;
+};
+
+// Nothing for a duration that has no sensible time of day: negative, NaN, infinite or beyond the date range.
+// Negative lap times only arise from a clock set back or hostile file data, and are never shown.
+std::optional<TTimeParts> DecodeDuration(TDateTime duration);
+
+// The separator between hours and minutes in the locale's short time format; ":" when that format has
+// no single-character separator (Qt 6.4 offers no direct query).
+QString TimeSeparator(const QLocale& locale);
+
+// "n:ss.zzz": minutes of the hour without leading zero, the locale's time separator, two-digit seconds, a
+// point and three-digit milliseconds; hours are not shown. Empty when the duration cannot be shown.
+QString FormatLapTime(TDateTime duration, const QLocale& locale);
+
+// The locale's long time format with any time-zone part and the punctuation around it taken out: a race
+// clock has no zone.
+QString LongTimeFormat(const QLocale& locale);
+
+// The duration as a time of day in the locale's long time format, ASCII digits. Empty when it cannot be
+// shown.
+QString FormatRaceClock(TDateTime duration, const QLocale& locale);
+
+// Average speed over `distance` metres in `duration`: "##0.##" with the locale's decimal separator and
+// " km/u"; empty when the distance is 1 m or less or the duration 1 s or less.
+QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale);

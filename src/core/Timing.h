@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DateTime.h"
+#include "TimeList.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+class TLineSource;
+class TStringGrid;
+
+// --- The time list ---
+
+// Gives entry `index` a new record (Reserved 0); whatever it held is replaced. False when there is no such
+// entry.
+bool PutTimeRecord(TTimeList& list, qint64 index, qint32 lineIndex, TDateTime time, qint32 lap);
+// Ends every record; the entries keep their texts, and the caller clears the list.
+void FreeTimeRecords(TTimeList& list);
+// PassTime of entry `index`; 0 (no time) outside the list and for an entry without record.
+TDateTime GetPassTime(const TTimeList& list, qint64 index);
+
+// Brings the time list back in step with an edited passing list after registration: a corrected start number
+// keeps its time, a line without an entry gets one (a record of `now`, its own line, lap 0, unless another
+// entry was recorded for that line), a surplus entry goes. Text comparisons are exact.
+void AlignTimeRecords(TTimeList& list, const TLineSource& passingList, TDateTime now);
+
+// --- Registration and the status strip ---
+
+// New texts for the timing labels; a label whose text is absent keeps what it shows.
+struct TTimingLabels {
+    std::optional<QString> Clock;      // race clock
+    std::optional<QString> LapTime;    // last lap time / readout
+    std::optional<QString> FastestLap; // lap number and time of the fastest lap
+    std::optional<QString> FastestBy;  // start number of the fastest lap
+};
+
+// The race's timing state. The window keeps one, feeds it the passings and copies the texts it answers into
+// its labels. A race start of 0 means the race clock has not started.
+class TRaceTiming {
+public:
+    TRaceTiming(const TClock& clock, const QLocale& locale) : clock_(clock), locale_(locale) {}
+
+    TTimeList TimeList;
+    TDateTime RaceStart = 0;
+    TDateTime FastestLap = 0; // a full date-time value (larger than any lap) until the first lap is timed
+    qint32 CircuitLength = 1100;
+
+    bool Registering() const { return registering_; }
+    TTimingLabels SwitchOn();
+    // Aligns the time list with the passing list as it now stands; the labels stay.
+    void SwitchOff(const TLineSource& passingList);
+    // The race clock for a timer tick; "0:00:00" while the race has no start yet.
+    QString ClockText() const;
+    TTimingLabels ResetFastestLap();
+    // The time-related part of a new race: no times, no start, no fastest lap.
+    TTimingLabels NewRace();
+    // A flag line was appended at `lineIndex`; recorded whether or not registration is on.
+    void AddFlagRecord(qint32 lineIndex);
+    // The timing step of a placed passing with registration on.
+    TTimingLabels TimeLivePassing(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
+
+private:
+    TDateTime LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
+    void AppendRecord(const QString& text, qint32 lineIndex, TDateTime t, qint32 lap);
+
+    const TClock& clock_;
+    QLocale locale_;
+    bool registering_ = false;
+};
+
+// --- The readout of a selected cell ---
+
+struct TCellReadout {
+    enum class TAction { Keep, Clear, Set };
+    TAction Action = TAction::Keep;
+    QString Text;
+
+    static TCellReadout Keep() { return {}; }
+    static TCellReadout Clear() { return {TAction::Clear, {}}; }
+    static TCellReadout Set(const QString& text) { return {TAction::Set, text}; }
+    bool operator==(const TCellReadout&) const = default;
+};
+
+// Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
+// for an "Uitslag" cell the rider's time from the start to the last timed passing.
+TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list, TDateTime raceStart,
+                          qint32 circuitLength, const QLocale& locale);
