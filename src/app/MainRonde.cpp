@@ -1,6 +1,8 @@
 #include "MainRonde.h"
 
 #include "About_.h"
+#include "FileDialogs.h"
+#include "RaceFiles.h"
 #include "ChartView.h"
 #include "HelpSystem.h"
 #include "Icons.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,12 +33,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 struct TCommand {
     const char* name;
     const char* text;
     const char* icon; // empty: none
-    void (TForm1::*handler)();
+    std::function<void(TForm1&)> handler;
 };
 
 // Menu items, tool buttons and pop-up items; items of one command share one handler.
@@ -77,7 +82,8 @@ QFont DesignFont(int pixelSize, const char* family = "MS Sans Serif", bool bold 
 bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 } // namespace
 
-TForm1::TForm1(TClock& clock, QWidget* parent) : QMainWindow(parent), clock_(clock) {
+TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
+    : QMainWindow(parent), Timing(clock, locale), clock_(clock), locale_(locale) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kalvitor"));
     setWindowIcon(KalvitorIcon(QStringLiteral("kalvitor")));
@@ -89,7 +95,7 @@ TForm1::TForm1(TClock& clock, QWidget* parent) : QMainWindow(parent), clock_(clo
     resize(712, 491);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    FastestLap = clock_.Now();
+    Timing.FastestLap = clock_.Now();
     Settings = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
     SettingsPath = SettingsFilePath(QCoreApplication::applicationDirPath());
     SetHelpFile(HelpFilePath(SettingsPath));
@@ -106,7 +112,7 @@ void TForm1::CreateActions() {
         action->setObjectName(QString::fromLatin1(command.name));
         if (*command.icon)
             action->setIcon(KalvitorIcon(QString::fromLatin1(command.icon)));
-        connect(action, &QAction::triggered, this, command.handler);
+        connect(action, &QAction::triggered, this, [this, handler = command.handler] { handler(*this); });
     }
     Action("Kalvitormaken1")->setShortcut(Qt::Key_F9);
     Action("Kalvitormaken1")->setShortcutContext(Qt::WindowShortcut);
@@ -356,12 +362,17 @@ void TForm1::PlaceLivePassing() {
         TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
 }
 
-void TForm1::TimeLivePassing(const QString&, int, int, TDateTime) {}
+void TForm1::TimeLivePassing(const QString& startNumber, int lineIndex, int lapColumn, TDateTime t) {
+    Panel2->Show(Timing.TimeLivePassing(startNumber, lineIndex, lapColumn, t));
+}
 
 void TForm1::StringGrid1SelectCell(int col, int row) {
     SelCol = col;
     SelRow = row;
     StringGrid1->viewport()->update();
+    if (!LiveMode())
+        Panel2->Show(ShowCellTime(grid_, SelCol, SelRow, Timing.TimeList, Timing.RaceStart, Timing.CircuitLength,
+                                  locale_));
 }
 
 void TForm1::LiveButton1Click() {
@@ -382,7 +393,7 @@ void TForm1::ToolButton11Click() {
     const bool endsWithBreak = document->lastBlock().length() <= 1 && document->blockCount() > 1;
     cursor.insertText(endsWithBreak || document->isEmpty() ? QStringLiteral("vlag\n") : QStringLiteral("\nvlag"));
     Memo1->setTextCursor(cursor);
-    timeList_.push_back({QStringLiteral("vlag"), TDataRec{clock_.Now(), 0, a, 0}});
+    Timing.AddFlagRecord(a);
 }
 
 void TForm1::WMRemoveFlag(int command, int line) {
@@ -406,34 +417,97 @@ bool TForm1::QuerySaveChanges() {
         return true;
     const auto answer = MessageBoxes::Ask(this, QStringLiteral("Gegevens zijn nog niet bewaard, Bewaren ?"),
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    // A save that is cancelled or fails cancels the command that asked: nothing unsaved is lost.
     if (answer == QMessageBox::Yes)
-        Bewaren1Click();
-    return answer != QMessageBox::Cancel;
+        return Bewaren1Click();
+    return answer == QMessageBox::No;
 }
 
 void TForm1::Nieuw1Click() {
-    if (!QuerySaveChanges())
-        return;
+    if (QuerySaveChanges())
+        StartNewRace();
+}
+
+void TForm1::StartNewRace() {
     ResetLapChart(grid_, TQtTextMeasure(ChartFont()));
-    timeList_.clear();
     Memo1->clear();
     Memo1->document()->setModified(false);
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
-    setWindowTitle(QStringLiteral("Kalvitor"));
-    CurrentFileName.clear();
+    SetCurrentFile(QString());
     LiveButton1->setChecked(true);
-    Panel2->Label2->setText(QStringLiteral("0:00:00"));
-    Panel2->Label4->clear();
-    Panel2->Label6->clear();
-    Panel2->Label8->clear();
-    RaceStart = 0;
-    FastestLap = clock_.Now();
+    Panel2->Show(Timing.NewRace());
     RefreshChart();
 }
 
-void TForm1::Openen1Click() {}
-void TForm1::Bewaren1Click() {}
+void TForm1::SetCurrentFile(const QString& path) {
+    CurrentFileName = path;
+    setWindowTitle(path.isEmpty() ? QStringLiteral("Kalvitor")
+                                  : QStringLiteral("Kalvitor - ") + QFileInfo(path).fileName());
+}
+
+void TForm1::Openen1Click() {
+    if (!QuerySaveChanges())
+        return;
+    const QString path =
+        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand *.txt (*.txt);;Alle bestanden (*)"));
+    if (!path.isEmpty())
+        OpenRaceFile(path);
+}
+
+void TForm1::OpenRaceFile(const QString& path) {
+    const TRaceRead race = ReadRaceFile(path);
+    const auto fail = [this] {
+        MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
+        StartNewRace();
+    };
+    StartNewRace();
+    if (!race.PassingFile.Ok())
+        return fail();
+    Memo1->setPlainText(race.PassingText);
+    Memo1->document()->setModified(false);
+    ShowCaretLine();
+    LiveButton1->setChecked(false);
+    SetCurrentFile(path);
+    Button1Click();
+    if (!race.TimeNamesFile.Ok())
+        return fail();
+    if (!race.HasTimeNames)
+        return;
+    Timing.TimeList = race.TimeList;
+    if (race.RaceStart)
+        Timing.RaceStart = *race.RaceStart;
+    if (race.CircuitLength)
+        Timing.CircuitLength = *race.CircuitLength;
+    if (!race.TimeRecordsFile.Ok())
+        MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
+                                       .arg(QFileInfo(race.TimeRecordsFile.Path).fileName(), race.TimeRecordsFile.Message));
+}
+
+bool TForm1::Bewaren1Click() {
+    QString path = FileDialogs::GetSaveFileName(this, CurrentFileName,
+                                                QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    if (path.isEmpty())
+        return false;
+    path = AddDefaultExtension(path);
+    const TRaceWrite written =
+        WriteRaceFile(path, Memo1->toPlainText(), Timing.TimeList, Timing.RaceStart, Timing.CircuitLength);
+    if (!written.PassingFile.Ok()) {
+        MessageBoxes::Inform(this, written.PassingFile.Message);
+        return false;
+    }
+    Memo1->document()->setModified(false);
+    SetCurrentFile(path);
+    if (!written.TimeNamesFile.Ok()) {
+        MessageBoxes::Inform(this, written.TimeNamesFile.Message);
+        return false;
+    }
+    if (!written.TimeRecordsFile.Ok())
+        MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden bewaard: %2")
+                                       .arg(QFileInfo(written.TimeRecordsFile.Path).fileName(),
+                                            written.TimeRecordsFile.Message));
+    return true;
+}
 
 void TForm1::Afsluiten1Click() { close(); }
 
@@ -463,9 +537,20 @@ void TForm1::Bewaarhuidigeinstellingen1Click() {
                                    ? QStringLiteral("Instellingen zijn bewaard.")
                                    : QStringLiteral("Fout: instellingen niet kunnen bewaren!"));
 }
-void TForm1::SpeedButton1Click() {}
-void TForm1::SpeedButton2Click() {}
-void TForm1::Timer1Timer() {}
+void TForm1::SpeedButton1Click() {
+    if (Panel2->SpeedButton1->isChecked()) {
+        Panel2->Show(Timing.SwitchOn());
+        Timer1->start();
+        Memo1->setFocus();
+    } else {
+        Timer1->stop();
+        Timing.SwitchOff(TMemoLines(*Memo1->document()));
+    }
+}
+
+void TForm1::SpeedButton2Click() { Panel2->Show(Timing.ResetFastestLap()); }
+
+void TForm1::Timer1Timer() { Panel2->Label2->setText(Timing.ClockText()); }
 
 void TForm1::Help1Click() { ShowHelpTopic(10); }
 

@@ -4,7 +4,9 @@
 #include "Settings.h"
 #include "StringGrid.h"
 #include "TimeList.h"
+#include "Timing.h"
 
+#include <QLocale>
 #include <QMainWindow>
 
 class QAction;
@@ -23,7 +25,7 @@ class TTimingStrip;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(TClock& clock, QWidget* parent = nullptr);
+    TForm1(TClock& clock, const QLocale& locale, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Fields shared with the rest of the program.
@@ -32,16 +34,15 @@ public:
     qint32 SelRow = 1;
     bool FirstPaint = true;
     qint32 FinishScanStart = 0;
-    TDateTime RaceStart = 0;
-    TDateTime FastestLap = 0;
-    qint32 CircuitLength = 1100;
+    // The time list, the race start, the fastest lap and the circuit length.
+    TRaceTiming Timing;
 
     // The options that outlive a run, and the file they are kept in.
     TSettingsRec Settings;
     QString SettingsPath;
 
     TStringGrid& LapGrid() { return grid_; }
-    TTimeList& TimeList() { return timeList_; }
+    TTimeList& TimeList() { return Timing.TimeList; }
     QString CurrentFileName;
 
     // Components, named as the rest of the program knows them.
@@ -64,7 +65,8 @@ public slots:
     void ToolButton11Click();
     void Nieuw1Click();
     void Openen1Click();
-    void Bewaren1Click();
+    // Answers whether the race was saved.
+    bool Bewaren1Click();
     void Afsluiten1Click();
     void ToolButton6Click();
     void Uitslagen1Click();
@@ -106,7 +108,11 @@ private:
     bool ChartHasRows() const { return grid_.RowCount() > 2; }
     QAction* Action(const char* name) const;
 
+    void OpenRaceFile(const QString& path);
+    void StartNewRace();
+    void SetCurrentFile(const QString& path);
+
     TClock& clock_;
+    QLocale locale_;
     TStringGrid grid_;
-    TTimeList timeList_;
 };

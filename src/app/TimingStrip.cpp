@@ -58,3 +58,18 @@ void TTimingStrip::Panel2Resize() {
     Label6->move(w - 220, Label6->y());
     Label5->move(w - 316, Label5->y());
 }
+
+void TTimingStrip::Show(const TTimingLabels& labels) {
+    const std::pair<const std::optional<QString>*, QLabel*> targets[] = {
+        {&labels.Clock, Label2}, {&labels.LapTime, Label4}, {&labels.FastestLap, Label6}, {&labels.FastestBy, Label8}};
+    for (const auto& [text, label] : targets)
+        if (*text)
+            label->setText(**text);
+}
+
+void TTimingStrip::Show(const TCellReadout& readout) {
+    if (readout.Action == TCellReadout::TAction::Set)
+        Label4->setText(readout.Text);
+    else if (readout.Action == TCellReadout::TAction::Clear)
+        Label4->clear();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Panels.h"
+#include "Timing.h"
 
 class QLabel;
 class QToolButton;
@@ -11,6 +12,10 @@ class TTimingStrip : public TPanel {
     Q_OBJECT
 public:
     explicit TTimingStrip(QWidget* parent = nullptr);
+
+    // Puts the texts the timing gave into their labels; absent texts leave a label as it is.
+    void Show(const TTimingLabels& labels);
+    void Show(const TCellReadout& readout);
 
     QToolButton* SpeedButton1; // time registration
     QLabel* Label2;            // race clock

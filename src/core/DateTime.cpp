@@ -4,11 +4,12 @@
 
 namespace {
 constexpr double kMsPerDay = 86400000.0;
-const QDate kEpoch(1899, 12, 30);
+// 30 December 1899 as a Julian day; a plain number, so it is valid however early it is used.
+constexpr qint64 kEpochJulianDay = 2415019;
 } // namespace
 
 TDateTime DateTimeFromQDateTime(const QDateTime& moment) {
-    const double days = static_cast<double>(kEpoch.daysTo(moment.date()));
+    const double days = static_cast<double>(moment.date().toJulianDay() - kEpochJulianDay);
     return days + moment.time().msecsSinceStartOfDay() / kMsPerDay;
 }
 
@@ -22,5 +23,5 @@ std::optional<QDateTime> QDateTimeFromDateTime(TDateTime value) {
         ms -= static_cast<qint64>(kMsPerDay);
         ++days;
     }
-    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return QDateTime(QDate::fromJulianDay(kEpochJulianDay + days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }

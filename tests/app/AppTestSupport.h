@@ -23,7 +23,7 @@ struct TWindowFixture {
     explicit TWindowFixture(std::function<void(TWindowFixture&)> prepare = {}) {
         MessageBoxes::SetTestMode(true);
         MessageBoxes::ClearShown();
-        form = std::make_unique<TForm1>(clock);
+        form = std::make_unique<TForm1>(clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
         form->SettingsPath = folder.filePath("kalvitor.kvs");
         if (prepare)
             prepare(*this);

@@ -26,7 +26,7 @@ private slots:
     void startsAsLaidOut() {
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
         QCOMPARE(fx->form->size(), QSize(712, 491));
-        QCOMPARE(fx->form->CircuitLength, 1100);
+        QCOMPARE(fx->form->Timing.CircuitLength, 1100);
         QCOMPARE(fx->form->SelCol, 1);
         QCOMPARE(fx->form->SelRow, 1);
         QCOMPARE(fx->form->HighlightLimitCol, 0);
