@@ -202,8 +202,12 @@ void TChartView::mousePressEvent(QMouseEvent* event) {
 
 void TChartView::mouseDoubleClickEvent(QMouseEvent* event) {
     int col = 0, row = 0;
-    if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), col, row))
-        emit cellDoubleClicked();
+    if (event->button() != Qt::LeftButton || !CellAt(event->position().toPoint(), col, row))
+        return;
+    // The press before it normally selected the cell already; make sure the search starts from it.
+    if (col != col_ || row != row_)
+        SetCurrentCell(col, row);
+    emit cellDoubleClicked();
 }
 
 void TChartView::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,12 @@
 #include "MainRonde.h"
 
 #include "About_.h"
+#include "ChartText.h"
+#include "Clipboard.h"
+#include "CopyVraag.h"
+#include "Instellen.h"
+#include "KalvitorAlg.h"
+#include "Navigation.h"
 #include "FileDialogs.h"
 #include "RaceFiles.h"
 #include "ChartView.h"
@@ -14,6 +20,7 @@
 #include "QtFonts.h"
 #include "Results.h"
 #include "TimingStrip.h"
+#include "Uistag.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +106,10 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     Settings = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
     SettingsPath = SettingsFilePath(QCoreApplication::applicationDirPath());
     SetHelpFile(HelpFilePath(SettingsPath));
+    UitslagInstel = new TUitslagInstel(this);
+    // Posted, not sent: the flag line goes when the event loop next runs, while the dialog is still open.
+    connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
+    Instel = new TInstel(this);
     qApp->installEventFilter(this);
 }
 
@@ -317,7 +328,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == Memo1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
         QTimer::singleShot(0, this, &TForm1::ShowCaretLine);
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
-               watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+               watched->isWidgetType()) {
+        // F1 anywhere, dialogs included: the topic of the control or of the dialog it sits in.
         ShowHelpFor(static_cast<QWidget*>(watched));
         return true;
     }
@@ -519,9 +531,37 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ToolButton6Click() {}
-void TForm1::Uitslagen1Click() {}
-void TForm1::ToolButton8Click() {}
-void TForm1::Kopieeruitslag1Click() {}
+void TForm1::Uitslagen1Click() {
+    const int flagLine = FindFlagLine(TMemoLines(*Memo1->document()), grid_.RowCount());
+    if (!UitslagInstel->Execute(flagLine, Settings, grid_))
+        return;
+    LiveButton1->setChecked(false);
+    ComputeResults();
+    RefreshChart();
+}
+void TForm1::ToolButton8Click() {
+    const TStartNumberSearch search =
+        SearchStartNumber(grid_, StringGrid1->Col(), StringGrid1->Row(), TMemoLines(*Memo1->document()));
+    if (search.Cell.Col != StringGrid1->Col() || search.Cell.Row != StringGrid1->Row())
+        StringGrid1->SetCurrentCell(search.Cell.Col, search.Cell.Row);
+    SelCol = search.Cell.Col;
+    SelRow = search.Cell.Row;
+    if (!search.Selection)
+        return;
+    const QTextBlock block = Memo1->document()->findBlockByNumber(search.Selection->Line);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + search.Selection->Length, QTextCursor::KeepAnchor);
+    Memo1->setFocus();
+    Memo1->setTextCursor(cursor);
+    ShowCaretLine();
+}
+
+void TForm1::Kopieeruitslag1Click() {
+    TCopyData dialog(this);
+    const int mode = dialog.Execute(FindColumn(grid_, QStringLiteral("Uitslag")) > 0);
+    if (mode >= 0)
+        CopyTextToClipboard(mode == 0 ? ResultAsText(grid_) : ChartAsTabText(grid_));
+}
 void TForm1::Lettertype1Click() {
     QFontDialog dialog(ChartFont(), this);
     if (dialog.exec() != QDialog::Accepted)
@@ -531,7 +571,7 @@ void TForm1::Lettertype1Click() {
     FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
     RefreshChart();
 }
-void TForm1::Circuitlengte1Click() {}
+void TForm1::Circuitlengte1Click() { AskCircuitLength(*Instel, Timing.CircuitLength); }
 void TForm1::Bewaarhuidigeinstellingen1Click() {
     MessageBoxes::Inform(this, SaveSettingsFile(SettingsPath, Settings)
                                    ? QStringLiteral("Instellingen zijn bewaard.")

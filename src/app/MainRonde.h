@@ -17,6 +17,8 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TChartView;
+class TInstel;
+class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
 
@@ -55,6 +57,9 @@ public:
     TTimingStrip* Panel2 = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    // The dialogs that live for the whole run.
+    TUitslagInstel* UitslagInstel = nullptr;
+    TInstel* Instel = nullptr;
 
     // The first paint's work: settings, then a new race. Runs once.
     void FormPaint();
