@@ -1,0 +1,455 @@
+// Timings of the core at endurance-race scale: batch build + result, one live passing, reading a race file with
+// its companions, and the print layout; the literal oracle from the test tree is timed beside the core up to
+// 100,000 passings, and the summary gives oracle ÷ ours.
+
+#include "OracleLapChart.h"
+
+#include "KalvitorAlg.h"
+#include "LapChart.h"
+#include "PassingList.h"
+#include "PrinterDevice.h"
+#include "Prnmain.h"
+#include "RaceFiles.h"
+#include "Results.h"
+#include "Settings.h"
+#include "StringGrid.h"
+#include "TextMeasure.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QHash>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSizes[] = {1'000, 10'000, 100'000, 1'000'000};
+constexpr int kOracleLimit = 100'000;
+
+const TFixedTextMeasure kMeasure(8, 16);
+
+TSettingsRec ResultOptions() {
+    TSettingsRec settings;
+    settings.ResultFlags = rfMustHaveFinished | rfDetermineResult | rfShowLaps;
+    settings.MinLapPercent = 50;
+    settings.ExtraLaps = 1;
+    return settings;
+}
+
+struct TBenchRace {
+    QStringList lines;
+    int riders = 0;
+    int passings = 0;
+    TDateTime raceStart = 45'000.5;
+    std::vector<double> seconds; // each line's moment after the start, for the time records
+};
+
+// A timed race of `riders` riders and about `target` passings: riders of different pace (so the fast ones lap the
+// slow ones), a tenth starting late by one to five laps, a few dropping out, the flag once the planned time is up,
+// then every rider still going passes once more. Now and then a rider's letter is typed in the other case, and
+// the operator slips in an empty line.
+TBenchRace MakeRace(int target) {
+    TBenchRace race;
+    race.riders = target <= 1'000 ? 50 : target <= 10'000 ? 200 : target <= 100'000 ? 500 : 1'000;
+    std::mt19937 random(static_cast<unsigned>(target));
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto chance = [&](double p) { return uniform(0, 1) < p; };
+
+    struct TRider {
+        QString name;
+        double start = 0;
+        double lapTime = 0;
+        int dropsAfter = -1; // laps ridden before dropping out; -1: rides to the end
+    };
+    std::vector<TRider> riders;
+    for (int i = 0; i < race.riders; ++i) {
+        TRider r;
+        r.name = QString::number(i + 1) + (i % 20 == 11 ? QStringLiteral("a") : QString());
+        r.lapTime = uniform(60, 90);
+        r.start = chance(0.1) ? r.lapTime * uniform(1, 5) : uniform(0, 5);
+        riders.push_back(r);
+    }
+    // The race time that gives `target` passings including the one finishing passing per rider.
+    const double wanted = target - race.riders;
+    double lo = 0, hi = 1e9;
+    for (int step = 0; step < 200; ++step) {
+        const double mid = (lo + hi) / 2;
+        double count = 0;
+        for (const TRider& r : riders)
+            count += std::max(0.0, std::floor((mid - r.start) / r.lapTime));
+        (count < wanted ? lo : hi) = mid;
+    }
+    const double flagTime = hi;
+    for (TRider& r : riders)
+        if (chance(0.03))
+            r.dropsAfter = static_cast<int>(uniform(0, (flagTime - r.start) / r.lapTime));
+
+    struct TPassing {
+        double time;
+        int rider;
+    };
+    std::vector<TPassing> passings;
+    for (int i = 0; i < race.riders; ++i) {
+        const TRider& r = riders[static_cast<size_t>(i)];
+        for (int lap = 1;; ++lap) {
+            if (r.dropsAfter >= 0 && lap > r.dropsAfter)
+                break;
+            const double t = r.start + lap * r.lapTime + uniform(-2, 2);
+            passings.push_back({t, i});
+            if (t > flagTime)
+                break; // the finishing passing
+        }
+    }
+    std::sort(passings.begin(), passings.end(), [](const TPassing& a, const TPassing& b) { return a.time < b.time; });
+
+    bool flagged = false;
+    for (const TPassing& p : passings) {
+        if (!flagged && p.time > flagTime) {
+            race.lines << QStringLiteral("VLAG");
+            race.seconds.push_back(flagTime);
+            flagged = true;
+        }
+        QString name = riders[static_cast<size_t>(p.rider)].name;
+        if (name.endsWith(u'a') && chance(0.3))
+            name = name.toUpper();
+        race.lines << name;
+        race.seconds.push_back(p.time);
+        ++race.passings;
+        if (chance(0.001)) {
+            race.lines << QString();
+            race.seconds.push_back(p.time);
+        }
+    }
+    return race;
+}
+
+const TBenchRace& Race(int size) {
+    static std::map<int, std::unique_ptr<TBenchRace>> races;
+    auto& slot = races[size];
+    if (!slot)
+        slot = std::make_unique<TBenchRace>(MakeRace(size));
+    return *slot;
+}
+
+// What the summary prints besides the timings.
+std::map<int, std::string> identical;
+std::map<int, std::string> shapes;
+
+std::string Shape(const TStringGrid& grid, const TBenchRace& race) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d lines, %d riders, %d lap columns, %d rows", int(race.lines.size()),
+                  race.riders, FindColumn(grid, QStringLiteral("Uitslag")) - 1, grid.RowCount() - 1);
+    return text;
+}
+
+std::string FirstDifference(const TStringGrid& ours, const TResultFields& ourFields, const TStringGrid& oracle,
+                            const Oracle::TFields& oracleFields) {
+    if (ours.ColCount() != oracle.ColCount() || ours.RowCount() != oracle.RowCount())
+        return "the chart sizes differ";
+    if (ourFields.FinishScanStart != oracleFields.FinishScanStart ||
+        ourFields.HighlightLimitCol != oracleFields.HighlightLimitCol)
+        return "FinishScanStart or HighlightLimitCol differ";
+    for (int c = 0; c < ours.ColCount(); ++c) {
+        if (ours.ColWidth(c) != oracle.ColWidth(c))
+            return "width of column " + std::to_string(c) + " differs";
+        for (int r = 0; r < ours.RowCount(); ++r)
+            if (ours.Cell(c, r) != oracle.Cell(c, r))
+                return "cell (" + std::to_string(c) + "," + std::to_string(r) + ") differs";
+    }
+    return "identical";
+}
+
+void BM_BuildAndResult(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    const TSettingsRec settings = ResultOptions();
+    TStringGrid grid;
+    TResultFields fields;
+    for (auto _ : state) {
+        BuildLapChart(grid, source, kMeasure);
+        ComputeResults(grid, source, settings, kMeasure, fields);
+        benchmark::DoNotOptimize(fields);
+    }
+    shapes[size] = Shape(grid, race);
+    state.SetItemsProcessed(state.iterations() * race.passings);
+}
+
+void BM_OracleBuildAndResult(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TSettingsRec settings = ResultOptions();
+    TStringGrid grid;
+    Oracle::TFields fields;
+    for (auto _ : state) {
+        Oracle::BuildLapChart(grid, race.lines, kMeasure);
+        Oracle::ComputeResults(grid, race.lines, settings, kMeasure, fields);
+        benchmark::DoNotOptimize(fields);
+    }
+    state.SetItemsProcessed(state.iterations() * race.passings);
+
+    // The speed-up only counts if the outputs agree.
+    const TStringListLines source(race.lines);
+    TStringGrid ours;
+    TResultFields ourFields;
+    BuildLapChart(ours, source, kMeasure);
+    ComputeResults(ours, source, settings, kMeasure, ourFields);
+    identical[size] = FirstDifference(ours, ourFields, grid, fields);
+}
+
+// A rider whose next lap column already exists and has room: placing that passing adds no column and no row, so
+// undoing it is one cell write and every iteration does the same work.
+QString NextPassing(const TStringGrid& grid, const QStringList& lines) {
+    QHash<QString, int> laps;
+    for (const QString& line : lines)
+        if (!line.isEmpty() && !IsFlagLine(line))
+            ++laps[FoldStartNumber(line)];
+    QString best;
+    int bestLaps = 0;
+    for (auto it = laps.cbegin(); it != laps.cend(); ++it) {
+        const int next = it.value() + 1;
+        if (next > grid.ColCount() - 1 || !grid.Cell(next, grid.RowCount() - 1).isEmpty())
+            continue;
+        if (best.isEmpty() || it.value() < bestLaps) {
+            best = it.key();
+            bestLaps = it.value();
+        }
+    }
+    return best;
+}
+
+void BM_LivePlacement(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    QStringList lines = race.lines;
+    TStringGrid grid;
+    BuildLapChart(grid, TStringListLines(lines), kMeasure); // live mode: lap columns only
+    const QString next = NextPassing(grid, lines);
+    if (next.isEmpty()) {
+        state.SkipWithError("no rider with room in its next lap column");
+        return;
+    }
+    lines << next;
+    const TStringListLines source(lines);
+    const int caretLine = static_cast<int>(lines.size()); // Enter leaves the caret on the empty line below
+    for (auto _ : state) {
+        const std::optional<TLivePlacement> placed = PlaceLivePassing(grid, source, caretLine, true);
+        if (!placed) {
+            state.SkipWithError("the passing was not placed");
+            return;
+        }
+        grid.SetCell(placed->lap, placed->row, QString());
+    }
+}
+
+TTimeList TimeListOf(const TBenchRace& race) {
+    TTimeList list;
+    QHash<QString, int> laps;
+    for (int i = 0; i < static_cast<int>(race.lines.size()); ++i) {
+        const QString& line = race.lines[i];
+        if (line.isEmpty())
+            continue;
+        const bool flag = IsFlagLine(line);
+        TDataRec rec;
+        rec.PassTime = race.raceStart + race.seconds[static_cast<size_t>(i)] / 86'400.0;
+        rec.LineIndex = i;
+        rec.LapNo = flag ? 0 : ++laps[FoldStartNumber(line)];
+        list.push_back({flag ? QStringLiteral("vlag") : line, rec});
+    }
+    return list;
+}
+
+QTemporaryDir& RaceFolder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+void BM_ReadRaceFile(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const QString path = RaceFolder().filePath(QStringLiteral("race%1.txt").arg(size));
+    const TRaceWrite written =
+        WriteRaceFile(path, race.lines.join(u'\n') + u'\n', TimeListOf(race), race.raceStart, 1'700);
+    if (!written.Ok() || !written.TimeRecordsFile.Ok()) {
+        state.SkipWithError("the race file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        const TRaceRead read = ReadRaceFile(path);
+        if (!read.Ok() || read.TimeList.empty()) {
+            state.SkipWithError("the race file could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(read.PassingText.size());
+    }
+    state.SetItemsProcessed(state.iterations() * race.passings);
+}
+
+// An A4 sheet at 600 dpi with fixed character widths; it records nothing, so only the engine is timed.
+class TBenchPrinter : public PrinterDevice {
+public:
+    bool BeginDoc() override { return open_ = true; }
+    bool EndDoc() override { return !(open_ = false); }
+    void AbortDoc() override { open_ = false; }
+    bool NewPage() override { return true; }
+    bool DocumentOpen() const override { return open_; }
+    QString LastError() const override { return QString(); }
+    bool SetOrientation(TPrinterOrientation orientation) override {
+        if (open_)
+            return false;
+        orientation_ = orientation;
+        return true;
+    }
+    TPrinterOrientation Orientation() const override { return orientation_; }
+    int DotsPerInchX() const override { return 600; }
+    int DotsPerInchY() const override { return 600; }
+    QSize PhysicalPageSize() const override { return Landscape() ? QSize(7016, 4960) : QSize(4960, 7016); }
+    QSize PrintableAreaSize() const override { return PhysicalPageSize() - QSize(200, 200); }
+    QPoint PrintableAreaOffset() const override { return {100, 100}; }
+    void SetFont(const TFontSpec& font) override { size_ = std::max(font.Size, 1); }
+    int TextWidth(const QString& text) const override { return static_cast<int>(text.size()) * 4 * size_; }
+    TTextMetrics TextMetrics() const override { return {6 * size_, size_}; }
+    void TextOut(int, int, const QString&) override {}
+    void DrawLine(int, int, int, int, int) override {}
+    void SetBrushColor(quint32) override {}
+    void FillRect(int, int, int, int) override {}
+
+private:
+    bool Landscape() const { return orientation_ == TPrinterOrientation::Landscape; }
+    bool open_ = false;
+    int size_ = 10;
+    TPrinterOrientation orientation_ = TPrinterOrientation::Portrait;
+};
+
+void BM_PrintLayout(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    TStringGrid grid;
+    TResultFields fields;
+    BuildLapChart(grid, source, kMeasure);
+    ComputeResults(grid, source, ResultOptions(), kMeasure, fields);
+    TSettingsRec settings = ResultOptions();
+    TBenchPrinter printer;
+    TPrintObject job(printer, grid, settings);
+    if (!job.BeginJob()) {
+        state.SkipWithError("the print job did not start");
+        return;
+    }
+    job.CreateColumnData();
+    job.SetMargins(15, 15, 15, 15);
+    job.SetupChart(TFontSpec{QStringLiteral("Arial"), 10, 0, 0}, 0x0000FF, true, true, false, false, false, false,
+                   QString(), 10);
+    qint32 pages = 0;
+    for (auto _ : state) {
+        job.LayoutColumns();
+        pages = job.CountPages();
+        benchmark::DoNotOptimize(pages);
+    }
+    job.AbortJob();
+    state.counters["row pages"] = pages & 0xFFFFFF;
+    state.counters["extra bands"] = pages >> 24;
+}
+
+// Keeps each benchmark's real time per iteration for the summary.
+class TSummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                wall[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                cpu[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> wall;
+    std::map<std::string, double> cpu;
+};
+
+std::string Name(const char* what, int size) {
+    return std::string(what) + "/" + std::to_string(size);
+}
+
+// Wall time is what the operator waits; CPU time is printed too because a shared machine's load inflates the wall
+// figures of the longer runs.
+void PrintTable(const char* title, const std::map<std::string, double>& seconds) {
+    auto ms = [&](const char* what, int size) -> double {
+        // UseRealTime() adds this to the name.
+        const auto it = seconds.find(Name(what, size) + "/real_time");
+        return it == seconds.end() ? -1 : it->second * 1e3;
+    };
+    auto cell = [](double v, const char* format) {
+        char text[32];
+        if (v < 0)
+            std::snprintf(text, sizeof text, "%s", "-");
+        else
+            std::snprintf(text, sizeof text, format, v);
+        return std::string(text);
+    };
+    std::printf("\n%s, milliseconds per operation\n", title);
+    std::printf("%10s | %14s | %12s | %11s | %14s | %14s | %12s\n", "passings", "build+result", "oracle", "oracle/ours",
+                "live placement", "read race file", "print layout");
+    for (const int size : kSizes) {
+        const double ours = ms("BuildAndResult", size);
+        const double oracle = ms("OracleBuildAndResult", size);
+        std::printf("%10d | %14s | %12s | %11s | %14s | %14s | %12s\n", size, cell(ours, "%.3f").c_str(),
+                    cell(oracle, "%.1f").c_str(), cell(oracle > 0 && ours > 0 ? oracle / ours : -1, "%.0f").c_str(),
+                    cell(ms("LivePlacement", size), "%.4f").c_str(), cell(ms("ReadRaceFile", size), "%.2f").c_str(),
+                    cell(ms("PrintLayout", size), "%.3f").c_str());
+    }
+    const double big = ms("BuildAndResult", 1'000'000);
+    const double small = ms("BuildAndResult", 100'000);
+    if (big > 0 && small > 0)
+        std::printf("build+result growth, 1,000,000 / 100,000 passings: %.1f\n", big / small);
+}
+
+void PrintSummary(const TSummaryReporter& reporter) {
+    PrintTable("Wall time", reporter.wall);
+    PrintTable("CPU time", reporter.cpu);
+    for (const auto& [size, shape] : shapes)
+        std::printf("race of %d passings: %s\n", size, shape.c_str());
+    for (const auto& [size, verdict] : identical)
+        std::printf("oracle and core at %d passings: %s\n", size, verdict.c_str());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory of this process: %ld MB\n", usage.ru_maxrss / 1024);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (const int size : kSizes) {
+        const benchmark::TimeUnit unit = size >= 100'000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
+        benchmark::RegisterBenchmark(Name("BuildAndResult", size).c_str(), BM_BuildAndResult, size)
+            ->Unit(unit)
+            ->UseRealTime();
+        if (size <= kOracleLimit)
+            benchmark::RegisterBenchmark(Name("OracleBuildAndResult", size).c_str(), BM_OracleBuildAndResult, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("LivePlacement", size).c_str(), BM_LivePlacement, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("ReadRaceFile", size).c_str(), BM_ReadRaceFile, size)
+            ->Unit(unit)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("PrintLayout", size).c_str(), BM_PrintLayout, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TSummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintSummary(reporter);
+    return 0;
+}
