@@ -244,6 +244,9 @@ void TForm1::CreatePanels() {
     connect(Panel2->SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretLine);
+    connect(Memo1->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        lapIndex_.InvalidateFrom(Memo1->document()->findBlock(position).blockNumber());
+    });
     connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
     connect(StringGrid1, &TChartView::cellDoubleClicked, this, &TForm1::ToolButton8Click);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
@@ -362,7 +365,7 @@ void TForm1::Button1Click() {
 void TForm1::PlaceLivePassing() {
     const TDateTime moment = clock_.Now();
     const int caretLine = Memo1->document()->findBlock(Memo1->textCursor().selectionStart()).blockNumber();
-    const auto placed = ::PlaceLivePassing(grid_, TMemoLines(*Memo1->document()), caretLine, LiveMode());
+    const auto placed = ::PlaceLivePassing(grid_, TMemoLines(*Memo1->document()), caretLine, LiveMode(), lapIndex_);
     if (!placed)
         return;
     if (placed->columnAdded)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "LapChart.h"
 #include "Settings.h"
 #include "StringGrid.h"
 #include "TimeList.h"
@@ -120,4 +121,5 @@ private:
     TClock& clock_;
     QLocale locale_;
     TStringGrid grid_;
+    TLapCountIndex lapIndex_;
 };

@@ -15,7 +15,15 @@ public:
         const int blocks = document_.blockCount();
         return document_.lastBlock().length() <= 1 ? blocks - 1 : blocks;
     }
-    QString Line(int index) const override { return document_.findBlockByNumber(index).text(); }
+    QString Line(int index) const override {
+        // Work reads lines in order, so the next block is one step from the last one; a jump looks it up.
+        if (last_.isValid() && index == lastIndex_ + 1)
+            last_ = last_.next();
+        else if (!last_.isValid() || index != lastIndex_)
+            last_ = document_.findBlockByNumber(index);
+        lastIndex_ = index;
+        return last_.text();
+    }
     // All lines in one pass, for work that reads the whole list.
     QStringList All() const {
         QStringList lines;
@@ -29,4 +37,6 @@ public:
 
 private:
     const QTextDocument& document_;
+    mutable QTextBlock last_;
+    mutable int lastIndex_ = -1;
 };

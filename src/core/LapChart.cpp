@@ -115,8 +115,33 @@ std::optional<int> BuildLapChart(TStringGrid& grid, const TLineSource& lines, co
     return passings;
 }
 
+int TLapCountIndex::CountBefore(const TLineSource& lines, int line, const QString& startNumber) {
+    if (line < covered_)
+        InvalidateFrom(0);
+    for (; covered_ < line; ++covered_) {
+        const QString text = lines.Line(covered_);
+        if (!text.isEmpty() && !IsFlagLine(text))
+            ++counts_[FoldStartNumber(text)];
+    }
+    return counts_.value(FoldStartNumber(startNumber));
+}
+
+void TLapCountIndex::InvalidateFrom(int line) {
+    if (line >= covered_)
+        return;
+    // Counts cannot be taken back line by line without the old text, so start again.
+    counts_.clear();
+    covered_ = 0;
+}
+
 std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSource& lines, int caretLine,
                                                bool liveMode) {
+    TLapCountIndex index;
+    return PlaceLivePassing(grid, lines, caretLine, liveMode, index);
+}
+
+std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSource& lines, int caretLine,
+                                               bool liveMode, TLapCountIndex& index) {
     const int b = caretLine - 1;
     if (b < 0 || b >= lines.LineCount())
         return std::nullopt;
@@ -124,11 +149,7 @@ std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSou
     if (s.isEmpty() || IsFlagLine(s) || !liveMode)
         return std::nullopt;
 
-    int lap = 1;
-    for (int i = 0; i < b; ++i)
-        if (SameStartNumber(lines.Line(i), s))
-            ++lap;
-
+    const int lap = 1 + index.CountBefore(lines, b, s);
     TLivePlacement placed{s, b, lap, 0, false};
     // Lines pasted while live can leave the chart short of several laps: every missing lap column is
     // appended with its header, so the passing lands in its own lap.

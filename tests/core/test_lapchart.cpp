@@ -229,3 +229,23 @@ TEST(Descrambler, ScrambleAndUnscrambleAreInversesAndTheAuthorReads) {
     }
     EXPECT_EQ(AuthorText(), "Kalvitor-team");
 }
+
+TEST(LapCountIndex, AgreesWithAFreshCountThroughEditsAboveAndJumps) {
+    QStringList lines = {"5", "7", "5", "vlag", "", "5a", "7", "5A"};
+    TLapCountIndex index;
+    auto check = [&](int line, const QString& number) {
+        int fresh = 0;
+        for (int i = 0; i < line; ++i)
+            fresh += SameStartNumber(lines[i], number) ? 1 : 0;
+        EXPECT_EQ(index.CountBefore(TStringListLines(lines), line, number), fresh) << line << number.toStdString();
+    };
+    check(2, "5");
+    check(8, "5"); // forward step
+    check(3, "7"); // backward jump recounts
+    lines[0] = "7"; // an edit above the counted lines
+    index.InvalidateFrom(0);
+    check(8, "7");
+    lines.append("7");
+    index.InvalidateFrom(8); // below the counted lines: nothing to redo
+    check(9, "7");
+}
