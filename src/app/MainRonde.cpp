@@ -16,6 +16,7 @@
 #include "MemoLines.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
+#include "Printform.h"
 #include "QtTextMeasure.h"
 #include "QtFonts.h"
 #include "Results.h"
@@ -32,8 +33,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
@@ -105,6 +108,7 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     Timing.FastestLap = clock_.Now();
     Settings = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
     SettingsPath = SettingsFilePath(QCoreApplication::applicationDirPath());
+    RecoveryFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     SetHelpFile(HelpFilePath(SettingsPath));
     UitslagInstel = new TUitslagInstel(this);
     // Posted, not sent: the flag line goes when the event loop next runs, while the dialog is still open.
@@ -236,6 +240,10 @@ void TForm1::CreatePanels() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    recoveryTimer_ = new QTimer(this);
+    recoveryTimer_->setSingleShot(true);
+    recoveryTimer_->setInterval(1000);
+    connect(recoveryTimer_, &QTimer::timeout, this, &TForm1::WriteRecovery);
 
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -246,6 +254,7 @@ void TForm1::CreatePanels() {
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretLine);
     connect(Memo1->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
         lapIndex_.InvalidateFrom(Memo1->document()->findBlock(position).blockNumber());
+        ScheduleRecovery();
     });
     connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
     connect(StringGrid1, &TChartView::cellDoubleClicked, this, &TForm1::ToolButton8Click);
@@ -308,7 +317,12 @@ void TForm1::FormPaint() {
         StringGrid1->SetFontColor(QColorFromSpec(font.Color, palette()));
         FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
     }
+    // Races a crashed run left behind are found before this run claims a journal of its own.
+    orphans_ = TRecoveryJournal::FindOrphans(RecoveryFolder, clock_.Now());
+    journal_ = std::make_unique<TRecoveryJournal>(RecoveryFolder);
     Nieuw1Click();
+    if (!orphans_.empty())
+        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -324,17 +338,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         // A held Enter repeats; only the real release confirms the line above the caret.
-        if (watched == Memo1 && IsEnterKey(key) && !key->isAutoRepeat())
+        if (watched == Memo1 && IsEnterKey(key) && !key->isAutoRepeat()) {
             PlaceLivePassing();
+            WriteRecovery();
+        }
         if (watched == Memo1)
             ShowCaretLine();
-    } else if (watched == Memo1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
-        QTimer::singleShot(0, this, &TForm1::ShowCaretLine);
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
                watched->isWidgetType()) {
-        // F1 anywhere, dialogs included: the topic of the control or of the dialog it sits in.
+        // F1 anywhere, dialogs and the passing list included: the topic of the control or of the dialog it sits in.
         ShowHelpFor(static_cast<QWidget*>(watched));
         return true;
+    } else if (watched == Memo1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
+        QTimer::singleShot(0, this, &TForm1::ShowCaretLine);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -409,6 +425,7 @@ void TForm1::ToolButton11Click() {
     cursor.insertText(endsWithBreak || document->isEmpty() ? QStringLiteral("vlag\n") : QStringLiteral("\nvlag"));
     Memo1->setTextCursor(cursor);
     Timing.AddFlagRecord(a);
+    WriteRecovery();
 }
 
 void TForm1::WMRemoveFlag(int command, int line) {
@@ -435,7 +452,11 @@ bool TForm1::QuerySaveChanges() {
     // A save that is cancelled or fails cancels the command that asked: nothing unsaved is lost.
     if (answer == QMessageBox::Yes)
         return Bewaren1Click();
-    return answer == QMessageBox::No;
+    if (answer != QMessageBox::No)
+        return false;
+    if (journal_)
+        journal_->Remove();
+    return true;
 }
 
 void TForm1::Nieuw1Click() {
@@ -513,6 +534,8 @@ bool TForm1::Bewaren1Click() {
     }
     Memo1->document()->setModified(false);
     SetCurrentFile(path);
+    if (journal_)
+        journal_->Remove();
     if (!written.TimeNamesFile.Ok()) {
         MessageBoxes::Inform(this, written.TimeNamesFile.Message);
         return false;
@@ -527,13 +550,62 @@ bool TForm1::Bewaren1Click() {
 void TForm1::Afsluiten1Click() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (QuerySaveChanges())
-        event->accept();
-    else
+    if (!QuerySaveChanges()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    recoveryTimer_->stop();
+    if (journal_)
+        journal_->Remove();
 }
 
-void TForm1::ToolButton6Click() {}
+void TForm1::ScheduleRecovery() {
+    if (journal_ && !recoveryTimer_->isActive())
+        recoveryTimer_->start();
+}
+
+void TForm1::WriteRecovery() {
+    if (!journal_)
+        return;
+    recoveryTimer_->stop();
+    journal_->Write({Memo1->toPlainText(), Timing.TimeList, Timing.RaceStart, Timing.CircuitLength, CurrentFileName});
+}
+
+void TForm1::OfferRecovery() {
+    // One window holds one race: the newest left-over is offered; any others wait for the next start.
+    std::vector<TRecoveryCandidate> orphans = std::move(orphans_);
+    if (orphans.empty())
+        return;
+    TRecoveryCandidate& newest = orphans.front();
+    if (MessageBoxes::Ask(this, RestorePrompt(newest, locale_), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes) {
+        TRecoveryJournal::KeepAside(newest, clock_.Now());
+        return;
+    }
+    RestoreRace(newest.State);
+    WriteRecovery();
+    TRecoveryJournal::DiscardCandidate(newest);
+}
+
+void TForm1::RestoreRace(const TRecoveryState& state) {
+    StartNewRace();
+    Memo1->setPlainText(state.PassingText);
+    Memo1->document()->setModified(true);
+    Timing.TimeList = state.TimeList;
+    Timing.RaceStart = state.RaceStart;
+    Timing.CircuitLength = state.CircuitLength;
+    SetCurrentFile(state.FileName);
+    Button1Click();
+    ShowCaretLine();
+}
+
+void TForm1::ToolButton6Click() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    Tprinten dialog(Settings, grid_, CurrentFileName, clock_, locale_, printer_.get(), this);
+    dialog.ShowDialog();
+}
 void TForm1::Uitslagen1Click() {
     const int flagLine = FindFlagLine(TMemoLines(*Memo1->document()), grid_.RowCount());
     if (!UitslagInstel->Execute(flagLine, Settings, grid_))
@@ -574,7 +646,10 @@ void TForm1::Lettertype1Click() {
     FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
     RefreshChart();
 }
-void TForm1::Circuitlengte1Click() { AskCircuitLength(*Instel, Timing.CircuitLength); }
+void TForm1::Circuitlengte1Click() {
+    AskCircuitLength(*Instel, Timing.CircuitLength);
+    ScheduleRecovery();
+}
 void TForm1::Bewaarhuidigeinstellingen1Click() {
     MessageBoxes::Inform(this, SaveSettingsFile(SettingsPath, Settings)
                                    ? QStringLiteral("Instellingen zijn bewaard.")
@@ -589,6 +664,7 @@ void TForm1::SpeedButton1Click() {
         Timer1->stop();
         Timing.SwitchOff(TMemoLines(*Memo1->document()));
     }
+    WriteRecovery();
 }
 
 void TForm1::SpeedButton2Click() { Panel2->Show(Timing.ResetFastestLap()); }

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "LapChart.h"
+#include "Recovery.h"
 #include "Settings.h"
 #include "StringGrid.h"
 #include "TimeList.h"
@@ -9,6 +10,9 @@
 
 #include <QLocale>
 #include <QMainWindow>
+
+#include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -19,6 +23,7 @@ class QTimer;
 class QToolButton;
 class TChartView;
 class TInstel;
+class QPrinter;
 class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
@@ -43,6 +48,8 @@ public:
     // The options that outlive a run, and the file they are kept in.
     TSettingsRec Settings;
     QString SettingsPath;
+    // Where the journal of the race in progress is kept, so a crash never costs a confirmed passing.
+    QString RecoveryFolder;
 
     TStringGrid& LapGrid() { return grid_; }
     TTimeList& TimeList() { return Timing.TimeList; }
@@ -115,6 +122,11 @@ private:
     QAction* Action(const char* name) const;
 
     void OpenRaceFile(const QString& path);
+    // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
+    void WriteRecovery();
+    void ScheduleRecovery();
+    void OfferRecovery();
+    void RestoreRace(const TRecoveryState& state);
     void StartNewRace();
     void SetCurrentFile(const QString& path);
 
@@ -122,4 +134,9 @@ private:
     QLocale locale_;
     TStringGrid grid_;
     TLapCountIndex lapIndex_;
+    std::unique_ptr<TRecoveryJournal> journal_;
+    std::vector<TRecoveryCandidate> orphans_;
+    QTimer* recoveryTimer_ = nullptr;
+    // The printer and its settings outlive each print dialog.
+    std::unique_ptr<QPrinter> printer_;
 };

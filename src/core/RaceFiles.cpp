@@ -1,5 +1,7 @@
 #include "RaceFiles.h"
 
+#include "FileSync.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -135,18 +137,10 @@ TBytesRead ReadTextBytes(const QString& path) {
 }
 
 // A committed file is only safe from power loss once its folder entry is on disk as well.
-void SyncFolder(const QString& path) {
-#ifdef Q_OS_UNIX
+// The folder of a file, through links, so the sync reaches the folder that really holds it.
+QString FolderOf(const QString& path) {
     const QString file = QFileInfo(path).canonicalFilePath();
-    const QByteArray folder = QFile::encodeName(QFileInfo(file.isEmpty() ? path : file).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd); // not every file system can; the file itself is already committed
-    ::close(fd);
-#else
-    Q_UNUSED(path);
-#endif
+    return QFileInfo(file.isEmpty() ? path : file).absolutePath();
 }
 
 TFileOutcome WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -160,7 +154,7 @@ TFileOutcome WriteBytes(const QString& path, const QByteArray& bytes) {
     }
     if (!file.commit())
         return Failed(TFileFault::Write, path, file.errorString());
-    SyncFolder(path);
+    SyncFolder(FolderOf(path));
     return Succeeded(path);
 }
 

@@ -1,64 +1,291 @@
-// kalvitor-export: the lap chart of a race file as text, without a window.
-#include "ChartText.h"
-#include "LapChart.h"
-#include "PassingList.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
-#include "Win1252.h"
+// kalvitor-export: the lap chart, result, lap times or printout of a race file, without a window.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPageSize>
+#include <QPrinter>
+#include <QStringList>
 
-#include <cstdio>
-#include <string>
+#include "ChartText.h"
+#include "KalvitorAlg.h"
+#include "LapChart.h"
+#include "PassingList.h"
+#include "PrintJob.h"
+#include "QtPrinterDevice.h"
+#include "RaceFiles.h"
+#include "Results.h"
+#include "Settings.h"
+#include "StringGrid.h"
+#include "TextMeasure.h"
+#include "TimeFormat.h"
+#include "Win1252.h"
 
 namespace {
 const char* const kUsage =
-    "Gebruik: kalvitor-export [OPTIES] DOORKOMSTENLIJST\n"
+    "Gebruik: kalvitor-export [OPTIES] WEDSTRIJDBESTAND\n"
     "\n"
-    "Leest een doorkomstenlijst (een startnummer per regel, Windows-1252), bouwt de rondekaart zoals\n"
-    "Kalvitor dat doet met realtime uit, en schrijft de hele kaart naar standaarduitvoer: een regel per\n"
-    "rij, cellen gescheiden door een tab, elke regel afgesloten met CR LF.\n"
+    "Leest een wedstrijdbestand (de doorkomstenlijst, een startnummer per regel in Windows-1252, met de\n"
+    "tijden uit de bijbehorende .tmn en .tim), bouwt de rondekaart zoals Kalvitor dat doet met realtime uit,\n"
+    "bepaalt de uitslag met de uitslagopties van de instellingen, en schrijft de hele kaart met de\n"
+    "uitslagkolommen naar standaarduitvoer: een regel per rij, cellen gescheiden door een tab.\n"
     "\n"
     "Opties:\n"
-    "  -h, --help   deze tekst\n"
+    "  --result           alleen de uitslag: een startnummer per regel\n"
+    "  --laptimes         rondetijden: startnummer, ronde en rondetijd (m:ss.zzz) gescheiden door een tab,\n"
+    "                     ronde voor ronde in de volgorde van de kaart; alleen ronden met een bekende tijd\n"
+    "  --pdf BESTAND      print de kaart met de printopties van de instellingen naar een PDF-bestand (A4)\n"
+    "                     en meldt het aantal pagina's, bijvoorbeeld: Er zijn 2 x 3 pagina's.\n"
+    "  --settings BESTAND de instellingen uit dit bestand (kalvitor.kvs) in plaats van de standaardwaarden\n"
+    "  -h, --help         deze tekst\n"
     "\n"
-    "Afsluitstatus: 0 gelukt, 1 bestand niet te lezen, 2 verkeerd gebruik.\n";
+    "Tekst gaat in Windows-1252 naar buiten, elke regel afgesloten met CR LF. Tijden en datums volgen vast\n"
+    "de Nederlandse notatie, wat de taalinstelling van het systeem ook is.\n"
+    "\n"
+    "Afsluitstatus: 0 gelukt, 1 bestand niet te lezen of te schrijven, 2 verkeerd gebruik.\n";
 
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "kalvitor-export: %s\n", message.c_str());
-    std::fprintf(stderr, "Probeer 'kalvitor-export --help'.\n");
+enum class TOutput { Chart, Result, LapTimes, Pdf };
+
+struct TOptions {
+    QString racePath;
+    QString settingsPath;
+    QString pdfPath;
+    TOutput output = TOutput::Chart;
+    bool help = false;
+};
+
+struct TParse {
+    std::optional<TOptions> options;
+    QString error; // a usage error when options is empty
+};
+
+// Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
+QLocale OutputLocale() {
+    return QLocale(QLocale::Dutch, QLocale::Netherlands);
+}
+
+void PrintLine(FILE* stream, const QString& text) {
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+int UsageError(const QString& message) {
+    PrintLine(stderr, QStringLiteral("kalvitor-export: %1 (zie kalvitor-export --help)").arg(message));
     return 2;
+}
+
+int FileError(const QString& message) {
+    PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
+    return 1;
+}
+
+bool SetOutput(TOptions& options, TOutput output, int& outputsChosen) {
+    options.output = output;
+    return ++outputsChosen == 1;
+}
+
+TParse ParseArguments(const QStringList& args) {
+    TOptions options;
+    int outputsChosen = 0;
+    bool onlyFiles = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool isOption = !onlyFiles && arg.size() > 1 && arg.startsWith(u'-');
+        if (!isOption) {
+            if (!options.racePath.isEmpty())
+                return {std::nullopt, QStringLiteral("meer dan een wedstrijdbestand opgegeven")};
+            options.racePath = arg;
+            continue;
+        }
+        if (arg == u"--") {
+            onlyFiles = true;
+        } else if (arg == u"-h" || arg == u"--help") {
+            options.help = true;
+            return {options, {}};
+        } else if (arg == u"--result" || arg == u"--laptimes") {
+            if (!SetOutput(options, arg == u"--result" ? TOutput::Result : TOutput::LapTimes, outputsChosen))
+                return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
+        } else if (arg == u"--pdf" || arg == u"--settings") {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return {std::nullopt, arg + QStringLiteral(" verwacht een bestandsnaam")};
+            const QString value = args[++i];
+            if (arg == u"--settings") {
+                options.settingsPath = value;
+            } else {
+                options.pdfPath = value;
+                if (!SetOutput(options, TOutput::Pdf, outputsChosen))
+                    return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
+            }
+        } else {
+            return {std::nullopt, QStringLiteral("onbekende optie: ") + arg};
+        }
+    }
+    if (options.racePath.isEmpty())
+        return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
+    return {options, {}};
+}
+
+void WriteOut(const QString& text) {
+    const QByteArray bytes = EncodeWin1252(text);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+// ---- The race ----
+
+struct TRace {
+    TRaceRead read;
+    QStringList lines;
+    TStringGrid grid;
+};
+
+// What the window does when it opens a race file: the batch build with live mode off, then the result.
+void BuildChartAndResult(TRace& race, const TSettingsRec& settings) {
+    const TFixedTextMeasure measure;
+    race.lines = SplitPassingText(race.read.PassingText);
+    const TStringListLines lines(race.lines);
+    ResetLapChart(race.grid, measure);
+    if (!BuildLapChart(race.grid, lines, measure))
+        return;
+    TResultFields fields;
+    ComputeResults(race.grid, lines, settings, measure, fields);
+}
+
+QString FileMessage(const TFileOutcome& outcome) {
+    return QStringLiteral("kan %1 niet lezen: %2").arg(outcome.Path, outcome.Message);
+}
+
+// ---- Lap times ----
+
+bool RaceStarted(const std::optional<TDateTime>& start) {
+    return start && std::isfinite(*start) && *start > 0;
+}
+
+// The time behind each lap cell, as the window's readout finds it: the rider's c-th entry of the time list (exact
+// text) against the entry before it, or against the race start for the first lap.
+QString LapTimesText(const TRace& race, const QLocale& locale) {
+    const TTimeList& list = race.read.TimeList;
+    if (!RaceStarted(race.read.RaceStart))
+        return {};
+    QHash<QString, std::vector<qint64>> entriesOf;
+    for (qint64 i = 0; i < static_cast<qint64>(list.size()); ++i)
+        entriesOf[list[static_cast<size_t>(i)].Text].push_back(i);
+    const auto record = [&list](qint64 index) -> const std::optional<TDataRec>& {
+        return list[static_cast<size_t>(index)].Record;
+    };
+    const TStringGrid& grid = race.grid;
+    const int resultCol = FindColumn(grid, kResultHeader);
+    const int lastLap = resultCol != 0 ? resultCol - 1 : grid.ColCount() - 1;
+    QString text;
+    for (int c = 1; c <= lastLap; ++c) {
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            const QString& s = grid.Cell(c, r);
+            const auto found = entriesOf.constFind(s);
+            if (s.isEmpty() || found == entriesOf.constEnd() || found->size() < static_cast<size_t>(c))
+                continue;
+            const qint64 k = (*found)[static_cast<size_t>(c - 1)];
+            const qint64 p = c >= 2 ? (*found)[static_cast<size_t>(c - 2)] : -1;
+            if (!record(k) || (p >= 0 && !record(p)))
+                continue;
+            const TDateTime from = p >= 0 ? record(p)->PassTime : *race.read.RaceStart;
+            const QString lapTime = FormatLapTime(record(k)->PassTime - from, locale);
+            if (!lapTime.isEmpty())
+                text += s + u'\t' + QString::number(c) + u'\t' + lapTime + QStringLiteral("\r\n");
+        }
+    }
+    return text;
+}
+
+// ---- The printout ----
+
+// Standard error carries the tool's own one-line messages; Qt's notes about the desktop it runs on are not for
+// the script that called it.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
+}
+
+int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath, char* programName) {
+    // The tool never shows a window, so it needs no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQtMessages);
+    // Qt sees only the program name: the operator's arguments are ours, not Qt's.
+    int qtArgc = 1;
+    char* qtArgv[] = {programName, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+
+    if (settings.PrintSettingsMarker <= 0)
+        SetFirstUsePrintSettings(settings);
+    // As the dialog stores it: without a result column there is nothing to print "results only" from.
+    if (FindColumn(race.grid, kResultHeader) == 0)
+        settings.PrintFlags &= ~pfResultsOnly;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const bool landscape = PrintOrientationChoice(settings.PrintOrientation) == kOrientationLandscape;
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+
+    TQtPrinterDevice device(printer);
+    const TSystemClock clock;
+    const TPrintJobOutcome outcome =
+        RunPrintJob(device, race.grid, settings, PrintJobOptionsFromSettings(settings, true),
+                    race.read.PassingFile.Path, clock, OutputLocale(), [](const QString&) { return true; });
+    if (outcome.End != TPrintJobEnd::Printed)
+        return FileError(outcome.Error);
+    PrintLine(stdout, PageCountText(outcome.CountPagesValue));
+    return 0;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string path;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("onbekende optie: " + arg);
-        if (!path.empty())
-            return UsageError("meer dan een bestand opgegeven");
-        path = arg;
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const TParse parse = ParseArguments(args);
+    if (!parse.options)
+        return UsageError(parse.error);
+    const TOptions& options = *parse.options;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    if (path.empty())
-        return UsageError("geen doorkomstenlijst opgegeven");
 
-    QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "kalvitor-export: kan %s niet lezen: %s\n", path.c_str(),
-                     file.errorString().toLocal8Bit().constData());
-        return 1;
+    TSettingsRec settings = StartupSettings(TFontSpec{});
+    if (!options.settingsPath.isEmpty() && !LoadSettingsFile(options.settingsPath, settings))
+        return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
+
+    TRace race;
+    race.read = ReadRaceFile(options.racePath);
+    if (!race.read.PassingFile.Ok())
+        return FileError(FileMessage(race.read.PassingFile));
+    if (!race.read.TimeNamesFile.Ok())
+        return FileError(FileMessage(race.read.TimeNamesFile));
+    if (!race.read.TimeRecordsFile.Ok()) {
+        // Only the lap times need the passing times; everything else goes on without them, as in the window.
+        if (options.output == TOutput::LapTimes)
+            return FileError(FileMessage(race.read.TimeRecordsFile));
+        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(race.read.TimeRecordsFile));
     }
-    const QStringList lines = SplitPassingText(DecodeWin1252(file.readAll()));
-    TStringGrid grid;
-    const TFixedTextMeasure measure;
-    BuildLapChart(grid, TStringListLines(lines), measure);
-    const QByteArray out = EncodeWin1252(ChartAsTabText(grid));
-    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+    BuildChartAndResult(race, settings);
+
+    switch (options.output) {
+    case TOutput::Chart:
+        WriteOut(ChartAsTabText(race.grid));
+        return 0;
+    case TOutput::Result:
+        WriteOut(ResultAsText(race.grid));
+        return 0;
+    case TOutput::LapTimes:
+        WriteOut(LapTimesText(race, OutputLocale()));
+        return 0;
+    case TOutput::Pdf:
+        return PrintToPdf(race, settings, options.pdfPath, argv[0]);
+    }
     return 0;
 }

@@ -25,6 +25,7 @@ struct TWindowFixture {
         MessageBoxes::ClearShown();
         form = std::make_unique<TForm1>(clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
         form->SettingsPath = folder.filePath("kalvitor.kvs");
+        form->RecoveryFolder = folder.filePath("herstel");
         if (prepare)
             prepare(*this);
         form->show();

@@ -1,8 +1,17 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include "RaceFiles.h"
+#include "Settings.h"
 
 namespace {
 struct TRun {
@@ -11,17 +20,108 @@ struct TRun {
     QByteArray err;
 };
 
-TRun RunExport(const QStringList& args) {
+TRun RunExport(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(KALVITOR_EXPORT_BIN), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QProcessEnvironment Offscreen() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
 }
 
 QByteArray ReadData(const QString& name) {
     QFile file(QStringLiteral(KALVITOR_TEST_DATA "/export/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
+}
+
+QString DataPath(const char* name) {
+    return QStringLiteral(KALVITOR_TEST_DATA "/export/") + QString::fromLatin1(name);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// `riders` start numbers from 10 up, all crossing the line in the same order for `laps` laps, then the flag and
+// one more passing each, so every rider finishes.
+QString WriteRace(const QTemporaryDir& dir, const QString& name, int riders, int laps) {
+    QByteArray text;
+    for (int lap = 0; lap <= laps; ++lap) {
+        if (lap == laps)
+            text += "VLAG\r\n";
+        for (int r = 0; r < riders; ++r)
+            text += QByteArray::number(10 + r) + "\r\n";
+    }
+    const QString path = dir.filePath(name);
+    WriteFile(path, text);
+    return path;
+}
+
+// A settings file with print settings stored, in a face the build installs, so the page counts do not depend on
+// whichever font stands in for Arial on this machine. Page numbers and date on, 10 % shade, 15 mm margins,
+// automatic orientation.
+TSettingsRec PrintSettings() {
+    TSettingsRec rec = StartupSettings(TFontSpec{QStringLiteral("Arial"), 10, 0, 0});
+    rec.PrintSettingsMarker = 2;
+    rec.PrintFontName = QStringLiteral("DejaVu Sans");
+    rec.PrintFontSize = 10;
+    rec.PrintOrientation = 2;
+    rec.ResultColor = 0x0000FF;
+    rec.ShadePercent = 10;
+    rec.MarginLeft = rec.MarginRight = rec.MarginTop = rec.MarginBottom = 15;
+    rec.PrintFlags = pfColorResults | pfPageNumbers | pfDate;
+    return rec;
+}
+
+QString WriteSettings(const QTemporaryDir& dir, const TSettingsRec& rec, const QString& name = "kalvitor.kvs") {
+    const QString path = dir.filePath(name);
+    WriteFile(path, SettingsToBytes(rec));
+    return path;
+}
+
+// Pages as the PDF's page objects count them; poppler's pdfinfo agrees where it is installed.
+int PdfPages(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString bytes = QString::fromLatin1(file.readAll());
+    int pages = 0;
+    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?![A-Za-z])")).globalMatch(bytes);
+    while (it.hasNext()) {
+        it.next();
+        ++pages;
+    }
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!pdfinfo.isEmpty()) {
+        QProcess info;
+        info.start(pdfinfo, {path});
+        info.waitForFinished(30000);
+        const auto match = QRegularExpression(QStringLiteral("Pages:\\s*(\\d+)"))
+                               .match(QString::fromUtf8(info.readAllStandardOutput()));
+        EXPECT_TRUE(match.hasMatch());
+        EXPECT_EQ(match.captured(1).toInt(), pages) << "pdfinfo and the page objects disagree";
+    }
+    return pages;
+}
+
+// The pages the announcement promises: "Er is 1 pagina.", "Er zijn 3 pagina's.", "Er zijn 2 x 3 pagina's.".
+int AnnouncedPages(const QByteArray& out) {
+    const QString text = QString::fromUtf8(out).trimmed();
+    if (text == QStringLiteral("Er is 1 pagina."))
+        return 1;
+    const auto match = QRegularExpression(QStringLiteral("^Er zijn (\\d+)(?: x (\\d+))? pagina's\\.$")).match(text);
+    if (!match.hasMatch())
+        return -1;
+    return match.captured(1).toInt() * (match.captured(2).isEmpty() ? 1 : match.captured(2).toInt());
 }
 } // namespace
 
@@ -33,25 +133,228 @@ TEST(Export, ChartOfARaceFileByteForByte) {
     }
 }
 
+TEST(Export, ResultColumnOnly) {
+    const TRun run = RunExport({"--result", DataPath("heat1.txt")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QByteArray("5\r\n"));
+    const TRun mixed = RunExport({DataPath("mixedbreaks.txt"), "--result"});
+    EXPECT_EQ(mixed.out, QByteArray("1\r\n"));
+}
+
+TEST(Export, ResultOptionsComeFromTheSettingsFile) {
+    QTemporaryDir dir;
+    TSettingsRec rec = StartupSettings(TFontSpec{QStringLiteral("Arial"), 10, 0, 0});
+    // No minimum beyond the laps ridden and no need to have finished: every rider ranks, with the laps shown.
+    rec.ResultFlags = rfDetermineResult | rfShowLaps;
+    rec.MinLapPercent = 0;
+    rec.ExtraLaps = 0;
+    const QString settings = WriteSettings(dir, rec);
+    const TRun run = RunExport({"--settings", settings, DataPath("heat1.txt")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QByteArray("PL\t1\t2\t3\tUitslag\tRonden\r\n"
+                                  "1\t5\t5\t5\t5\t3\r\n"
+                                  "2\t3\t3\t\t3\t2\r\n"
+                                  "3\t12a\t12A\t\t12A\t2\r\n"
+                                  "4\t7\xe9\t\t\t7\xe9\t1\r\n"));
+    const TRun result = RunExport({"--result", "--settings", settings, DataPath("heat1.txt")});
+    EXPECT_EQ(result.out, QByteArray("5\r\n3\r\n12A\r\n7\xe9\r\n"));
+}
+
+TEST(Export, LapTimesFromTheTimeRecords) {
+    QTemporaryDir dir;
+    const TDateTime start = 45000.5;
+    const auto at = [start](double seconds) { return start + seconds / 86400.0; };
+    TTimeList list;
+    const struct {
+        const char* text;
+        double seconds;
+        int lap;
+    } passings[] = {{"5", 65.25, 1}, {"3", 70.0, 1}, {"7", 125.5, 1}, {"5", 130.5, 2}};
+    for (int i = 0; i < 4; ++i)
+        list.push_back(
+            {QString::fromLatin1(passings[i].text), TDataRec{at(passings[i].seconds), 0, i, passings[i].lap}});
+    // The last passing was never timed: its lap has no time and is left out.
+    list.push_back({QStringLiteral("3"), std::nullopt});
+    const QString race = dir.filePath("race.txt");
+    ASSERT_TRUE(WriteRaceFile(race, "5\n3\n7\n5\n3\n", list, start, 1100).Ok());
+
+    const TRun run = RunExport({"--laptimes", race});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("5\t1\t1:05.250\r\n"
+                                  "3\t1\t1:10.000\r\n"
+                                  "7\t1\t2:05.500\r\n"
+                                  "5\t2\t1:05.250\r\n"));
+
+    // The same whatever language the system speaks.
+    QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+    english.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    EXPECT_EQ(RunExport({"--laptimes", race}, english).out, run.out);
+
+    // A race without passing times has no lap times.
+    const TRun untimed = RunExport({"--laptimes", DataPath("heat1.txt")});
+    EXPECT_EQ(untimed.exitCode, 0);
+    EXPECT_TRUE(untimed.out.isEmpty());
+}
+
+TEST(Export, UnreadableTimeRecordsStopOnlyTheLapTimes) {
+    QTemporaryDir dir;
+    TTimeList list{{QStringLiteral("5"), TDataRec{45000.6, 0, 0, 1}},
+                   {QStringLiteral("5"), TDataRec{45000.7, 0, 1, 2}}};
+    const QString race = dir.filePath("race.txt");
+    ASSERT_TRUE(WriteRaceFile(race, "5\n5\n", list, 45000.5, 1100).Ok());
+    // A folder where the ".tim" should be: it exists but cannot be read.
+    ASSERT_TRUE(QFile::remove(dir.filePath("race.tim")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("race.tim"));
+
+    const TRun laps = RunExport({"--laptimes", race});
+    EXPECT_EQ(laps.exitCode, 1);
+    EXPECT_TRUE(laps.out.isEmpty());
+    EXPECT_EQ(laps.err.count('\n'), 1);
+
+    const TRun chart = RunExport({race});
+    EXPECT_EQ(chart.exitCode, 0);
+    EXPECT_EQ(chart.out, QByteArray("PL\t1\t2\tUitslag\r\n1\t5\t5\t5\r\n"));
+    EXPECT_EQ(chart.err.count('\n'), 1) << "a warning";
+}
+
+TEST(Export, PdfPagesAsAnnounced) {
+    QTemporaryDir dir;
+    const QString settings = WriteSettings(dir, PrintSettings());
+    const struct {
+        int riders;
+        int laps;
+        const char* announced;
+        int pages;
+    } cases[] = {
+        {10, 5, "Er is 1 pagina.", 1},
+        {150, 5, "Er zijn 3 pagina's.", 3},
+        {60, 110, "Er zijn 2 x 3 pagina's.", 6},
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("r%1x%2").arg(c.riders).arg(c.laps);
+        const QString race = WriteRace(dir, name + ".txt", c.riders, c.laps);
+        const QString pdf = dir.filePath(name + ".pdf");
+        const TRun run = RunExport({"--settings", settings, "--pdf", pdf, race}, Offscreen());
+        EXPECT_EQ(run.exitCode, 0) << name.toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.out, QByteArray(c.announced) + '\n') << name.toStdString();
+        EXPECT_EQ(PdfPages(pdf), c.pages) << name.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+    // Nothing but the PDFs, races and settings is left behind: no temporary file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
+}
+
+TEST(Export, PdfRowsThatFillAPageToTheDot) {
+    // With this face at the PDF's 1200 dpi a table row is 202 dots in the count, and a 94 mm bottom margin leaves
+    // room for exactly 42 rows on an A4 page: the 42nd row ends on the bottom margin and still fits.
+    QTemporaryDir dir;
+    TSettingsRec rec = PrintSettings();
+    rec.MarginBottom = 94;
+    const QString settings = WriteSettings(dir, rec);
+    for (const int riders : {42, 43, 84, 85}) {
+        const QString race = WriteRace(dir, QStringLiteral("fit%1.txt").arg(riders), riders, 5);
+        const QString pdf = dir.filePath(QStringLiteral("fit%1.pdf").arg(riders));
+        const TRun run = RunExport({"--settings", settings, "--pdf", pdf, race}, Offscreen());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(AnnouncedPages(run.out), (riders + 41) / 42) << riders;
+        EXPECT_EQ(PdfPages(pdf), AnnouncedPages(run.out)) << riders;
+    }
+}
+
+TEST(Export, PdfWithoutStoredPrintSettingsAndWithoutADisplaySetting) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("heat1.pdf");
+    // The tool needs no display: it finds its own way when the platform is not named.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const TRun run = RunExport({"--pdf", pdf, DataPath("heat1.txt")}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("Er is 1 pagina.\n"));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    // A file of that name is replaced whole.
+    const QByteArray first = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(first.startsWith("%PDF"));
+    WriteFile(pdf, "old contents");
+    EXPECT_EQ(RunExport({"--pdf", pdf, DataPath("heat1.txt")}, env).exitCode, 0);
+    EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST(Export, HostilePrintSettingsStillPrintInOrder) {
+    QTemporaryDir dir;
+    const QString race = WriteRace(dir, "race.txt", 6, 4);
+    struct Case {
+        const char* what;
+        std::function<void(TSettingsRec&)> spoil;
+    } cases[] = {
+        {"huge margins", [](TSettingsRec& r) { r.MarginLeft = r.MarginTop = 2000000000; }},
+        {"negative margins", [](TSettingsRec& r) { r.MarginRight = r.MarginBottom = -2000000000; }},
+        {"font size 0", [](TSettingsRec& r) { r.PrintFontSize = 0; }},
+        {"font size 5000", [](TSettingsRec& r) { r.PrintFontSize = 5000; }},
+        {"shade 500 %", [](TSettingsRec& r) { r.ShadePercent = 500; }},
+        {"unknown orientation", [](TSettingsRec& r) { r.PrintOrientation = 7; }},
+        {"empty font name", [](TSettingsRec& r) { r.PrintFontName.clear(); }},
+        {"31-character font name", [](TSettingsRec& r) { r.PrintFontName = QString(31, u'X'); }},
+        {"every flag", [](TSettingsRec& r) { r.PrintFlags = -1; }},
+    };
+    for (const Case& c : cases) {
+        TSettingsRec rec = PrintSettings();
+        c.spoil(rec);
+        const QString settings = WriteSettings(dir, rec);
+        const QString pdf = dir.filePath("hostile.pdf");
+        QFile::remove(pdf);
+        const TRun run = RunExport({"--settings", settings, "--pdf", pdf, race}, Offscreen());
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err.toStdString();
+        const int announced = AnnouncedPages(run.out);
+        EXPECT_GE(announced, 1) << c.what << ": " << run.out.toStdString();
+        EXPECT_EQ(PdfPages(pdf), announced) << c.what;
+    }
+}
+
+TEST(Export, PdfThatCannotBeWritten) {
+    const TRun run = RunExport({"--pdf", "/nonexistent/folder/out.pdf", DataPath("heat1.txt")}, Offscreen());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("/nonexistent/folder/out.pdf"));
+}
+
 TEST(Export, ErrorsAndUsage) {
+    const QString race = DataPath("heat1.txt");
     struct Case {
         QStringList args;
         int exitCode;
     } cases[] = {
         {{"/nonexistent/race.txt"}, 1},
+        {{"--settings", "/nonexistent/kalvitor.kvs", race}, 1},
+        {{"--settings", QStringLiteral(KALVITOR_TEST_DATA), race}, 1},
         {{}, 2},
         {{"--bogus", "x.txt"}, 2},
         {{"a.txt", "b.txt"}, 2},
+        {{"--result", "--laptimes", race}, 2},
+        {{"--result", "--pdf", "x.pdf", race}, 2},
+        {{race, "--pdf"}, 2},
+        {{race, "--settings"}, 2},
     };
     for (const auto& c : cases) {
         const TRun run = RunExport(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_TRUE(run.out.isEmpty()) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << "one line on standard error: " << run.err.toStdString();
     }
-    const TRun missing = RunExport({"/nonexistent/race.txt"});
-    EXPECT_EQ(missing.err.count('\n'), 1) << "one line on standard error";
+    // "--" ends the options, so a file may start with a dash.
+    QTemporaryDir dir;
+    const QString dashed = dir.filePath("-race.txt");
+    ASSERT_TRUE(QFile::copy(race, dashed));
+    QDir::setCurrent(dir.path());
+    EXPECT_EQ(RunExport({"--", "-race.txt"}).out, ReadData("heat1.tsv"));
     const TRun help = RunExport({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("DOORKOMSTENLIJST"));
+    EXPECT_TRUE(help.out.contains("WEDSTRIJDBESTAND"));
+    EXPECT_TRUE(help.out.contains("--pdf"));
+    EXPECT_TRUE(help.err.isEmpty());
 }

@@ -1,0 +1,280 @@
+#include "QtPrinterDevice.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+namespace {
+constexpr int kMinFontPoints = 1;
+constexpr int kMaxFontPoints = 200;
+constexpr int kDefaultFontPoints = 10;
+
+QString NoPrinterMessage() {
+    return QStringLiteral("Fout: er is geen printer beschikbaar.");
+}
+
+QString PdfWriteMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Fout: het PDF-bestand %1 kan niet worden geschreven: %2").arg(path, reason);
+}
+} // namespace
+
+QColor PrinterColor(quint32 color) {
+    if (color & 0x80000000u)
+        return Qt::black;
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+qint32 PrinterFontPoints(qint32 points) {
+    // No size at all means the print font's usual size rather than the smallest one.
+    return points < kMinFontPoints ? kDefaultFontPoints : std::min(points, kMaxFontPoints);
+}
+
+QFont PrinterFont(const TFontSpec& spec) {
+    QFont font(spec.Name);
+    font.setPointSize(PrinterFontPoints(spec.Size));
+    font.setBold(spec.Style & fsBold);
+    font.setItalic(spec.Style & fsItalic);
+    font.setUnderline(spec.Style & fsUnderline);
+    font.setStrikeOut(spec.Style & fsStrikeOut);
+    return font;
+}
+
+TQtPrinterDevice::TQtPrinterDevice(QPrinter& printer) : printer_(printer), font_(PrinterFont(TFontSpec{})) {}
+
+TQtPrinterDevice::~TQtPrinterDevice() {
+    if (open_)
+        AbortDoc();
+}
+
+bool TQtPrinterDevice::Fail(const QString& message) {
+    error_ = message;
+    return false;
+}
+
+// ---- The document ----
+
+bool TQtPrinterDevice::BeginDoc() {
+    if (open_)
+        return Fail(QStringLiteral("Fout: er wordt al afgedrukt."));
+    if (!printer_.isValid())
+        return Fail(NoPrinterMessage());
+    pdfTarget_.clear();
+    pdfTemporary_.clear();
+    if (printer_.outputFormat() == QPrinter::PdfFormat) {
+        pdfTarget_ = printer_.outputFileName();
+        if (pdfTarget_.isEmpty())
+            return Fail(QStringLiteral("Fout: er is geen printer of PDF-bestand gekozen. Kies er een met "
+                                       "\"Printer instellen ...\"."));
+        // Reserving the file now reports an unwritable folder before the operator is asked anything.
+        if (!ReserveTemporaryPdf())
+            return false;
+    }
+    open_ = true;
+    failed_ = false;
+    return true;
+}
+
+bool TQtPrinterDevice::ReserveTemporaryPdf() {
+    const QFileInfo target(pdfTarget_);
+    // Beside the target, so the final rename stays on one file system and replaces it in one step.
+    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                            QStringLiteral(".XXXXXX.pdf"));
+    reserved.setAutoRemove(false);
+    if (!reserved.open())
+        return Fail(PdfWriteMessage(pdfTarget_, reserved.errorString()));
+    pdfTemporary_ = reserved.fileName();
+    return true;
+}
+
+bool TQtPrinterDevice::StartPainting() {
+    if (painter_)
+        return true;
+    if (!open_ || failed_)
+        return false;
+    if (!pdfTemporary_.isEmpty())
+        printer_.setOutputFileName(pdfTemporary_);
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&printer_)) {
+        painter_.reset();
+        RestoreOutputFileName();
+        failed_ = true;
+        return Fail(QStringLiteral("Fout: de printer kan niet beginnen met afdrukken."));
+    }
+    ApplyFontAndBrush();
+    return true;
+}
+
+void TQtPrinterDevice::StopPainting() {
+    painter_.reset();
+    RestoreOutputFileName();
+}
+
+void TQtPrinterDevice::RestoreOutputFileName() {
+    if (!pdfTemporary_.isEmpty() && printer_.outputFileName() != pdfTarget_)
+        printer_.setOutputFileName(pdfTarget_);
+}
+
+void TQtPrinterDevice::ApplyFontAndBrush() {
+    painter_->setFont(font_);
+    painter_->setBrush(Qt::NoBrush);
+}
+
+bool TQtPrinterDevice::EndDoc() {
+    if (!open_)
+        return Fail(QStringLiteral("Fout: er is geen document om af te drukken."));
+    // A document in which nothing was drawn still ends as one blank page, as a printer would.
+    bool ok = StartPainting();
+    if (ok && !painter_->end())
+        ok = Fail(QStringLiteral("Fout: het afdrukken kon niet worden afgerond."));
+    StopPainting();
+    open_ = false;
+    if (pdfTemporary_.isEmpty())
+        return ok;
+    if (ok)
+        return FinishPdf();
+    DiscardPdf();
+    return false;
+}
+
+bool TQtPrinterDevice::FinishPdf() {
+    // A temporary file is private to its owner; the finished PDF gets what a file of that name has or would get.
+    const QFileInfo target(pdfTarget_);
+    const QFileDevice::Permissions permissions = target.exists() ? target.permissions()
+                                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                       QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(pdfTemporary_, permissions);
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(pdfTemporary_).toStdString(), QFile::encodeName(pdfTarget_).toStdString(),
+                            error);
+    if (error) {
+        DiscardPdf();
+        return Fail(PdfWriteMessage(pdfTarget_, QString::fromStdString(error.message())));
+    }
+    pdfTemporary_.clear();
+    return true;
+}
+
+void TQtPrinterDevice::DiscardPdf() {
+    if (!pdfTemporary_.isEmpty())
+        QFile::remove(pdfTemporary_);
+    pdfTemporary_.clear();
+}
+
+void TQtPrinterDevice::AbortDoc() {
+    if (painter_) {
+        // A printer that cannot take back a begun job may still print what was drawn; a PDF is simply dropped.
+        printer_.abort();
+        painter_->end();
+    }
+    StopPainting();
+    DiscardPdf();
+    open_ = false;
+    failed_ = false;
+}
+
+bool TQtPrinterDevice::NewPage() {
+    if (!open_)
+        return Fail(QStringLiteral("Fout: er is geen document om af te drukken."));
+    if (!StartPainting())
+        return false;
+    if (!printer_.newPage())
+        return Fail(QStringLiteral("Fout: de printer kan geen nieuwe pagina beginnen."));
+    return true;
+}
+
+// ---- Orientation and geometry ----
+
+bool TQtPrinterDevice::SetOrientation(TPrinterOrientation orientation) {
+    if (open_)
+        return Fail(QStringLiteral("Fout: de afdrukstand kan niet wijzigen tijdens het afdrukken."));
+    const auto wanted = orientation == TPrinterOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (!printer_.setPageOrientation(wanted))
+        return Fail(QStringLiteral("Fout: de printer kan deze afdrukstand niet gebruiken."));
+    return true;
+}
+
+TPrinterOrientation TQtPrinterDevice::Orientation() const {
+    return printer_.pageLayout().orientation() == QPageLayout::Landscape ? TPrinterOrientation::Landscape
+                                                                         : TPrinterOrientation::Portrait;
+}
+
+int TQtPrinterDevice::DotsPerInchX() const {
+    return printer_.logicalDpiX();
+}
+
+int TQtPrinterDevice::DotsPerInchY() const {
+    return printer_.logicalDpiY();
+}
+
+QSize TQtPrinterDevice::PhysicalPageSize() const {
+    return printer_.pageLayout().fullRectPixels(printer_.resolution()).size();
+}
+
+// The painter's origin is the corner of the page layout's paint rectangle: its margins are the strips the engine
+// must not print on.
+QSize TQtPrinterDevice::PrintableAreaSize() const {
+    return printer_.pageLayout().paintRectPixels(printer_.resolution()).size();
+}
+
+QPoint TQtPrinterDevice::PrintableAreaOffset() const {
+    return printer_.pageLayout().paintRectPixels(printer_.resolution()).topLeft();
+}
+
+// ---- Text ----
+
+void TQtPrinterDevice::SetFont(const TFontSpec& font) {
+    font_ = PrinterFont(font);
+    fontColor_ = font.Color;
+    if (painter_)
+        painter_->setFont(font_);
+}
+
+int TQtPrinterDevice::TextWidth(const QString& text) const {
+    return QFontMetrics(font_, &printer_).horizontalAdvance(text);
+}
+
+TTextMetrics TQtPrinterDevice::TextMetrics() const {
+    const QFontMetrics metrics(font_, &printer_);
+    return {metrics.height(), std::max(metrics.leading(), 0)};
+}
+
+void TQtPrinterDevice::TextOut(int x, int y, const QString& text) {
+    if (!StartPainting())
+        return;
+    const QFontMetrics metrics(font_, &printer_);
+    // Opaque text: the cell behind it takes the brush colour, which is how shaded cells keep their grey.
+    painter_->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), PrinterColor(brushColor_));
+    painter_->setPen(PrinterColor(fontColor_));
+    painter_->drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+// ---- Rules and fills ----
+
+void TQtPrinterDevice::DrawLine(int x1, int y1, int x2, int y2, int width) {
+    if (!StartPainting())
+        return;
+    // Square caps close the corners where a horizontal and a vertical rule meet.
+    painter_->setPen(QPen(Qt::black, std::max(width, 1), Qt::SolidLine, Qt::SquareCap));
+    painter_->drawLine(x1, y1, x2, y2);
+}
+
+void TQtPrinterDevice::SetBrushColor(quint32 color) {
+    brushColor_ = color;
+}
+
+void TQtPrinterDevice::FillRect(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top || !StartPainting())
+        return;
+    painter_->fillRect(QRect(left, top, right - left, bottom - top), PrinterColor(brushColor_));
+}

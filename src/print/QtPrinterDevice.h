@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include "PrinterDevice.h"
+
+class QPainter;
+class QPrinter;
+
+// The print engine's printer over a QPrinter: any printer the desktop offers, or a PDF file (PdfFormat). Device
+// units are the printer's resolution; the owner creates the QPrinter with QPrinter::HighResolution.
+//
+// The painter is started at the first drawing call, not at BeginDoc: a job that is counted and then discarded
+// (the operator answers No, or the orientation is changed before anything is drawn) never reaches the printer,
+// because a Qt print engine cannot take back a document it has begun. A PDF is written under a temporary name and
+// only takes its own name when the document ends, so a discarded or failed job leaves an earlier file whole.
+class TQtPrinterDevice : public PrinterDevice {
+public:
+    explicit TQtPrinterDevice(QPrinter& printer);
+    ~TQtPrinterDevice() override;
+    TQtPrinterDevice(const TQtPrinterDevice&) = delete;
+    TQtPrinterDevice& operator=(const TQtPrinterDevice&) = delete;
+
+    bool BeginDoc() override;
+    bool EndDoc() override;
+    void AbortDoc() override;
+    bool NewPage() override;
+    bool DocumentOpen() const override { return open_; }
+    QString LastError() const override { return error_; }
+
+    bool SetOrientation(TPrinterOrientation orientation) override;
+    TPrinterOrientation Orientation() const override;
+
+    int DotsPerInchX() const override;
+    int DotsPerInchY() const override;
+    QSize PhysicalPageSize() const override;
+    QSize PrintableAreaSize() const override;
+    QPoint PrintableAreaOffset() const override;
+
+    void SetFont(const TFontSpec& font) override;
+    int TextWidth(const QString& text) const override;
+    TTextMetrics TextMetrics() const override;
+
+    void TextOut(int x, int y, const QString& text) override;
+    void DrawLine(int x1, int y1, int x2, int y2, int width) override;
+    void SetBrushColor(quint32 color) override;
+    void FillRect(int left, int top, int right, int bottom) override;
+
+private:
+    bool Fail(const QString& message);
+    bool StartPainting();
+    void StopPainting();
+    bool ReserveTemporaryPdf();
+    void RestoreOutputFileName();
+    bool FinishPdf();
+    void DiscardPdf();
+    void ApplyFontAndBrush();
+
+    QPrinter& printer_;
+    std::unique_ptr<QPainter> painter_;
+    bool open_ = false;
+    bool failed_ = false; // a drawing call could not start the painter; the document can only be aborted
+    QString error_;
+    QFont font_;
+    quint32 fontColor_ = 0;
+    quint32 brushColor_ = 0xFFFFFF; // a fresh printer canvas has a white brush
+    QString pdfTarget_;             // the name the operator chose
+    QString pdfTemporary_;          // where the open document is written
+};
+
+// A settings colour as a printer draws it: explicit colours as they are; a system colour (top bit set) has no
+// meaning on paper and prints black, the window text colour of every ordinary desktop.
+QColor PrinterColor(quint32 color);
+// A print font size as it is printed: at most 200 points, and the usual 10 points for no size at all. A size from
+// an outside settings file must neither vanish nor give a line taller than the engine can count.
+qint32 PrinterFontPoints(qint32 points);
+// The TFontSpec as a Qt font, sized by PrinterFontPoints.
+QFont PrinterFont(const TFontSpec& spec);

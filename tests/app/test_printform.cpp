@@ -1,0 +1,563 @@
+#include "Printform.h"
+
+#include <functional>
+#include <memory>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "LapChart.h"
+#include "MessageBoxes.h"
+#include "PassingList.h"
+#include "Results.h"
+#include "Settings.h"
+#include "SpinEdit.h"
+#include "StringGrid.h"
+#include "TextMeasure.h"
+
+namespace {
+constexpr quint32 kRed = 0x0000FF;
+constexpr quint32 kGreen = 0x008000;
+constexpr quint32 kBlue = 0xFF0000;
+
+// A chart as the window builds it with live mode off: `riders` start numbers from 10 up crossing in the same
+// order for `laps` laps, then the flag and one more passing each. Without `results` the result columns are
+// taken off again.
+TStringGrid MakeChart(int riders, int laps, bool results = true) {
+    QStringList lines;
+    for (int lap = 0; lap <= laps; ++lap) {
+        if (lap == laps)
+            lines << "VLAG";
+        for (int r = 0; r < riders; ++r)
+            lines << QString::number(10 + r);
+    }
+    TStringGrid grid;
+    const TFixedTextMeasure measure;
+    const TStringListLines source(lines);
+    BuildLapChart(grid, source, measure);
+    TSettingsRec settings = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
+    if (!results)
+        settings.ResultFlags = 0;
+    TResultFields fields;
+    ComputeResults(grid, source, settings, measure, fields);
+    return grid;
+}
+
+// Stored print settings unlike the first-use ones in every field.
+TSettingsRec StoredSettings() {
+    TSettingsRec rec = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
+    rec.PrintSettingsMarker = 2;
+    rec.PrintFontName = "DejaVu Sans";
+    rec.PrintFontSize = 14;
+    rec.PrintFontColor = kBlue;
+    rec.PrintFontStyle = fsBold | fsItalic;
+    rec.PrintOrientation = 1;
+    rec.ResultColor = kGreen;
+    rec.ShadePercent = 40;
+    rec.MarginLeft = 5;
+    rec.MarginRight = 6;
+    rec.MarginTop = 7;
+    rec.MarginBottom = 8;
+    rec.OwnText = "Clubkampioenschap";
+    rec.PrintFlags = pfTime | pfFileName | pfOwnText | pfResultsOnly | pfResultsBold;
+    return rec;
+}
+
+// Clicks near the left edge: on a check box or radio button that is its box, on a spin edit its text.
+void Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+}
+
+void TypeInto(TSpinEdit* spin, const QString& text) {
+    Click(spin);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    QTest::keyClicks(spin, text);
+}
+
+// Runs `answer` on the next modal dialog of type T that opens, and closes it with `accept`.
+template <typename T> void AnswerDialog(std::function<void(T*)> answer, bool accept) {
+    QTimer::singleShot(0, [answer, accept] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            AnswerDialog<T>(answer, accept);
+            return;
+        }
+        answer(dialog);
+        accept ? dialog->accept() : dialog->reject();
+    });
+}
+
+int PdfPages(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return static_cast<int>(
+        QString::fromLatin1(file.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"))));
+}
+} // namespace
+
+class PrintformTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QWidget> owner;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QPrinter> printer;
+    TSettingsRec settings;
+    TStringGrid chart;
+    QString fileName;
+    TFixedClock clock{45000.5};
+    std::unique_ptr<Tprinten> dialog;
+    int result = -1;
+
+    QString PdfPath() const { return folder->filePath("chart.pdf"); }
+
+    void MakeDialog() {
+        dialog = std::make_unique<Tprinten>(settings, chart, fileName, clock,
+                                            QLocale(QLocale::Dutch, QLocale::Netherlands), printer.get(), owner.get());
+    }
+
+    // Shows the dialog and runs `answer` while it is open; a dialog the answer left open is cancelled, so a failed
+    // check inside cannot hang the run.
+    void Show(std::function<void()> answer) {
+        if (!dialog)
+            MakeDialog();
+        Tprinten* shown = dialog.get();
+        std::function<void()> poll;
+        poll = [shown, answer, &poll] {
+            if (QApplication::activeModalWidget() != shown) {
+                QTimer::singleShot(0, shown, poll);
+                return;
+            }
+            [&] {
+                shown->activateWindow();
+                QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == shown; }));
+                answer();
+            }();
+            if (shown->isVisible())
+                shown->reject();
+        };
+        QTimer::singleShot(0, shown, poll);
+        result = dialog->ShowDialog();
+    }
+
+private slots:
+    void init() {
+        MessageBoxes::SetTestMode(true);
+        MessageBoxes::ClearShown();
+        owner = std::make_unique<QWidget>();
+        owner->setGeometry(100, 80, 712, 491);
+        owner->show();
+        QVERIFY(QTest::qWaitForWindowActive(owner.get()));
+        folder = std::make_unique<QTemporaryDir>();
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(PdfPath());
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        settings = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
+        chart = MakeChart(8, 4);
+        fileName = "/races/race12.txt";
+        result = -1;
+    }
+    void cleanup() {
+        dialog.reset();
+        owner.reset();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void isLaidOutAsDesigned() {
+        MakeDialog();
+        QCOMPARE(dialog->objectName(), QString("printen"));
+        QCOMPARE(dialog->windowTitle(), QString("Printen"));
+        QCOMPARE(dialog->minimumSize(), QSize(330, 359));
+        QCOMPARE(dialog->maximumSize(), QSize(330, 359));
+        QCOMPARE(dialog->property("helpContext").toInt(), 30);
+        const QList<std::pair<QAbstractButton*, QString>> captions = {
+            {dialog->RadioGroup2Item(0), "&Kalvitor + uitslagen"},
+            {dialog->RadioGroup2Item(1), "Alleen &uitslagen"},
+            {dialog->RadioGroup1Item(0), "&Staand"},
+            {dialog->RadioGroup1Item(1), "&Liggend"},
+            {dialog->RadioGroup1Item(2), "&Automatisch"},
+            {dialog->Button3, "&Lettertype ..."},
+            {dialog->Button4, "Prin&ter instellen ..."},
+            {dialog->CheckBox6, "&Uitslag in kleur"},
+            {dialog->Button5, "&Instellen ..."},
+            {dialog->CheckBox7, "Uitslag &vet afdrukken"},
+            {dialog->CheckBox1, "&Pagina&nummers"},
+            {dialog->CheckBox2, "&Datum"},
+            {dialog->CheckBox3, "Tijd"},
+            {dialog->CheckBox4, "&Bestandsnaam"},
+            {dialog->CheckBox5, "&Eigen tekst"},
+            {dialog->Button1, "&Print"},
+            {dialog->Button2, "&Annuleren"}};
+        for (const auto& [button, caption] : captions) {
+            QCOMPARE(button->text(), caption);
+            // The caption fits its control in the dialog's own font.
+            const int needed = qobject_cast<QPushButton*>(button)
+                                   ? button->fontMetrics().horizontalAdvance(QString(caption).remove(u'&')) + 8
+                                   : button->sizeHint().width();
+            QVERIFY2(needed <= button->width(), qPrintable(caption));
+        }
+        QCOMPARE(dialog->RadioGroup2->title(), QString("Print"));
+        QCOMPARE(dialog->RadioGroup1->title(), QString("Afdrukstand"));
+        QCOMPARE(dialog->GroupBox1->title(), QString("Lettertype"));
+        QCOMPARE(dialog->GroupBox3->title(), QString("Kantlijnen (mm)"));
+        QCOMPARE(dialog->GroupBox2->title(), QString("Koptekst:"));
+        QCOMPARE(dialog->Label5->text(), QString("&Grijs arcering positie/ronde vakken:  "));
+        QCOMPARE(dialog->Label1->text(), QString("Links"));
+        QCOMPARE(dialog->Label2->text(), QString("Rechts"));
+        QCOMPARE(dialog->Label3->text(), QString("Boven"));
+        QCOMPARE(dialog->Label4->text(), QString("Onder"));
+        QVERIFY(dialog->Memo1->isReadOnly());
+        QVERIFY(!dialog->Memo1->isEnabled());
+        QCOMPARE(dialog->Memo1->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
+        QCOMPARE(dialog->Edit1->maxLength(), 80);
+        QCOMPARE(std::pair(dialog->SpinEdit5->MinValue(), dialog->SpinEdit5->MaxValue()), std::pair(0, 100));
+        QCOMPARE(dialog->SpinEdit5->MaxLength(), 3);
+        for (TSpinEdit* margin : {dialog->SpinEdit1, dialog->SpinEdit2, dialog->SpinEdit3, dialog->SpinEdit4})
+            QCOMPARE(std::pair(margin->MinValue(), margin->MaxValue()), std::pair(0, 0));
+        for (QWidget* child : dialog->findChildren<QWidget*>(QRegularExpression("^(?!qt_)")))
+            if (child->parentWidget() && child->isWindow() == false)
+                QVERIFY2(child->parentWidget()->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
+
+    void firstUseDefaults() {
+        printer->setPageOrientation(QPageLayout::Landscape);
+        Show([this] {
+            QCOMPARE(dialog->RadioGroup2Index(), int(Tprinten::kChartAndResults));
+            QVERIFY(dialog->RadioGroup2Item(1)->isEnabled());
+            QCOMPARE(dialog->RadioGroup1Index(), int(Tprinten::kAutomatic));
+            QCOMPARE(dialog->Memo1->toPlainText(), QString("Arial 10"));
+            QCOMPARE(dialog->Memo1->font().family(), QString("Arial"));
+            QCOMPARE(dialog->PrintFont().Size, 10);
+            QCOMPARE(dialog->ResultColor(), kRed);
+            QCOMPARE(dialog->Button5->palette().color(QPalette::ButtonText), QColor(Qt::red));
+            QVERIFY(dialog->CheckBox6->isChecked());
+            QVERIFY(dialog->Button5->isEnabled());
+            QVERIFY(!dialog->CheckBox7->isChecked());
+            QCOMPARE(dialog->SpinEdit5->Value(), 10);
+            for (TSpinEdit* margin : {dialog->SpinEdit1, dialog->SpinEdit2, dialog->SpinEdit3, dialog->SpinEdit4})
+                QCOMPARE(margin->Value(), 15);
+            QVERIFY(dialog->CheckBox1->isChecked());
+            QVERIFY(dialog->CheckBox2->isChecked());
+            QVERIFY(!dialog->CheckBox3->isChecked());
+            QVERIFY(dialog->CheckBox3->isEnabled());
+            QVERIFY(!dialog->CheckBox4->isChecked());
+            QVERIFY(dialog->CheckBox4->isEnabled());
+            QVERIFY(!dialog->CheckBox5->isChecked());
+            QVERIFY(dialog->Edit1->text().isEmpty());
+            QVERIFY(!dialog->Edit1->isEnabled());
+            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        // "&Annuleren" stores nothing, and showing the design's "&Automatisch" did not turn the paper.
+        QCOMPARE(settings.PrintSettingsMarker, 0);
+        QCOMPARE(settings.PrintFlags, 0);
+        QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    void storedSettingsLoadAndStoreUnchanged() {
+        settings = StoredSettings();
+        printer->setPageOrientation(QPageLayout::Portrait);
+        Show([this] {
+            QCOMPARE(dialog->RadioGroup1Index(), int(Tprinten::kLandscape));
+            // Loading "&Liggend" ran its handler: the paper is turned at once.
+            QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Landscape);
+            QCOMPARE(dialog->RadioGroup2Index(), int(Tprinten::kResultsOnly));
+            QCOMPARE(dialog->Memo1->toPlainText(), QString("DejaVu Sans 14"));
+            QVERIFY(dialog->Memo1->font().bold());
+            QVERIFY(dialog->Memo1->font().italic());
+            QCOMPARE(dialog->Memo1->palette().color(QPalette::Disabled, QPalette::Text), QColor(0, 0, 255));
+            QCOMPARE(dialog->Button5->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 128, 0));
+            QVERIFY(!dialog->CheckBox6->isChecked());
+            QVERIFY(!dialog->Button5->isEnabled());
+            QVERIFY(dialog->CheckBox7->isChecked());
+            QCOMPARE(dialog->SpinEdit5->Value(), 40);
+            QCOMPARE(dialog->SpinEdit1->Value(), 5);
+            QCOMPARE(dialog->SpinEdit2->Value(), 6);
+            QCOMPARE(dialog->SpinEdit3->Value(), 7);
+            QCOMPARE(dialog->SpinEdit4->Value(), 8);
+            QVERIFY(!dialog->CheckBox1->isChecked());
+            QVERIFY(!dialog->CheckBox2->isChecked());
+            // "Tijd" stays checked, but without the date it cannot be changed.
+            QVERIFY(dialog->CheckBox3->isChecked());
+            QVERIFY(!dialog->CheckBox3->isEnabled());
+            QVERIFY(dialog->CheckBox4->isChecked());
+            QVERIFY(dialog->CheckBox5->isChecked());
+            QVERIFY(dialog->Edit1->isEnabled());
+            QCOMPARE(dialog->Edit1->text(), QString("Clubkampioenschap"));
+            dialog->StoreSettings();
+        });
+        TSettingsRec expected = StoredSettings();
+        expected.PrintSettingsMarker = 1;
+        QVERIFY(settings == expected);
+    }
+
+    void hostileStoredSettingsAreShownWithinBounds() {
+        settings = StoredSettings();
+        settings.PrintFontSize = 5000;
+        settings.PrintFontName = QString(40, u'X');
+        settings.ShadePercent = 500;
+        settings.PrintOrientation = 7;
+        settings.OwnText = QString(120, u'a');
+        settings.MarginLeft = -2000000000;
+        Show([this] {
+            QCOMPARE(dialog->PrintFont().Size, 200);
+            QCOMPARE(dialog->SpinEdit5->Value(), 100);
+            QCOMPARE(dialog->RadioGroup1Index(), int(Tprinten::kAutomatic));
+            QCOMPARE(dialog->Edit1->text().size(), 80);
+            QCOMPARE(dialog->SpinEdit1->Value(), -2000000000);
+            dialog->StoreSettings();
+        });
+        QCOMPARE(settings.PrintFontName, QString(31, u'X'));
+        QCOMPARE(settings.PrintFontSize, 200);
+        QCOMPARE(settings.ShadePercent, 100);
+        QCOMPARE(settings.PrintOrientation, 2);
+        QCOMPARE(settings.OwnText.size(), 80);
+    }
+
+    void resultsOnlyNeedsAResultColumn() {
+        chart = MakeChart(8, 4, false);
+        settings = StoredSettings();
+        Show([this] {
+            QCOMPARE(dialog->RadioGroup2Index(), int(Tprinten::kChartAndResults));
+            QVERIFY(!dialog->RadioGroup2Item(1)->isEnabled());
+            MessageBoxes::SetNextAnswer(QMessageBox::No);
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(settings.PrintFlags & pfResultsOnly, 0);
+        QCOMPARE(settings.PrintSettingsMarker, 1);
+
+        chart = MakeChart(8, 4, true);
+        dialog.reset();
+        Show([this] { QVERIFY(dialog->RadioGroup2Item(1)->isEnabled()); });
+    }
+
+    void fileNameNeedsARaceFile() {
+        settings = StoredSettings();
+        fileName.clear();
+        Show([this] {
+            QVERIFY(dialog->CheckBox4->isChecked());
+            QVERIFY(!dialog->CheckBox4->isEnabled());
+            dialog->StoreSettings();
+        });
+        // Stored as checked all the same.
+        QVERIFY(settings.PrintFlags & pfFileName);
+        fileName = "/races/race12.txt";
+        dialog.reset();
+        Show([this] { QVERIFY(dialog->CheckBox4->isEnabled()); });
+    }
+
+    void enablingRulesFollowTheBoxes() {
+        Show([this] {
+            Click(dialog->CheckBox2);
+            QVERIFY(!dialog->CheckBox2->isChecked());
+            QVERIFY(!dialog->CheckBox3->isEnabled());
+            Click(dialog->CheckBox2);
+            QVERIFY(dialog->CheckBox3->isEnabled());
+
+            Click(dialog->CheckBox5);
+            QVERIFY(dialog->Edit1->isEnabled());
+            QVERIFY(dialog->Edit1->hasFocus());
+            QTest::keyClicks(dialog->Edit1, "Finale");
+            Click(dialog->CheckBox5);
+            QVERIFY(!dialog->Edit1->isEnabled());
+
+            Click(dialog->CheckBox6);
+            QVERIFY(!dialog->Button5->isEnabled());
+            Click(dialog->CheckBox6);
+            QVERIFY(dialog->Button5->isEnabled());
+
+            Click(dialog->RadioGroup1Item(Tprinten::kLandscape));
+            QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Landscape);
+            Click(dialog->RadioGroup1Item(Tprinten::kPortrait));
+            QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Portrait);
+            Click(dialog->RadioGroup1Item(Tprinten::kLandscape));
+            Click(dialog->RadioGroup1Item(Tprinten::kAutomatic));
+            QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Portrait);
+
+            Click(dialog->RadioGroup2Item(Tprinten::kResultsOnly));
+            QCOMPARE(dialog->RadioGroup2Index(), int(Tprinten::kResultsOnly));
+            Click(dialog->CheckBox7);
+            dialog->StoreSettings();
+        });
+        QCOMPARE(settings.PrintFlags, pfColorResults | pfPageNumbers | pfDate | pfResultsOnly | pfResultsBold);
+        QCOMPARE(settings.OwnText, QString("Finale"));
+        QCOMPARE(settings.PrintOrientation, 2);
+    }
+
+    void marginThatIsNoNumberCountsAsZero() {
+        Show([this] {
+            TypeInto(dialog->SpinEdit1, "-");
+            TypeInto(dialog->SpinEdit3, "-25");
+            TypeInto(dialog->SpinEdit5, "");
+            dialog->StoreSettings();
+        });
+        QCOMPARE(settings.MarginLeft, 0);
+        QCOMPARE(settings.MarginTop, -25);
+        QCOMPARE(settings.ShadePercent, 0);
+    }
+
+    void fontDialogSetsTheMemoFont() {
+        settings = StoredSettings();
+        Show([this] {
+            QFont chosen;
+            AnswerDialog<QFontDialog>(
+                [&chosen](QFontDialog* fonts) {
+                    QCOMPARE(fonts->objectName(), QString("FontDialog1"));
+                    // Preset with the memo's font.
+                    QCOMPARE(fonts->currentFont().family(), QString("DejaVu Sans"));
+                    QVERIFY(fonts->currentFont().bold());
+                    QFont serif("DejaVu Serif");
+                    serif.setPointSize(12);
+                    fonts->setCurrentFont(serif);
+                    chosen = fonts->currentFont();
+                },
+                true);
+            QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+            QCOMPARE(dialog->Memo1->toPlainText(), QString("DejaVu Serif 12"));
+            QCOMPARE(dialog->Memo1->font().family(), QString("DejaVu Serif"));
+            QCOMPARE(dialog->Memo1->font().bold(), chosen.bold());
+            QCOMPARE(dialog->PrintFont().Style & fsBold, chosen.bold() ? fsBold : 0);
+            QCOMPARE(dialog->PrintFont().Style & fsItalic, chosen.italic() ? fsItalic : 0);
+            // Qt's font dialog has no colour: the font keeps its own.
+            QCOMPARE(dialog->PrintFont().Color, kBlue);
+
+            AnswerDialog<QFontDialog>([](QFontDialog* fonts) { fonts->setCurrentFont(QFont("DejaVu Sans Mono")); },
+                                      false);
+            QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+            QCOMPARE(dialog->Memo1->toPlainText(), QString("DejaVu Serif 12"));
+            dialog->StoreSettings();
+        });
+        QCOMPARE(settings.PrintFontName, QString("DejaVu Serif"));
+        QCOMPARE(settings.PrintFontSize, 12);
+        QCOMPARE(settings.PrintFontColor, kBlue);
+    }
+
+    void colourDialogSetsTheResultColour() {
+        Show([this] {
+            AnswerDialog<QColorDialog>(
+                [](QColorDialog* colours) {
+                    QCOMPARE(colours->objectName(), QString("ColorDialog1"));
+                    QCOMPARE(colours->currentColor(), QColor(255, 0, 0));
+                    colours->setCurrentColor(QColor(0, 128, 0));
+                },
+                true);
+            QTest::mouseClick(dialog->Button5, Qt::LeftButton);
+            QCOMPARE(dialog->Button5->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
+            AnswerDialog<QColorDialog>([](QColorDialog* colours) { colours->setCurrentColor(Qt::blue); }, false);
+            QTest::mouseClick(dialog->Button5, Qt::LeftButton);
+            dialog->StoreSettings();
+        });
+        QCOMPARE(settings.ResultColor, kGreen);
+    }
+
+    void printerSetupOpensThePrintDialogOnTheWindowsPrinter() {
+        Show([this] {
+            bool opened = false;
+            AnswerDialog<QPrintDialog>(
+                [this, &opened](QPrintDialog* setup) {
+                    opened = true;
+                    QCOMPARE(setup->objectName(), QString("PrinterSetupDialog1"));
+                    QCOMPARE(setup->printer(), printer.get());
+                    QVERIFY(setup->testOption(QAbstractPrintDialog::PrintToFile));
+                },
+                false);
+            QTest::mouseClick(dialog->Button4, Qt::LeftButton);
+            QVERIFY(opened);
+            QVERIFY(dialog->isVisible());
+        });
+    }
+
+    void printYesGivesTheAnnouncedPages_data() {
+        QTest::addColumn<int>("riders");
+        QTest::addColumn<int>("laps");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << 8 << 4 << "Er is 1 pagina. Uitslagen printen ?" << 1;
+        QTest::newRow("three row pages") << 150 << 5 << "Er zijn 3 pagina's. Uitslagen printen ?" << 3;
+        QTest::newRow("two row pages, three bands") << 60 << 110 << "Er zijn 2 x 3 pagina's. Uitslagen printen ?" << 6;
+    }
+    void printYesGivesTheAnnouncedPages() {
+        QFETCH(int, riders);
+        QFETCH(int, laps);
+        QFETCH(QString, question);
+        QFETCH(int, pages);
+        chart = MakeChart(riders, laps);
+        // A face the build installs, so the page count does not depend on what stands in for Arial here.
+        settings = StoredSettings();
+        settings.PrintFontName = "DejaVu Sans";
+        settings.PrintFontSize = 10;
+        settings.PrintFontStyle = 0;
+        settings.PrintOrientation = 2;
+        settings.ShadePercent = 10;
+        settings.MarginLeft = settings.MarginRight = settings.MarginTop = settings.MarginBottom = 15;
+        settings.PrintFlags = pfColorResults | pfPageNumbers | pfDate;
+        Show([this] {
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(MessageBoxes::Shown(), QStringList{question});
+        QCOMPARE(PdfPages(PdfPath()), pages);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(settings.PrintSettingsMarker, 1);
+    }
+
+    void printNoWritesNothing() {
+        Show([this] {
+            MessageBoxes::SetNextAnswer(QMessageBox::No);
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(MessageBoxes::Shown(), QStringList{"Er is 1 pagina. Uitslagen printen ?"});
+        QVERIFY(!QFile::exists(PdfPath()));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The options were stored before the question all the same.
+        QCOMPARE(settings.PrintSettingsMarker, 1);
+        QCOMPARE(settings.PrintFlags, pfColorResults | pfPageNumbers | pfDate);
+    }
+
+    void printerFailureIsReportedAndTheDialogStays() {
+        printer->setOutputFileName(folder->filePath("missing/folder/chart.pdf"));
+        Show([this] {
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(MessageBoxes::Shown().size(), 1);
+        QVERIFY(MessageBoxes::Shown().first().startsWith("Fout: "));
+        QVERIFY(MessageBoxes::Shown().first().contains("missing/folder/chart.pdf"));
+    }
+
+    void pdfPrinterWithoutAFileAsksForOne() {
+        printer->setOutputFileName(QString());
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        Show([this] { QTest::mouseClick(dialog->Button1, Qt::LeftButton); });
+        QCOMPARE(MessageBoxes::Shown().size(), 1);
+        QVERIFY(MessageBoxes::Shown().first().contains("Printer instellen"));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_MAIN(PrintformTest)
+#include "test_printform.moc"
