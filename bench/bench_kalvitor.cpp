@@ -10,6 +10,7 @@
 #include "PrinterDevice.h"
 #include "Prnmain.h"
 #include "RaceFiles.h"
+#include "Recovery.h"
 #include "Results.h"
 #include "Settings.h"
 #include "StringGrid.h"
@@ -240,8 +241,11 @@ void BM_LivePlacement(benchmark::State& state, int size) {
     lines << next;
     const TStringListLines source(lines);
     const int caretLine = static_cast<int>(lines.size()); // Enter leaves the caret on the empty line below
+    // The window keeps its lap index warm across passings: the race so far is counted once, before timing.
+    TLapCountIndex index;
+    index.CountBefore(source, caretLine - 1, next);
     for (auto _ : state) {
-        const std::optional<TLivePlacement> placed = PlaceLivePassing(grid, source, caretLine, true);
+        const std::optional<TLivePlacement> placed = PlaceLivePassing(grid, source, caretLine, true, index);
         if (!placed) {
             state.SkipWithError("the passing was not placed");
             return;
@@ -290,6 +294,20 @@ void BM_ReadRaceFile(benchmark::State& state, int size) {
         benchmark::DoNotOptimize(read.PassingText.size());
     }
     state.SetItemsProcessed(state.iterations() * race.passings);
+}
+
+// The journal write that follows every Enter: the whole race, atomically and durably on disk.
+void BM_JournalWrite(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TRecoveryState recovery{race.lines.join(u'\n') + u'\n', TimeListOf(race), race.raceStart, 1'700, {}};
+    TRecoveryJournal journal(RaceFolder().filePath(QStringLiteral("journal%1").arg(size)));
+    for (auto _ : state) {
+        if (!journal.Write(recovery)) {
+            state.SkipWithError("the journal could not be written");
+            return;
+        }
+    }
+    journal.Remove();
 }
 
 // An A4 sheet at 600 dpi with fixed character widths; it records nothing, so only the engine is timed.
@@ -394,15 +412,15 @@ void PrintTable(const char* title, const std::map<std::string, double>& seconds)
         return std::string(text);
     };
     std::printf("\n%s, milliseconds per operation\n", title);
-    std::printf("%10s | %14s | %12s | %11s | %14s | %14s | %12s\n", "passings", "build+result", "oracle", "oracle/ours",
-                "live placement", "read race file", "print layout");
+    std::printf("%10s | %14s | %12s | %11s | %14s | %14s | %13s | %12s\n", "passings", "build+result", "oracle",
+                "oracle/ours", "live placement", "read race file", "journal write", "print layout");
     for (const int size : kSizes) {
         const double ours = ms("BuildAndResult", size);
         const double oracle = ms("OracleBuildAndResult", size);
-        std::printf("%10d | %14s | %12s | %11s | %14s | %14s | %12s\n", size, cell(ours, "%.3f").c_str(),
+        std::printf("%10d | %14s | %12s | %11s | %14s | %14s | %13s | %12s\n", size, cell(ours, "%.3f").c_str(),
                     cell(oracle, "%.1f").c_str(), cell(oracle > 0 && ours > 0 ? oracle / ours : -1, "%.0f").c_str(),
                     cell(ms("LivePlacement", size), "%.4f").c_str(), cell(ms("ReadRaceFile", size), "%.2f").c_str(),
-                    cell(ms("PrintLayout", size), "%.3f").c_str());
+                    cell(ms("JournalWrite", size), "%.2f").c_str(), cell(ms("PrintLayout", size), "%.3f").c_str());
     }
     const double big = ms("BuildAndResult", 1'000'000);
     const double small = ms("BuildAndResult", 100'000);
@@ -440,6 +458,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(Name("ReadRaceFile", size).c_str(), BM_ReadRaceFile, size)
             ->Unit(unit)
             ->UseRealTime();
+        if (size <= kOracleLimit)
+            benchmark::RegisterBenchmark(Name("JournalWrite", size).c_str(), BM_JournalWrite, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         benchmark::RegisterBenchmark(Name("PrintLayout", size).c_str(), BM_PrintLayout, size)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();

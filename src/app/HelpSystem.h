@@ -8,6 +8,12 @@ class QWidget;
 // topic. Without the file nothing is shown.
 void SetHelpFile(const QString& path);
 QString HelpFile();
+// The file that is shown: the one set with SetHelpFile when it exists, else the one installed with the
+// program (<prefix>/share/kalvitor/kalvitor.html, then the user's and the system's data folders). Empty when
+// there is none.
+QString LocateHelpFile();
 void ShowHelpTopic(int context);
 // F1: the context of the widget or of the nearest parent that has one.
 void ShowHelpFor(const QWidget* widget);
+// The open help window, or null.
+QWidget* HelpWindow();

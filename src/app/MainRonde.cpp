@@ -95,6 +95,8 @@ bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || k
 TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     : QMainWindow(parent), Timing(clock, locale), clock_(clock), locale_(locale) {
     setObjectName(QStringLiteral("Form1"));
+    // F1 over a control without a topic of its own opens the lap chart's.
+    setProperty("helpContext", 10);
     setWindowTitle(QStringLiteral("Kalvitor"));
     setWindowIcon(KalvitorIcon(QStringLiteral("kalvitor")));
     setFont(DesignFont(11));

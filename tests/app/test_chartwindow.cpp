@@ -3,6 +3,7 @@
 #include "ChartView.h"
 #include "CopyVraag.h"
 #include "Instellen.h"
+#include "Printform.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -78,6 +79,22 @@ private slots:
         emit fx->form->PopupMenu1->aboutToShow();
         QVERIFY(fx->Trigger("Kopieeruitslag2"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("1\r\n2\r\n"));
+    }
+
+    void printCommandOpensThePrintDialogForAFilledChart() {
+        BuildWithResult("1\n2\n1\n2\n");
+        QVERIFY(fx->form->findChild<QAction*>("ToolButton6")->isEnabled());
+        QString caption;
+        AnswerNextDialog([&caption](QWidget* dialog) {
+            auto* printen = qobject_cast<Tprinten*>(dialog);
+            QVERIFY(printen);
+            caption = printen->windowTitle();
+            QTest::mouseClick(printen->Button2, Qt::LeftButton);
+        });
+        QVERIFY(fx->Trigger("ToolButton6"));
+        QCOMPARE(caption, QString("Printen"));
+        // Cancelled: nothing stored.
+        QCOMPARE(fx->form->Settings.PrintSettingsMarker, 0);
     }
 
     void circuitLengthCommandChangesTheLength() {

@@ -1,0 +1,67 @@
+# What `cmake --install` puts beside the programs, and the Debian package that cpack builds from it.
+#
+# The data folder is "share" whatever the prefix: the program finds its help as <bin>/../share/kalvitor.
+
+set(KALVITOR_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
+
+if(KALVITOR_BUILD_APP)
+    install(FILES ${KALVITOR_RESOURCES}/help/kalvitor.html DESTINATION share/kalvitor)
+    install(FILES ${KALVITOR_RESOURCES}/desktop/kalvitor.desktop DESTINATION share/applications)
+
+    configure_file(${KALVITOR_RESOURCES}/desktop/org.example.kalvitor.metainfo.xml.in
+                   ${PROJECT_BINARY_DIR}/org.example.kalvitor.metainfo.xml @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/org.example.kalvitor.metainfo.xml DESTINATION share/metainfo)
+
+    set(KALVITOR_ICON_SVG ${KALVITOR_RESOURCES}/icons/kalvitor.svg)
+    install(FILES ${KALVITOR_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps)
+
+    # Menus and panels that do not scale SVG icons take the nearest bitmap size; they are drawn from the one SVG
+    # at build time so they never drift from it.
+    find_program(KALVITOR_RSVG_CONVERT rsvg-convert)
+    if(KALVITOR_RSVG_CONVERT)
+        set(KALVITOR_ICON_PNGS)
+        foreach(size 16 22 24 32 48 64 128 256)
+            set(folder ${PROJECT_BINARY_DIR}/icons/${size}x${size})
+            add_custom_command(OUTPUT ${folder}/kalvitor.png
+                               COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+                               COMMAND ${KALVITOR_RSVG_CONVERT} --width=${size} --height=${size}
+                                       --output=${folder}/kalvitor.png ${KALVITOR_ICON_SVG}
+                               DEPENDS ${KALVITOR_ICON_SVG}
+                               COMMENT "Drawing the ${size}x${size} application icon")
+            list(APPEND KALVITOR_ICON_PNGS ${folder}/kalvitor.png)
+            install(FILES ${folder}/kalvitor.png DESTINATION share/icons/hicolor/${size}x${size}/apps)
+        endforeach()
+        add_custom_target(kalvitor_icons ALL DEPENDS ${KALVITOR_ICON_PNGS})
+    else()
+        message(WARNING "rsvg-convert (Debian package librsvg2-bin) not found: only the SVG application icon is "
+                        "installed, without the PNG sizes.")
+    endif()
+endif()
+
+# The Debian package: `cpack -G DEB` in a build folder gives kalvitor_<version>_<arch>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kalvitor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Kalvitor-team")
+set(CPACK_PACKAGE_CONTACT "Kalvitor-team <kalvitor@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lap chart and results for motocross race officials")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Kalvitor keeps the lap chart of a motocross race, or of any race run in laps.\n"
+       "The operator types each start number as the riders cross the line, and every\n"
+       "passing goes into the chart at once. Around the chart it offers a\n"
+       "chequered-flag line, a race clock with lap times and speeds, results with\n"
+       "minimum-lap and must-have-finished rules, race files, copying and multi-page\n"
+       "printing. All texts are Dutch.\n"
+       "\n"
+       "The package also holds kalvitor-export, which builds the chart and the result\n"
+       "from race files without a window.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalvitor-team <kalvitor@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The Qt libraries come from the linked programs; plugins are loaded at run time, so no library check sees them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+include(CPack)
