@@ -7,15 +7,7 @@
 #include <QRadioButton>
 
 #include "DialogFont.h"
-
-namespace {
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    return button;
-}
-} // namespace
+#include "DialogParts.h"
 
 TCopyData::TCopyData(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CopyData"));

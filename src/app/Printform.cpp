@@ -18,6 +18,7 @@
 #include <QTextOption>
 
 #include "DialogFont.h"
+#include "DialogParts.h"
 #include "KalvitorAlg.h"
 #include "MessageBoxes.h"
 #include "QtFonts.h"
@@ -31,45 +32,7 @@ const QString kQuestionCaption = QStringLiteral("Print Uitslagen");
 constexpr int kShadeMin = 0;
 constexpr int kShadeMax = 100;
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(geometry);
-    return box;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(geometry);
-    return group;
-}
-
 // A margin has no bounds (both 0); a text that is no whole number reads as 0 mm.
-TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int maxLength, QRect geometry) {
-    auto* spin = new TSpinEdit(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->SetRange(minimum, maximum);
-    spin->SetMaxLength(maxLength);
-    spin->setGeometry(geometry);
-    return spin;
-}
-
 QButtonGroup* MakeRadioItems(QGroupBox* group, const QStringList& texts, const QList<QRect>& geometries) {
     auto* items = new QButtonGroup(group);
     for (int i = 0; i < texts.size(); ++i) {
@@ -203,6 +166,9 @@ void Tprinten::CreateButtons() {
     Button4 = MakeButton(this, "Button4", QStringLiteral("Prin&ter instellen ..."), QRect(8, 330, 124, 25));
     Button1 = MakeButton(this, "Button1", QStringLiteral("&Print"), QRect(166, 330, 75, 25));
     Button2 = MakeButton(this, "Button2", QStringLiteral("&Annuleren"), QRect(247, 330, 75, 25));
+    // Enter presses the default "&Print", not whichever button the focus last passed through.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     Button1->setDefault(true);
 }
 

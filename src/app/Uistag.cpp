@@ -7,45 +7,11 @@
 #include <QToolButton>
 
 #include "DialogFont.h"
+#include "DialogParts.h"
 #include "Icons.h"
 #include "Settings.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
-
-namespace {
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry, bool checked) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(geometry);
-    box->setChecked(checked);
-    return box;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int maxLength, int value,
-                        QRect geometry) {
-    auto* spin = new TSpinEdit(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->SetRange(minimum, maximum);
-    spin->SetMaxLength(maxLength);
-    spin->SetValue(value);
-    spin->setGeometry(geometry);
-    return spin;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    return button;
-}
-} // namespace
 
 TUitslagInstel::TUitslagInstel(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("UitslagInstel"));
@@ -97,9 +63,11 @@ void TUitslagInstel::CreateLapGroup() {
                                       "geldige uitslag te halen."),
                        QRect(6, 6, 300, 28));
     Label1->setWordWrap(true);
-    SpinEdit1 = MakeSpinEdit(group, "SpinEdit1", kMinLapPercentMin, kMinLapPercentMax, 3, 50, QRect(6, 40, 48, 22));
+    SpinEdit1 = MakeSpinEdit(group, "SpinEdit1", kMinLapPercentMin, kMinLapPercentMax, 3, QRect(6, 40, 48, 22));
+    SpinEdit1->SetValue(50);
     MakeLabel(group, "Label2", QStringLiteral("% van verreden ronden +"), QRect(58, 40, 128, 22));
-    SpinEdit2 = MakeSpinEdit(group, "SpinEdit2", kExtraLapsMin, kExtraLapsMax, 1, 1, QRect(188, 40, 40, 22));
+    SpinEdit2 = MakeSpinEdit(group, "SpinEdit2", kExtraLapsMin, kExtraLapsMax, 1, QRect(188, 40, 40, 22));
+    SpinEdit2->SetValue(1);
     MakeLabel(group, "Label3", QStringLiteral("ronde(n)"), QRect(232, 40, 60, 22));
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SpinEdit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+
+// The dialogs place their controls at fixed spots, each with the object name the rest of the program knows
+// it by.
+template <class T, class... Args>
+T* PlaceChild(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
+    auto* child = new T(std::forward<Args>(args)..., parent);
+    child->setObjectName(QString::fromLatin1(name));
+    child->setGeometry(geometry);
+    return child;
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    return PlaceChild<QLabel>(parent, name, geometry, text);
+}
+
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    return PlaceChild<QPushButton>(parent, name, geometry, text);
+}
+
+inline QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+    return PlaceChild<QGroupBox>(parent, name, geometry, title);
+}
+
+inline QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                               bool checked = false) {
+    auto* box = PlaceChild<QCheckBox>(parent, name, geometry, text);
+    box->setChecked(checked);
+    return box;
+}
+
+inline TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int maxLength,
+                               QRect geometry) {
+    auto* spin = PlaceChild<TSpinEdit>(parent, name, geometry);
+    spin->SetRange(minimum, maximum);
+    spin->SetMaxLength(maxLength);
+    return spin;
+}
