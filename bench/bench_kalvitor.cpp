@@ -3,6 +3,7 @@
 // 100,000 passings, and the summary gives oracle ÷ ours.
 
 #include "OracleLapChart.h"
+#include "OracleTiming.h"
 
 #include "KalvitorAlg.h"
 #include "LapChart.h"
@@ -15,6 +16,7 @@
 #include "Settings.h"
 #include "StringGrid.h"
 #include "TextMeasure.h"
+#include "Timing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,6 +148,7 @@ const TBenchRace& Race(int size) {
 // What the summary prints besides the timings.
 std::map<int, std::string> identical;
 std::map<int, std::string> shapes;
+std::map<int, std::string> alignmentVerdict;
 
 std::string Shape(const TStringGrid& grid, const TBenchRace& race) {
     char text[160];
@@ -269,6 +272,102 @@ TTimeList TimeListOf(const TBenchRace& race) {
         list.push_back({flag ? QStringLiteral("vlag") : line, rec});
     }
     return list;
+}
+
+// The time list as registration leaves it: one entry per passing-list line, recorded for that line.
+TTimeList RegisteredTimeList(const TBenchRace& race) {
+    TTimeList list;
+    list.reserve(static_cast<size_t>(race.lines.size()));
+    for (int i = 0; i < static_cast<int>(race.lines.size()); ++i) {
+        TDataRec rec;
+        rec.PassTime = race.raceStart + race.seconds[static_cast<size_t>(i)] / 86'400.0;
+        rec.LineIndex = i;
+        rec.LapNo = 1 + i / std::max(1, race.riders);
+        list.push_back({race.lines[i], rec});
+    }
+    return list;
+}
+
+// About 1% of the lines edited after registration: start numbers retyped, passings inserted and deleted, in equal
+// parts, spread over the race.
+QStringList EditedLines(const QStringList& lines, int riders) {
+    QStringList edited = lines;
+    std::mt19937 random(4711);
+    const int edits = std::max(1, static_cast<int>(lines.size()) / 100);
+    std::vector<int> at(static_cast<size_t>(edits));
+    for (int& a : at)
+        a = std::uniform_int_distribution<int>(0, static_cast<int>(lines.size()) - 1)(random);
+    std::sort(at.begin(), at.end(), std::greater<>());
+    for (size_t e = 0; e < at.size(); ++e) {
+        const QString other = QString::number(std::uniform_int_distribution<int>(1, riders)(random));
+        switch (e % 3) {
+        case 0:
+            edited[at[e]] = other;
+            break;
+        case 1:
+            edited.insert(at[e], other);
+            break;
+        default:
+            edited.removeAt(at[e]);
+            break;
+        }
+    }
+    return edited;
+}
+
+void BM_AlignTimeRecords(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TTimeList registered = RegisteredTimeList(race);
+    const QStringList lines = EditedLines(race.lines, race.riders);
+    const TStringListLines source(lines);
+    constexpr TDateTime kNow = 45'001.0;
+    TTimeList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list = registered;
+        state.ResumeTiming();
+        AlignTimeRecords(list, source, kNow);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<qint64>(lines.size()));
+
+    // The speed only counts if the plain scan agrees; it is run once, untimed.
+    TTimeList plain = registered;
+    OracleTiming::AlignTimeRecords(plain, source, kNow);
+    bool same = plain.size() == list.size();
+    for (size_t k = 0; same && k < plain.size(); ++k) {
+        const auto& a = plain[k].Record;
+        const auto& b = list[k].Record;
+        same = plain[k].Text == list[k].Text && a.has_value() == b.has_value() &&
+               (!a || (a->PassTime == b->PassTime && a->LineIndex == b->LineIndex && a->LapNo == b->LapNo));
+    }
+    alignmentVerdict[size] = same ? "identical" : "DIFFERENT";
+}
+
+// A click on a random chart cell with the time-list index kept warm by the window.
+void BM_CellReadout(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    TStringGrid grid;
+    TResultFields fields;
+    BuildLapChart(grid, source, kMeasure);
+    ComputeResults(grid, source, ResultOptions(), kMeasure, fields);
+    const TTimeList list = TimeListOf(race);
+    const TTimeListIndex index(list);
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::vector<std::pair<int, int>> cells;
+    while (cells.size() < 4096) {
+        const int c = std::uniform_int_distribution<int>(1, grid.ColCount() - 1)(random);
+        const int r = std::uniform_int_distribution<int>(1, grid.RowCount() - 1)(random);
+        if (!grid.Cell(c, r).isEmpty())
+            cells.emplace_back(c, r);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const auto [c, r] = cells[next++ % cells.size()];
+        benchmark::DoNotOptimize(ShowCellTime(grid, c, r, list, index, race.raceStart, 1100, locale));
+    }
 }
 
 QTemporaryDir& RaceFolder() {
@@ -412,20 +511,23 @@ void PrintTable(const char* title, const std::map<std::string, double>& seconds)
         return std::string(text);
     };
     std::printf("\n%s, milliseconds per operation\n", title);
-    std::printf("%10s | %14s | %12s | %11s | %14s | %14s | %13s | %12s\n", "passings", "build+result", "oracle",
-                "oracle/ours", "live placement", "read race file", "journal write", "print layout");
+    std::printf("%10s | %14s | %12s | %11s | %14s | %14s | %13s | %12s | %12s\n", "passings", "build+result", "oracle",
+                "oracle/ours", "live placement", "read race file", "journal write", "print layout", "cell readout");
     for (const int size : kSizes) {
         const double ours = ms("BuildAndResult", size);
         const double oracle = ms("OracleBuildAndResult", size);
-        std::printf("%10d | %14s | %12s | %11s | %14s | %14s | %13s | %12s\n", size, cell(ours, "%.3f").c_str(),
+        std::printf("%10d | %14s | %12s | %11s | %14s | %14s | %13s | %12s | %12s\n", size, cell(ours, "%.3f").c_str(),
                     cell(oracle, "%.1f").c_str(), cell(oracle > 0 && ours > 0 ? oracle / ours : -1, "%.0f").c_str(),
                     cell(ms("LivePlacement", size), "%.4f").c_str(), cell(ms("ReadRaceFile", size), "%.2f").c_str(),
-                    cell(ms("JournalWrite", size), "%.2f").c_str(), cell(ms("PrintLayout", size), "%.3f").c_str());
+                    cell(ms("JournalWrite", size), "%.2f").c_str(), cell(ms("PrintLayout", size), "%.3f").c_str(),
+                    cell(ms("CellReadout", size), "%.4f").c_str());
     }
     const double big = ms("BuildAndResult", 1'000'000);
     const double small = ms("BuildAndResult", 100'000);
     if (big > 0 && small > 0)
         std::printf("build+result growth, 1,000,000 / 100,000 passings: %.1f\n", big / small);
+    if (const double align = ms("AlignTimeRecords", kOracleLimit); align >= 0)
+        std::printf("time-list alignment, %d passings with 1%% of the lines edited: %.2f\n", kOracleLimit, align);
 }
 
 void PrintSummary(const TSummaryReporter& reporter) {
@@ -435,6 +537,8 @@ void PrintSummary(const TSummaryReporter& reporter) {
         std::printf("race of %d passings: %s\n", size, shape.c_str());
     for (const auto& [size, verdict] : identical)
         std::printf("oracle and core at %d passings: %s\n", size, verdict.c_str());
+    for (const auto& [size, verdict] : alignmentVerdict)
+        std::printf("plain and indexed alignment at %d passings: %s\n", size, verdict.c_str());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory of this process: %ld MB\n", usage.ru_maxrss / 1024);
@@ -465,7 +569,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(Name("PrintLayout", size).c_str(), BM_PrintLayout, size)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("CellReadout", size).c_str(), BM_CellReadout, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
+    benchmark::RegisterBenchmark(Name("AlignTimeRecords", kOracleLimit).c_str(), BM_AlignTimeRecords, kOracleLimit)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

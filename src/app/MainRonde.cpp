@@ -403,9 +403,15 @@ void TForm1::StringGrid1SelectCell(int col, int row) {
     SelCol = col;
     SelRow = row;
     StringGrid1->viewport()->update();
-    if (!LiveMode())
-        Panel2->Show(ShowCellTime(grid_, SelCol, SelRow, Timing.TimeList, Timing.RaceStart, Timing.CircuitLength,
-                                  locale_));
+    if (LiveMode())
+        return;
+    if (timeIndexStale_)
+        timeIndex_.Build(Timing.TimeList);
+    else
+        timeIndex_.Extend(Timing.TimeList);
+    timeIndexStale_ = false;
+    Panel2->Show(ShowCellTime(grid_, SelCol, SelRow, Timing.TimeList, timeIndex_, Timing.RaceStart,
+                              Timing.CircuitLength, locale_));
 }
 
 void TForm1::LiveButton1Click() {
@@ -475,6 +481,7 @@ void TForm1::StartNewRace() {
     SetCurrentFile(QString());
     LiveButton1->setChecked(true);
     Panel2->Show(Timing.NewRace());
+    timeIndexStale_ = true;
     RefreshChart();
 }
 
@@ -513,6 +520,7 @@ void TForm1::OpenRaceFile(const QString& path) {
     if (!race.HasTimeNames)
         return;
     Timing.TimeList = race.TimeList;
+    timeIndexStale_ = true;
     if (race.RaceStart)
         Timing.RaceStart = *race.RaceStart;
     if (race.CircuitLength)
@@ -595,6 +603,7 @@ void TForm1::RestoreRace(const TRecoveryState& state) {
     Memo1->setPlainText(state.PassingText);
     Memo1->document()->setModified(true);
     Timing.TimeList = state.TimeList;
+    timeIndexStale_ = true;
     Timing.RaceStart = state.RaceStart;
     Timing.CircuitLength = state.CircuitLength;
     SetCurrentFile(state.FileName);
@@ -665,6 +674,7 @@ void TForm1::SpeedButton1Click() {
     } else {
         Timer1->stop();
         Timing.SwitchOff(TMemoLines(*Memo1->document()));
+        timeIndexStale_ = true;
     }
     WriteRecovery();
 }

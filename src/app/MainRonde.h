@@ -134,6 +134,10 @@ private:
     QLocale locale_;
     TStringGrid grid_;
     TLapCountIndex lapIndex_;
+    // Where each start number stands in the time list, for the readout. Appends extend it; anything that
+    // rewrites the list marks it stale.
+    TTimeListIndex timeIndex_;
+    bool timeIndexStale_ = true;
     std::unique_ptr<TRecoveryJournal> journal_;
     std::vector<TRecoveryCandidate> orphans_;
     QTimer* recoveryTimer_ = nullptr;

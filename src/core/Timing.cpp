@@ -6,6 +6,8 @@
 #include "TimeFormat.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 const QString kClockAtZero = QStringLiteral("0:00:00");
@@ -22,23 +24,10 @@ bool ValidIndex(const TTimeList& list, qint64 index) {
     return index >= 0 && index < static_cast<qint64>(list.size());
 }
 
-auto At(TTimeList& list, qint64 index) {
-    return list.begin() + static_cast<std::ptrdiff_t>(index);
-}
-
 qint64 LastEntryOf(const TTimeList& list, const QString& text) {
     for (qint64 k = static_cast<qint64>(list.size()) - 1; k >= 0; --k)
         if (list[static_cast<size_t>(k)].Text == text)
             return k;
-    return -1;
-}
-
-qint64 LastRecordForLine(const TTimeList& list, qint64 lineIndex) {
-    for (qint64 k = static_cast<qint64>(list.size()) - 1; k >= 0; --k) {
-        const auto& record = list[static_cast<size_t>(k)].Record;
-        if (record && record->LineIndex == lineIndex)
-            return k;
-    }
     return -1;
 }
 
@@ -51,68 +40,186 @@ QString ReadoutText(const QString& startNumber, TDateTime duration, qint64 dista
            SpeedText(distance, duration, locale);
 }
 
-// --- alignment, one passing-list line at a time ---
+// --- alignment ---
 
-void CorrectEntry(TTimeList& list, const TLineSource& lines, qint64 i, const QString& line) {
-    const qint64 n = lines.LineCount();
-    // A list without entry i + 1 has nothing below to contradict the correction, as on the last line.
-    const bool nothingBelow = i == n - 1 || !ValidIndex(list, i + 1);
-    if (nothingBelow || list[static_cast<size_t>(i + 1)].Text == lines.Line(static_cast<int>(i + 1)))
-        list[static_cast<size_t>(i)].Text = line;
-}
-
-void InsertOwnEntry(TTimeList& list, qint64 i, const QString& line, TDateTime now) {
-    qint64 found = LastRecordForLine(list, i);
-    list.insert(At(list, i), TTimeEntry{line, std::nullopt});
-    if (found < 0) {
-        PutTimeRecord(list, i, static_cast<qint32>(i), now, 0);
-        return;
+// Walks the passing list once, line i against time-list position i, without shifting the list. The list is
+// held as a done part (positions below i, built by appending) and the pending entries of the original list
+// (position i onwards, in their original order). Erased entries are only marked. A step can look at the
+// pending head, the entry after it and, for its own line, the last entry still recorded for that line.
+class TAligner {
+public:
+    TAligner(TTimeList& list, const TLineSource& lines, TDateTime now)
+        : list_(list), lines_(lines), now_(now), n_(lines.LineCount()), source_(std::move(list)),
+          t_(static_cast<qint64>(source_.size())) {
+        list_.clear();
+        size_ = t_;
+        next_.resize(static_cast<size_t>(t_ + 1));
+        for (qint64 k = 0; k <= t_; ++k)
+            next_[static_cast<size_t>(k)] = k;
+        doneOf_.assign(static_cast<size_t>(t_), -1);
+        erased_.assign(static_cast<size_t>(t_), 0);
+        IndexLines();
     }
-    if (found >= i)
-        ++found;
-    list[static_cast<size_t>(i)].Record = list[static_cast<size_t>(found)].Record;
-    list.erase(At(list, found));
-}
 
-void AlignLine(TTimeList& list, const TLineSource& lines, qint64 i, TDateTime now) {
-    const qint64 n = lines.LineCount();
-    if (!ValidIndex(list, i))
-        return;
-    const QString line = lines.Line(static_cast<int>(i));
-    TTimeEntry& entry = list[static_cast<size_t>(i)];
-    // Without a record nothing tells where the entry was taken, so it stays as it is.
-    if (entry.Text == line || !entry.Record)
-        return;
-    const qint64 b = entry.Record->LineIndex;
-    if (b == i) {
-        CorrectEntry(list, lines, i, line);
-    } else if (i < b && b < n && lines.Line(static_cast<int>(b)) == entry.Text) {
-        InsertOwnEntry(list, i, line, now);
-    } else if (b == i + 1 && static_cast<qint64>(list.size()) > n && list[static_cast<size_t>(i + 1)].Text == line) {
-        list.erase(At(list, i));
+    void Run() {
+        for (qint64 i = 0; i < n_ && head_ < t_; ++i)
+            Step(i);
+        for (auto& [entry, alive] : done_)
+            if (alive)
+                list_.push_back(std::move(entry));
+        for (qint64 k = head_; k < t_; k = Pending(k + 1))
+            list_.push_back(std::move(source_[static_cast<size_t>(k)]));
     }
-}
+
+private:
+    // Record line indices never change and new records carry the line being aligned, which is never asked for
+    // again; so only original entries are ever found, and the one at the highest position is the highest
+    // original index still there (done entries keep their original order and come before the pending ones).
+    void IndexLines() {
+        lineStart_.assign(static_cast<size_t>(n_ + 1), 0);
+        auto lineOf = [&](qint64 k) -> qint64 {
+            const auto& record = source_[static_cast<size_t>(k)].Record;
+            return record && record->LineIndex >= 0 && record->LineIndex < n_ ? record->LineIndex : -1;
+        };
+        for (qint64 k = 0; k < t_; ++k)
+            if (const qint64 line = lineOf(k); line >= 0)
+                ++lineStart_[static_cast<size_t>(line + 1)];
+        for (qint64 line = 0; line < n_; ++line)
+            lineStart_[static_cast<size_t>(line + 1)] += lineStart_[static_cast<size_t>(line)];
+        lineEntries_.resize(static_cast<size_t>(lineStart_[static_cast<size_t>(n_)]));
+        std::vector<qint64> fill(lineStart_.begin(), lineStart_.end() - 1);
+        for (qint64 k = 0; k < t_; ++k)
+            if (const qint64 line = lineOf(k); line >= 0)
+                lineEntries_[static_cast<size_t>(fill[static_cast<size_t>(line)]++)] = k;
+    }
+
+    // First original index >= k still pending (t_ when none); path compression keeps it near constant.
+    qint64 Pending(qint64 k) {
+        qint64 root = k;
+        while (next_[static_cast<size_t>(root)] != root)
+            root = next_[static_cast<size_t>(root)];
+        while (next_[static_cast<size_t>(k)] != root) {
+            const qint64 up = next_[static_cast<size_t>(k)];
+            next_[static_cast<size_t>(k)] = root;
+            k = up;
+        }
+        return root;
+    }
+
+    void LeavePending(qint64 k) {
+        next_[static_cast<size_t>(k)] = k + 1;
+        if (k == head_)
+            head_ = Pending(k + 1);
+    }
+
+    void PushDone(TTimeEntry entry) { done_.push_back({std::move(entry), true}); }
+
+    void MoveHeadToDone() {
+        doneOf_[static_cast<size_t>(head_)] = static_cast<qint64>(done_.size());
+        PushDone(std::move(source_[static_cast<size_t>(head_)]));
+        LeavePending(head_);
+    }
+
+    // Each line is asked for at most once, so skipping its erased entries costs nothing extra overall.
+    qint64 LastRecordForLine(qint64 line) {
+        const qint64 first = lineStart_[static_cast<size_t>(line)];
+        for (qint64 j = lineStart_[static_cast<size_t>(line + 1)] - 1; j >= first; --j) {
+            const qint64 k = lineEntries_[static_cast<size_t>(j)];
+            if (!erased_[static_cast<size_t>(k)])
+                return k;
+        }
+        return -1;
+    }
+
+    // Takes original entry k out of the list, done or pending, and answers its record.
+    std::optional<TDataRec> Erase(qint64 k) {
+        erased_[static_cast<size_t>(k)] = 1;
+        --size_;
+        const qint64 d = doneOf_[static_cast<size_t>(k)];
+        if (d >= 0) {
+            done_[static_cast<size_t>(d)].second = false;
+            return done_[static_cast<size_t>(d)].first.Record;
+        }
+        auto record = source_[static_cast<size_t>(k)].Record;
+        LeavePending(k);
+        return record;
+    }
+
+    void InsertOwnEntry(qint64 i, const QString& line) {
+        const qint64 found = LastRecordForLine(i);
+        TTimeEntry entry{line, std::nullopt};
+        if (found < 0) {
+            entry.Record = TDataRec{};
+            entry.Record->PassTime = now_;
+            entry.Record->LineIndex = static_cast<qint32>(i);
+            entry.Record->LapNo = 0;
+            PushDone(std::move(entry));
+            ++size_;
+            return;
+        }
+        const bool foundBefore = doneOf_[static_cast<size_t>(found)] >= 0;
+        entry.Record = Erase(found);
+        PushDone(std::move(entry));
+        ++size_;
+        // Inserting at i and erasing a position below i leaves the entry that was at i where it was, at i, so
+        // the next line looks past it.
+        if (foundBefore)
+            MoveHeadToDone();
+    }
+
+    void Step(qint64 i) {
+        const QString line = lines_.Line(static_cast<int>(i));
+        TTimeEntry& entry = source_[static_cast<size_t>(head_)];
+        // Without a record nothing tells where the entry was taken, so it stays as it is.
+        if (entry.Text == line || !entry.Record) {
+            MoveHeadToDone();
+            return;
+        }
+        const qint64 b = entry.Record->LineIndex;
+        if (b == i) {
+            const qint64 below = Pending(head_ + 1);
+            // A list without entry i + 1 has nothing below to contradict the correction, as on the last line.
+            const bool nothingBelow = i == n_ - 1 || below >= t_;
+            if (nothingBelow || source_[static_cast<size_t>(below)].Text == lines_.Line(static_cast<int>(i + 1)))
+                entry.Text = line;
+            MoveHeadToDone();
+        } else if (i < b && b < n_ && lines_.Line(static_cast<int>(b)) == entry.Text) {
+            InsertOwnEntry(i, line);
+        } else if (b == i + 1 && size_ > n_ && source_[static_cast<size_t>(Pending(head_ + 1))].Text == line) {
+            // Erasing entry i brings i + 1 up to position i, which the next line no longer looks at.
+            Erase(head_);
+            MoveHeadToDone();
+        } else {
+            MoveHeadToDone();
+        }
+    }
+
+    TTimeList& list_;
+    const TLineSource& lines_;
+    const TDateTime now_;
+    const qint64 n_;
+    TTimeList source_;
+    const qint64 t_;
+    qint64 head_ = 0;
+    qint64 size_ = 0;                               // entries in the list: done and pending, erased ones not
+    std::vector<qint64> next_;                      // towards the next pending original index
+    std::vector<qint64> doneOf_;                    // an original entry's place in done_, -1 while pending
+    std::vector<char> erased_;                      // original entries taken out
+    std::vector<std::pair<TTimeEntry, bool>> done_; // entry, still in the list
+    std::vector<qint64> lineStart_;                 // original entries recorded for line l: lineEntries_[
+    std::vector<qint64> lineEntries_;               // lineStart_[l] .. lineStart_[l + 1]), ascending
+};
 
 // --- readout ---
 
-TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
-                            qint32 circuitLength, const QLocale& locale) {
+TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, const TTimeListIndex& index,
+                            TDateTime raceStart, qint32 circuitLength, const QLocale& locale) {
     const int u = FindColumn(grid, kResultHeader);
     if (u != 0 && u <= c)
         return TCellReadout::Clear();
     const QString& s = grid.Cell(c, r);
-    qint64 p = -1;
-    qint64 k = -1;
-    qint64 count = 0;
-    for (qint64 i = 0; i < static_cast<qint64>(list.size()) && k < 0; ++i) {
-        if (list[static_cast<size_t>(i)].Text != s)
-            continue;
-        ++count;
-        if (count == c - 1)
-            p = i;
-        if (count == c)
-            k = i;
-    }
+    const qint64 k = index.Nth(s, c);
+    const qint64 p = index.Nth(s, static_cast<qint64>(c) - 1);
     // An entry without record has no time, so neither has the lap that ends or starts with it.
     if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
         return TCellReadout::Clear();
@@ -120,10 +227,11 @@ TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeLi
     return TCellReadout::Set(ReadoutText(s, x, circuitLength, locale));
 }
 
-TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
-                               qint32 circuitLength, const QLocale& locale) {
+TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list,
+                               const TTimeListIndex& index, TDateTime raceStart, qint32 circuitLength,
+                               const QLocale& locale) {
     const QString& s = grid.Cell(c, r);
-    const qint64 k = LastEntryOf(list, s);
+    const qint64 k = index.Last(s);
     if (k < 0)
         return TCellReadout::Keep();
     const auto& record = list[static_cast<size_t>(k)].Record;
@@ -162,21 +270,60 @@ TDateTime GetPassTime(const TTimeList& list, qint64 index) {
     return HasRecord(list, index) ? list[static_cast<size_t>(index)].Record->PassTime : 0;
 }
 
+void TTimeListIndex::Build(const TTimeList& list) {
+    positions_.clear();
+    size_ = 0;
+    Extend(list);
+}
+
+void TTimeListIndex::Extend(const TTimeList& list) {
+    const qint64 total = static_cast<qint64>(list.size());
+    // A shorter list was not merely appended to.
+    if (total < size_) {
+        Build(list);
+        return;
+    }
+    for (; size_ < total; ++size_)
+        positions_[list[static_cast<size_t>(size_)].Text].push_back(size_);
+}
+
+qint64 TTimeListIndex::Nth(const QString& text, qint64 c) const {
+    if (c < 1)
+        return -1;
+    const auto it = positions_.constFind(text);
+    if (it == positions_.cend() || c > static_cast<qint64>(it->size()))
+        return -1;
+    return (*it)[static_cast<size_t>(c - 1)];
+}
+
+qint64 TTimeListIndex::Last(const QString& text) const {
+    const auto it = positions_.constFind(text);
+    return it == positions_.cend() ? -1 : it->back();
+}
+
 TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list, TDateTime raceStart,
                           qint32 circuitLength, const QLocale& locale) {
     if (list.empty())
         return TCellReadout::Keep();
+    return ShowCellTime(grid, selCol, selRow, list, TTimeListIndex(list), raceStart, circuitLength, locale);
+}
+
+TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list,
+                          const TTimeListIndex& index, TDateTime raceStart, qint32 circuitLength,
+                          const QLocale& locale) {
+    if (list.empty())
+        return TCellReadout::Keep();
     if (selCol < 0 || selCol >= grid.ColCount() || selRow < 0 || selRow >= grid.RowCount())
         return TCellReadout::Clear();
+    if (index.Size() != static_cast<qint64>(list.size()))
+        return ShowCellTime(grid, selCol, selRow, list, TTimeListIndex(list), raceStart, circuitLength, locale);
     if (grid.Cell(selCol, 0) == kResultHeader)
-        return ResultCellReadout(grid, selCol, selRow, list, raceStart, circuitLength, locale);
-    return LapCellReadout(grid, selCol, selRow, list, raceStart, circuitLength, locale);
+        return ResultCellReadout(grid, selCol, selRow, list, index, raceStart, circuitLength, locale);
+    return LapCellReadout(grid, selCol, selRow, list, index, raceStart, circuitLength, locale);
 }
 
 void AlignTimeRecords(TTimeList& list, const TLineSource& passingList, TDateTime now) {
-    const qint64 n = passingList.LineCount();
-    for (qint64 i = 0; i < n; ++i)
-        AlignLine(list, passingList, i, now);
+    TAligner(list, passingList, now).Run();
 }
 
 TTimingLabels TRaceTiming::SwitchOn() {

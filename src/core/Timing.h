@@ -3,10 +3,12 @@
 #include "DateTime.h"
 #include "TimeList.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TLineSource;
 class TStringGrid;
@@ -83,7 +85,37 @@ struct TCellReadout {
     bool operator==(const TCellReadout&) const = default;
 };
 
+// Where each text stands in a time list, so the readout finds a rider's c-th entry without a scan. It depends
+// only on the entries' texts and order, not on their records: giving an entry a record (PutTimeRecord) keeps it
+// valid. Anything that changes a text, inserts, erases or reorders (alignment, reading a race, a new race)
+// needs Build again; entries appended at the end only need Extend, which costs constant time per new entry.
+class TTimeListIndex {
+public:
+    TTimeListIndex() = default;
+    explicit TTimeListIndex(const TTimeList& list) { Build(list); }
+
+    void Build(const TTimeList& list);
+    // Indexes the entries appended since the last Build or Extend; the earlier ones must be unchanged.
+    void Extend(const TTimeList& list);
+    // How many entries of the list are indexed; a list of another size is certainly not the indexed one.
+    qint64 Size() const { return size_; }
+
+    // Position of the c-th (from 1) entry of `text`, or -1 when it has fewer.
+    qint64 Nth(const QString& text, qint64 c) const;
+    // Position of the last entry of `text`, or -1 when it has none.
+    qint64 Last(const QString& text) const;
+
+private:
+    QHash<QString, std::vector<qint64>> positions_; // ascending
+    qint64 size_ = 0;
+};
+
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
 // for an "Uitslag" cell the rider's time from the start to the last timed passing.
 TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list, TDateTime raceStart,
                           qint32 circuitLength, const QLocale& locale);
+// The same with an index of `list` kept by the caller. An index whose Size differs from the list's is not
+// trusted (a temporary one is built, costing a scan); one that is stale at the same size gives wrong answers.
+TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list,
+                          const TTimeListIndex& index, TDateTime raceStart, qint32 circuitLength,
+                          const QLocale& locale);
