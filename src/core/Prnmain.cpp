@@ -22,7 +22,8 @@ bool PairFits(qint32 first, qint32 second, qint32 paper) {
 }
 
 // A margin pair that does not fit on the sheet, or a value below one dot, falls back to the unprintable strip.
-// The second fit test catches a huge margin whose partner was negative: it would leave no page at all.
+// The second fit test, on the margins as they will be stored (never inside their strips), catches a huge margin
+// whose partner was negative or inside its strip: it would leave no page at all.
 void FitPair(qint32& first, qint32& second, qint32 paper, qint32 firstStrip, qint32 secondStrip) {
     if (!PairFits(first, second, paper)) {
         first = firstStrip;
@@ -32,6 +33,8 @@ void FitPair(qint32& first, qint32& second, qint32 paper, qint32 firstStrip, qin
         first = firstStrip;
     if (second < 1)
         second = secondStrip;
+    first = std::max(first, firstStrip);
+    second = std::max(second, secondStrip);
     if (!PairFits(first, second, paper)) {
         first = firstStrip;
         second = secondStrip;

@@ -198,6 +198,24 @@ TEST_F(PrintTest, SetMarginsFallsBackToTheStrips) {
     }
 }
 
+// 2 mm is 47 dots, inside the 100-dot strip; 293 mm is 6921 dots. The pair fits the 7016-dot sheet as asked, but
+// not once the top is raised to its strip, which would leave no page: both fall back to the strips.
+TEST_F(PrintTest, SetMarginsKeepsAPageWhenAStripRaisesAMargin) {
+    Start();
+    po.SetMargins(2, 293, 15, 15);
+    EXPECT_EQ(po.MarginTopDots, 100);
+    EXPECT_EQ(po.MarginBottomDots, 100);
+    EXPECT_EQ(po.MarginLeftDots, 354);
+    EXPECT_EQ(po.MarginRightDots, 354);
+    po.SetMargins(15, 15, 206, 2); // 4866 + 47 dots fit the 4960-dot width, 4866 + 100 do not
+    EXPECT_EQ(po.MarginLeftDots, 100);
+    EXPECT_EQ(po.MarginRightDots, 100);
+    EXPECT_EQ(po.MarginTopDots, 354);
+    po.SetMargins(2, 290, 15, 15); // 6850 dots: with the top at its strip the pair still fits
+    EXPECT_EQ(po.MarginTopDots, 100);
+    EXPECT_EQ(po.MarginBottomDots, 6850);
+}
+
 TEST_F(PrintTest, ApplyOrientationAbortsTurnsAndReopensInThatOrder) {
     Start();
     po.SetMargins(15, 15, 15, 15);
