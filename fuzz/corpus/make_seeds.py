@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets whose input is not a plain race file: each folder here is named
+"""Writes seed inputs of the fuzz targets whose input is not a plain race file: each folder here is named
 after its target (fuzz_<name>). The passing-list, ".tmn" and chart targets also take the race files of
 tests/data as they are; CMake copies those.
 

@@ -5,24 +5,24 @@
 #include <cmath>
 
 TFontSpec FontSpecFromQFont(const QFont& font, quint32 color) {
-    TFontSpec spec;
-    spec.Name = font.family();
+    TFontSpec stored;
+    stored.Name = font.family();
     // Fonts set in pixels report no point size of their own; the matched font knows it.
-    spec.Size = font.pointSize() > 0 ? font.pointSize() : static_cast<qint32>(std::lround(QFontInfo(font).pointSizeF()));
-    spec.Color = color;
-    spec.Style = static_cast<quint8>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+    stored.Size = font.pointSize() > 0 ? font.pointSize() : static_cast<qint32>(std::lround(QFontInfo(font).pointSizeF()));
+    stored.Color = color;
+    stored.Style = static_cast<quint8>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
                                      (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
-    return spec;
+    return stored;
 }
 
-QFont QFontFromFontSpec(const TFontSpec& spec) {
-    QFont font(spec.Name);
-    if (spec.Size > 0)
-        font.setPointSize(spec.Size);
-    font.setBold(spec.Style & fsBold);
-    font.setItalic(spec.Style & fsItalic);
-    font.setUnderline(spec.Style & fsUnderline);
-    font.setStrikeOut(spec.Style & fsStrikeOut);
+QFont QFontFromFontSpec(const TFontSpec& stored) {
+    QFont font(stored.Name);
+    if (stored.Size > 0)
+        font.setPointSize(stored.Size);
+    font.setBold(stored.Style & fsBold);
+    font.setItalic(stored.Style & fsItalic);
+    font.setUnderline(stored.Style & fsUnderline);
+    font.setStrikeOut(stored.Style & fsStrikeOut);
     return font;
 }
 

@@ -39,13 +39,13 @@ qint32 PrinterFontPoints(qint32 points) {
     return points < kMinFontPoints ? kDefaultFontPoints : std::min(points, kMaxFontPoints);
 }
 
-QFont PrinterFont(const TFontSpec& spec) {
-    QFont font(spec.Name);
-    font.setPointSize(PrinterFontPoints(spec.Size));
-    font.setBold(spec.Style & fsBold);
-    font.setItalic(spec.Style & fsItalic);
-    font.setUnderline(spec.Style & fsUnderline);
-    font.setStrikeOut(spec.Style & fsStrikeOut);
+QFont PrinterFont(const TFontSpec& stored) {
+    QFont font(stored.Name);
+    font.setPointSize(PrinterFontPoints(stored.Size));
+    font.setBold(stored.Style & fsBold);
+    font.setItalic(stored.Style & fsItalic);
+    font.setUnderline(stored.Style & fsUnderline);
+    font.setStrikeOut(stored.Style & fsStrikeOut);
     return font;
 }
 

@@ -79,4 +79,4 @@ QColor PrinterColor(quint32 color);
 // an outside settings file must neither vanish nor give a line taller than the engine can count.
 qint32 PrinterFontPoints(qint32 points);
 // The TFontSpec as a Qt font, sized by PrinterFontPoints.
-QFont PrinterFont(const TFontSpec& spec);
+QFont PrinterFont(const TFontSpec& stored);
