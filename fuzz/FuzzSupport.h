@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TimeList.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,4 +39,22 @@ inline QByteArray CrLfBreaks(const QByteArray& bytes) {
         }
     }
     return out;
+}
+
+// Records equal to the bit, so a NaN time read back counts as the same time.
+inline bool SameRecord(const TDataRec& a, const TDataRec& b) {
+    return std::bit_cast<quint64>(a.PassTime) == std::bit_cast<quint64>(b.PassTime) && a.Reserved == b.Reserved &&
+           a.LineIndex == b.LineIndex && a.LapNo == b.LapNo;
+}
+
+inline bool SameList(const TTimeList& a, const TTimeList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].Text != b[i].Text || a[i].Record.has_value() != b[i].Record.has_value())
+            return false;
+        if (a[i].Record && !SameRecord(*a[i].Record, *b[i].Record))
+            return false;
+    }
+    return true;
 }

@@ -321,26 +321,9 @@ void RequireSameResult(const TStringGrid& a, const TStringGrid& b) {
 
 // ---- The time list ----
 
-bool SameRecord(const TDataRec& a, const TDataRec& b) {
-    return std::bit_cast<quint64>(a.PassTime) == std::bit_cast<quint64>(b.PassTime) && a.Reserved == b.Reserved &&
-           a.LineIndex == b.LineIndex && a.LapNo == b.LapNo;
-}
-
 using TRecordKey = std::tuple<quint64, qint32, qint32, qint32>;
 TRecordKey KeyOf(const TDataRec& r) {
     return {std::bit_cast<quint64>(r.PassTime), r.Reserved, r.LineIndex, r.LapNo};
-}
-
-bool SameList(const TTimeList& a, const TTimeList& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].Text != b[i].Text || a[i].Record.has_value() != b[i].Record.has_value())
-            return false;
-        if (a[i].Record && !SameRecord(*a[i].Record, *b[i].Record))
-            return false;
-    }
-    return true;
 }
 
 // As registration leaves it: one entry per line, each timed at its own line.

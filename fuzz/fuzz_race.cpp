@@ -18,23 +18,6 @@
 #include <memory>
 
 namespace {
-bool SameRecord(const TDataRec& a, const TDataRec& b) {
-    return std::bit_cast<quint64>(a.PassTime) == std::bit_cast<quint64>(b.PassTime) && a.Reserved == b.Reserved &&
-           a.LineIndex == b.LineIndex && a.LapNo == b.LapNo;
-}
-
-bool SameList(const TTimeList& a, const TTimeList& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].Text != b[i].Text || a[i].Record.has_value() != b[i].Record.has_value())
-            return false;
-        if (a[i].Record && !SameRecord(*a[i].Record, *b[i].Record))
-            return false;
-    }
-    return true;
-}
-
 bool SameBits(double a, double b) {
     return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
 }

@@ -11,11 +11,6 @@
 #include <cstring>
 
 namespace {
-bool SameRecord(const TDataRec& a, const TDataRec& b) {
-    return std::bit_cast<quint64>(a.PassTime) == std::bit_cast<quint64>(b.PassTime) && a.Reserved == b.Reserved &&
-           a.LineIndex == b.LineIndex && a.LapNo == b.LapNo;
-}
-
 // Record i as the bytes hold it, the bytes past the end reading as zero.
 TDataRec RecordInBytes(const QByteArray& file, qsizetype i) {
     char buffer[kTimeRecordBytes] = {};

@@ -3,6 +3,7 @@
 #include "KalvitorAlg.h"
 #include "Settings.h"
 #include "StringGrid.h"
+#include "TimeFormat.h"
 
 #include <algorithm>
 #include <limits>
@@ -556,30 +557,13 @@ QString HeaderFileName(const QString& path) {
     return name;
 }
 
-QString LongTimeFormatWithoutZone(const QLocale& locale) {
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar ch : format) {
-        if (ch == u'\'')
-            quoted = !quoted;
-        if (!quoted && ch == u't') {
-            while (out.endsWith(u' '))
-                out.chop(1);
-            continue;
-        }
-        out += ch;
-    }
-    return out.trimmed();
-}
-
 QString HeaderDateText(TDateTime now, bool showTime, const QLocale& locale) {
     const std::optional<QDateTime> moment = QDateTimeFromDateTime(now);
     if (!moment)
         return QString();
     QString text = locale.toString(moment->date(), QLocale::ShortFormat);
     if (showTime)
-        text += ' ' + locale.toString(moment->time(), LongTimeFormatWithoutZone(locale));
+        text += ' ' + locale.toString(moment->time(), LongTimeFormat(locale));
     return text;
 }
 

@@ -153,8 +153,6 @@ QString HeaderFileName(const QString& path);
 // The short date, and with showTime a blank and the long time without any time-zone part. Empty for a moment
 // that is no date.
 QString HeaderDateText(TDateTime now, bool showTime, const QLocale& locale);
-// The locale's long time format with its time-zone part taken out.
-QString LongTimeFormatWithoutZone(const QLocale& locale);
 
 // The question asked before printing, from CountPages' value or from its two parts.
 QString PageCountQuestion(qint32 countPagesValue);

@@ -743,8 +743,6 @@ TEST(HeaderDateText, ShortDateAndLongTimeWithoutZone) {
     EXPECT_EQ(HeaderDateText(Moment(), true, kDutch), "14-06-2001 10:32:05");
     EXPECT_EQ(HeaderDateText(Moment(), true, QLocale(QLocale::English, QLocale::UnitedStates)), "6/14/01 10:32:05 AM");
     EXPECT_EQ(HeaderDateText(std::nan(""), true, kDutch), "");
-    EXPECT_FALSE(LongTimeFormatWithoutZone(kDutch).contains('t'));
-    EXPECT_FALSE(LongTimeFormatWithoutZone(QLocale::c()).contains('t'));
 }
 
 TEST_F(PrintTest, TheResultColumnIsColouredAndBold) {
