@@ -17,6 +17,8 @@
 #include "MessageBoxes.h"
 #include "PassingList.h"
 #include "Printform.h"
+#include "RecentRacesMenu.h"
+#include "StandardKeys.h"
 #include "QtTextMeasure.h"
 #include "QtFonts.h"
 #include "Results.h"
@@ -44,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace {
 struct TCommand {
@@ -104,6 +107,8 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     CreateMenus();
     CreateToolBar();
     CreatePanels();
+    AddStandardShortcuts(*this);
+    AddRecentRacesMenu(*this);
     resize(712, 491);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -323,8 +328,16 @@ void TForm1::FormPaint() {
     orphans_ = TRecoveryJournal::FindOrphans(RecoveryFolder, clock_.Now());
     journal_ = std::make_unique<TRecoveryJournal>(RecoveryFolder);
     Nieuw1Click();
-    if (!orphans_.empty())
-        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
+    if (!orphans_.empty() || !startFile_.isEmpty())
+        QTimer::singleShot(0, this, &TForm1::AfterStart);
+}
+
+void TForm1::AfterStart() {
+    // One question at a time: the crashed race first, so the race asked for on the command line is not opened
+    // behind its back.
+    OfferRecovery();
+    if (!startFile_.isEmpty())
+        OpenRace(std::exchange(startFile_, QString()));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -489,6 +502,8 @@ void TForm1::SetCurrentFile(const QString& path) {
     CurrentFileName = path;
     setWindowTitle(path.isEmpty() ? QStringLiteral("Kalvitor")
                                   : QStringLiteral("Kalvitor - ") + QFileInfo(path).fileName());
+    if (!path.isEmpty())
+        emit raceFileChanged(path);
 }
 
 void TForm1::Openen1Click() {
@@ -497,6 +512,11 @@ void TForm1::Openen1Click() {
     const QString path =
         FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand *.txt (*.txt);;Alle bestanden (*)"));
     if (!path.isEmpty())
+        OpenRaceFile(path);
+}
+
+void TForm1::OpenRace(const QString& path) {
+    if (QuerySaveChanges())
         OpenRaceFile(path);
 }
 

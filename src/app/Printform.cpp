@@ -21,6 +21,7 @@
 #include "DialogParts.h"
 #include "KalvitorAlg.h"
 #include "MessageBoxes.h"
+#include "PrintPreview.h"
 #include "QtFonts.h"
 #include "QtPrinterDevice.h"
 #include "Settings.h"
@@ -96,6 +97,7 @@ Tprinten::Tprinten(TSettingsRec& settings, const TStringGrid& grid, const QStrin
     CheckBox5Click();
     CheckBox6Click();
     ConnectHandlers();
+    CreatePreviewButton();
 }
 
 // ---- The form ----
@@ -246,21 +248,25 @@ qint32 Tprinten::ReadFlags() const {
 }
 
 void Tprinten::StoreSettings() {
-    settings_.PrintOrientation = RadioGroup1Index();
-    settings_.PrintFontName = printFont_.Name.left(kFontNameCapacity);
-    settings_.PrintFontSize = printFont_.Size;
-    settings_.PrintFontStyle = printFont_.Style;
-    settings_.PrintFontColor = printFont_.Color;
-    settings_.ResultColor = resultColor_;
-    settings_.ShadePercent = SpinEdit5->Value();
-    settings_.MarginLeft = SpinEdit1->Value();
-    settings_.MarginRight = SpinEdit2->Value();
-    settings_.MarginTop = SpinEdit3->Value();
-    settings_.MarginBottom = SpinEdit4->Value();
-    settings_.OwnText = Edit1->text().left(kOwnTextCapacity);
+    StoreSettingsInto(settings_);
+}
+
+void Tprinten::StoreSettingsInto(TSettingsRec& settings) const {
+    settings.PrintOrientation = RadioGroup1Index();
+    settings.PrintFontName = printFont_.Name.left(kFontNameCapacity);
+    settings.PrintFontSize = printFont_.Size;
+    settings.PrintFontStyle = printFont_.Style;
+    settings.PrintFontColor = printFont_.Color;
+    settings.ResultColor = resultColor_;
+    settings.ShadePercent = SpinEdit5->Value();
+    settings.MarginLeft = SpinEdit1->Value();
+    settings.MarginRight = SpinEdit2->Value();
+    settings.MarginTop = SpinEdit3->Value();
+    settings.MarginBottom = SpinEdit4->Value();
+    settings.OwnText = Edit1->text().left(kOwnTextCapacity);
     // Every checked box counts, enabled or not.
-    settings_.PrintFlags = ReadFlags();
-    settings_.PrintSettingsMarker = 1;
+    settings.PrintFlags = ReadFlags();
+    settings.PrintSettingsMarker = 1;
 }
 
 TPrintJobOptions Tprinten::ReadOptions() const {
@@ -393,6 +399,35 @@ void Tprinten::Button1Click() {
         return;
     }
     accept();
+}
+
+// ---- The print preview ----
+
+void Tprinten::CreatePreviewButton() {
+    // In the free place beside the result colour's button, away from the three buttons of the bottom row.
+    Button6 = MakeButton(this, "Button6", QStringLiteral("V&oorbeeld ..."), QRect(226, 138, 96, 23));
+    Button6->setAutoDefault(false);
+    connect(Button6, &QPushButton::clicked, this, &Tprinten::Button6Click);
+}
+
+void Tprinten::Button6Click() {
+    if (!printer_) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: er is geen printer beschikbaar."));
+        return;
+    }
+    // The engine reads some choices from the settings record: a copy carries them, the stored options stay.
+    TSettingsRec job = settings_;
+    StoreSettingsInto(job);
+    const TPrintJobOptions options = ReadOptions();
+    TPrintPreview preview(
+        *printer_,
+        [&](QPrinter& printer) {
+            TQtPrinterDevice device(printer, TQtPrinterDevice::TTarget::Preview);
+            return RunPrintJob(device, grid_, job, options, currentFileName_, clock_, locale_,
+                               [](const QString&) { return true; });
+        },
+        this);
+    preview.exec();
 }
 
 // ---- Radio groups ----

@@ -41,11 +41,15 @@ public:
     int ShowDialog();
     // Copies the dialog's choices into the settings record and marks it as holding print settings.
     void StoreSettings();
+    // The same choices written into another record.
+    void StoreSettingsInto(TSettingsRec& settings) const;
 
     void Button1Click();
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // Shows the pages that "&Print" would print with the choices as they stand, without storing or printing them.
+    void Button6Click();
     void CheckBox2Click();
     void CheckBox5Click();
     void CheckBox6Click();
@@ -89,6 +93,7 @@ public:
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QPushButton* Button6 = nullptr; // the print preview
 
 private:
     void CreatePrintGroups();
@@ -97,6 +102,7 @@ private:
     void CreateMarginGroup();
     void CreateHeaderGroup();
     void CreateButtons();
+    void CreatePreviewButton();
     void ConnectHandlers();
     void LoadControls(const TSettingsRec& source);
     void SetPrintFont(const TFontSpec& font);

@@ -2,6 +2,7 @@
 
 #include "MainRonde.h"
 #include "MessageBoxes.h"
+#include "Preferences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@ struct TWindowFixture {
     explicit TWindowFixture(std::function<void(TWindowFixture&)> prepare = {}) {
         MessageBoxes::SetTestMode(true);
         MessageBoxes::ClearShown();
+        // The races opened last and the window's place go to this run's folder, never to the user's.
+        Preferences::SetFile(folder.filePath("kalvitor.conf"));
         form = std::make_unique<TForm1>(clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
         form->SettingsPath = folder.filePath("kalvitor.kvs");
         form->RecoveryFolder = folder.filePath("herstel");
