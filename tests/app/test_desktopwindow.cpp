@@ -255,6 +255,18 @@ private slots:
         QCOMPARE(OpenedBestand(*fx).count("-"), 3);
     }
 
+    void preferencesGoIntoAFolderMadeForThem() {
+        // The first run on a machine: ~/.config/Kalvitor may not exist yet.
+        const QString file = fx->folder.filePath("config/Kalvitor/kalvitor.conf");
+        Preferences::SetFile(file);
+        const QString race = WriteRace(fx->folder.filePath("eerste.txt"), "1\r\n2\r\n");
+        FileDialogs::SetNextFileName(race);
+        QVERIFY(fx->Trigger("Openen1"));
+        Preferences::Open()->sync();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(Recent(*fx)->Races(), QStringList{race});
+    }
+
     // ---- The window's place ----
 
     void windowOpensWhereItWasClosed() {
