@@ -125,6 +125,10 @@ TSheetRow RowOf(const TRider& rider, const TEntryList& entries, const TTimeList&
 
 // Gaps to the first ranked rider of the table; riders without a result have none.
 void SetGaps(TSheetTable& table) {
+    for (TSheetRow& row : table.Ranked) {
+        row.LapsBehind = 0;
+        row.TimeBehind.reset();
+    }
     if (table.Ranked.empty())
         return;
     const TSheetRow& winner = table.Ranked.front();
