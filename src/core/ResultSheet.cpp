@@ -57,7 +57,10 @@ public:
         return it == index_.cend() ? nullptr : &Riders[static_cast<size_t>(*it)];
     }
 
+    // Every chart cell comes here: its exact text is looked up first, so only a text not seen before is folded.
     TRider& Get(const QString& startNumber) {
+        if (const auto seen = byText_.constFind(startNumber); seen != byText_.cend())
+            return Riders[static_cast<size_t>(*seen)];
         const QString key = FoldStartNumber(startNumber);
         auto it = index_.constFind(key);
         if (it == index_.cend()) {
@@ -65,11 +68,13 @@ public:
             Riders.emplace_back();
             Riders.back().Text = startNumber;
         }
+        byText_.insert(startNumber, *it);
         return Riders[static_cast<size_t>(*it)];
     }
 
 private:
-    QHash<QString, qsizetype> index_;
+    QHash<QString, qsizetype> index_;  // folded start number
+    QHash<QString, qsizetype> byText_; // as typed
 };
 
 int LastLapColumn(const TStringGrid& grid, int resultCol) {
@@ -193,7 +198,7 @@ QString SubtitleOf(const TTimeList& list, const QDate& date, bool hasTimes, qint
     if (last)
         parts << QStringLiteral("laatste doorkomst ") + locale.toString(last->time(), LongTimeFormat(locale));
     if (hasTimes)
-        parts << QStringLiteral("circuit %1 m").arg(circuitLength);
+        parts << QStringLiteral("circuit %1\u00A0m").arg(circuitLength);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -277,7 +282,7 @@ QString Escaped(const QString& text) {
     return out;
 }
 
-const char* const kStyleSheet = R"(
+const char* const kBaseStyle = R"(
 body { font-family: "DejaVu Sans", Arial, Helvetica, sans-serif; font-size: 15px; line-height: 1.35;
        color: #111; background: #fff; margin: 0; padding: 16px; }
 h1 { font-size: 1.5em; margin: 0 0 4px 0; }
@@ -292,21 +297,35 @@ td.t { white-space: normal; min-width: 8em; }
 tr.rider:nth-child(even) td { background-color: #f5f5f5; }
 tr.group th { background-color: #fff; border-bottom: 2px solid #888; padding-top: 14px; }
 td.best { font-weight: bold; }
-@media (max-width: 600px) {
+tr.title th { font-size: 11pt; background-color: #fff; border-bottom: 0; padding: 16px 0 4px 0; }
+)";
+
+const char* const kPhoneStyle = R"(@media screen and (max-width: 600px) {
   body { font-size: 13px; padding: 8px; }
   th, td { padding: 3px 5px; }
+  thead th { white-space: normal; }
   td.t { min-width: 6em; }
 }
-@page { size: A4; margin: 12mm; }
-@media print {
-  body { font-size: 9pt; padding: 0; }
+)";
+
+const char* const kPrintStyle = R"(@media print {
+  body { font-size: 8pt; padding: 0; }
+  h1 { font-size: 14pt; }
+  h2 { font-size: 11pt; page-break-after: avoid; }
+  th, td { padding: 2px 4px; }
+  td.t { min-width: 0; }
   div.scroll { overflow: visible; }
   thead { display: table-header-group; }
   tr { page-break-inside: avoid; }
-  h2 { page-break-after: avoid; }
   thead th, tr.rider td { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 )";
+
+// The eleven columns of a timed sheet need the width of a landscape page.
+QString PageStyle(bool landscape) {
+    return QStringLiteral("@page { size: A4%1; margin: 12mm; }\n")
+        .arg(landscape ? QStringLiteral(" landscape") : QString());
+}
 
 struct THtmlColumn {
     QString Header;
@@ -315,14 +334,18 @@ struct THtmlColumn {
 
 class THtmlWriter {
 public:
-    THtmlWriter(const TResultSheet& sheet, const QLocale& locale)
-        : sheet_(sheet), format_{TStyle::Html, locale, u'.'} {}
+    THtmlWriter(const TResultSheet& sheet, const QLocale& locale, TSheetHtmlReader reader)
+        : sheet_(sheet), format_{TStyle::Html, locale, u'.'}, reader_(reader) {}
 
     QString Write() {
         out_ += QStringLiteral("<!DOCTYPE html>\n<html lang=\"nl\">\n<head>\n<meta charset=\"utf-8\"/>\n");
         out_ += QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n");
         out_ += QStringLiteral("<title>") + Escaped(sheet_.Title) + QStringLiteral("</title>\n<style>");
-        out_ += QString::fromLatin1(kStyleSheet);
+        out_ += QString::fromLatin1(kBaseStyle);
+        // Qt's text engine knows no media features and would apply the phone rules to the PDF.
+        if (reader_ == TSheetHtmlReader::Browser)
+            out_ += QString::fromLatin1(kPhoneStyle);
+        out_ += PageStyle(sheet_.HasTimes) + QString::fromLatin1(kPrintStyle);
         out_ += QStringLiteral("</style>\n</head>\n<body>\n<h1>") + Escaped(sheet_.Title) + QStringLiteral("</h1>\n");
         if (!sheet_.Subtitle.isEmpty())
             out_ += QStringLiteral("<p class=\"sub\">") + Escaped(sheet_.Subtitle) + QStringLiteral("</p>\n");
@@ -353,10 +376,18 @@ private:
 
     void Table(const TSheetTable& table, bool byClass) {
         const auto columns = Columns(byClass);
+        // Qt's text engine cannot keep a heading with the table below it; a title row in the table's head goes
+        // with it onto every page.
+        const bool titleRow = byClass && reader_ == TSheetHtmlReader::QtText;
         out_ += QStringLiteral("<section>\n");
-        if (byClass)
+        if (byClass && !titleRow)
             out_ += QStringLiteral("<h2>") + Escaped(table.Title) + QStringLiteral("</h2>\n");
-        out_ += QStringLiteral("<div class=\"scroll\">\n<table>\n<thead><tr>");
+        // The width attribute is for Qt's text engine, which does not take a table's width from CSS.
+        out_ += QStringLiteral("<div class=\"scroll\">\n<table width=\"100%\">\n<thead>");
+        if (titleRow)
+            out_ += QStringLiteral("<tr class=\"title\"><th colspan=\"%1\">").arg(columns.size()) +
+                    Escaped(table.Title) + QStringLiteral("</th></tr>");
+        out_ += QStringLiteral("<tr>");
         for (const THtmlColumn& column : columns)
             out_ += (column.Numeric ? QStringLiteral("<th class=\"n\">") : QStringLiteral("<th>")) +
                     Escaped(column.Header) + QStringLiteral("</th>");
@@ -401,6 +432,7 @@ private:
 
     const TResultSheet& sheet_;
     TFormat format_;
+    TSheetHtmlReader reader_;
     QString out_;
 };
 
@@ -491,8 +523,8 @@ TResultSheet MakeResultSheet(const TStringGrid& grid, const TTimeList& timeList,
     return sheet;
 }
 
-QByteArray ResultSheetHtml(const TResultSheet& sheet, const QLocale& locale) {
-    return THtmlWriter(sheet, locale).Write().toUtf8();
+QByteArray ResultSheetHtml(const TResultSheet& sheet, const QLocale& locale, TSheetHtmlReader reader) {
+    return THtmlWriter(sheet, locale, reader).Write().toUtf8();
 }
 
 QByteArray ResultSheetCsv(const TResultSheet& sheet) {

@@ -71,8 +71,13 @@ QStringList ResultSheetColumns(bool hasTimes);
 // milliseconds. Empty when the duration cannot be shown.
 QString SheetDurationText(TDateTime duration, const QLocale& locale, QChar fraction = u'.');
 
-// One self-contained, well-formed HTML file: readable on a phone, printed on A4.
-QByteArray ResultSheetHtml(const TResultSheet& sheet, const QLocale& locale);
+// Who reads the HTML: a browser, or Qt's text engine laying out the PDF, which gets the print rules only.
+enum class TSheetHtmlReader { Browser, QtText };
+
+// One self-contained, well-formed HTML file: readable on a phone, printed on A4 (landscape when the time columns
+// are there).
+QByteArray ResultSheetHtml(const TResultSheet& sheet, const QLocale& locale,
+                           TSheetHtmlReader reader = TSheetHtmlReader::Browser);
 // UTF-8 with BOM, `;` between fields, decimal comma, CR LF: the header row, then one row per rider in result
 // order, riders without a result last with an empty "Pos".
 QByteArray ResultSheetCsv(const TResultSheet& sheet);

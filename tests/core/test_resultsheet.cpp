@@ -110,7 +110,7 @@ TEST(ResultSheet, HandWorkedRaceAsCsv) {
                         QDate(2000, 1, 1), kDutch);
     EXPECT_EQ(sheet.Title, QStringLiteral("Uitslag zomercross heat1"));
     // The date and time of the last passing (rider 3, 150.123 s after noon); the given date is only a stand-in.
-    EXPECT_EQ(sheet.Subtitle, QStringLiteral("15-03-2023, laatste doorkomst 12:02:30, circuit 1000 m"));
+    EXPECT_EQ(sheet.Subtitle, QStringLiteral("15-03-2023, laatste doorkomst 12:02:30, circuit 1000\u00A0m"));
     const QString expected = QStringLiteral(
         "\uFEFFPos;Nr;Naam;Club;Klasse;Ronden;Totaaltijd;Achterstand;Snelste ronde;In ronde;Gem. "
         "snelheid\r\n"
