@@ -80,12 +80,19 @@ TDecoded DecodeEntryText(const QByteArray& bytes) {
     return decoded;
 }
 
-// Control characters (the C1 ones come from Windows-1252's unused bytes) become blanks.
+// Control characters (the C1 ones come from Windows-1252's unused bytes) become blanks, and half a surrogate pair
+// (only UTF-16 can hold one) the replacement character, so that every field can be written as UTF-8.
 QString WithoutControls(QString text) {
-    for (QChar& c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
-            c = u' ';
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) {
+            text[i] = u' ';
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
     }
     return text;
 }
