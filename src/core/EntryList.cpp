@@ -469,21 +469,19 @@ bool TEntryList::HasClasses() const {
 
 // ---- Import ----
 
-TEntryListImport ImportEntryList(const QByteArray& bytes) {
-    if (bytes.size() > kMaxEntryListBytes)
-        return Refused(QStringLiteral("Het bestand is te groot voor een deelnemerslijst."));
-    const TDecoded decoded = DecodeEntryText(bytes);
-    if (decoded.Fault == TDecodeFault::Binary)
-        return Refused(kNotText);
-    const QString& text = decoded.Text;
-    if (text.trimmed().isEmpty())
-        return Refused(QStringLiteral("Het bestand is leeg."));
+namespace {
 
-    // A spreadsheet hint line "sep=;" names the separator itself.
+struct TRecords {
+    std::vector<TRecord> Rows; // blank rows left out
+    int UsualFields = 0;       // fields in most of the first rows
+};
+
+// A spreadsheet's hint line "sep=;" names the separator itself; otherwise the first rows tell.
+std::optional<TRecords> ReadRecords(const QString& text) {
     qsizetype start = 0;
     int line = 1;
     QChar separator;
-    int usualFields = 0;
+    TRecords records;
     const qsizetype firstBreak = text.indexOf(u'\n');
     const QString firstLine = text.left(firstBreak < 0 ? text.size() : firstBreak).trimmed();
     if (firstLine.size() == 5 && firstLine.startsWith(QStringLiteral("sep="), Qt::CaseInsensitive) &&
@@ -491,62 +489,74 @@ TEntryListImport ImportEntryList(const QByteArray& bytes) {
         separator = firstLine[4];
         start = firstBreak < 0 ? text.size() : firstBreak + 1;
         line = 2;
-        usualFields = ScoreSeparator(text, separator, start, line).Fields;
+        records.UsualFields = ScoreSeparator(text, separator, start, line).Fields;
     } else {
         const auto chosen = ChooseSeparator(text, start, line, separator);
         if (!chosen)
-            return Refused(kNoColumns);
-        usualFields = chosen->Fields;
+            return std::nullopt;
+        records.UsualFields = chosen->Fields;
     }
-
-    std::vector<TRecord> records;
     for (TRecordReader reader(text, separator, start, line); !reader.AtEnd();) {
         TRecord record = reader.Next();
         if (record.Unclosed || !record.IsBlank())
-            records.push_back(std::move(record));
+            records.Rows.push_back(std::move(record));
     }
+    return records;
+}
 
-    std::vector<TEntryListProblem> problems;
-    // The header is the first row naming a start-number column; a title above it is skipped.
-    size_t first = 0;
-    std::optional<size_t> header;
-    for (size_t k = 0; k < records.size() && k < 10; ++k)
-        if (!records[k].Unclosed && HasRole(records[k], TRole::Number)) {
-            header = k;
-            break;
-        }
-    TLayout layout;
-    if (header) {
-        layout = LayoutFromHeader(records[*header]);
-        if (!layout.HasName())
-            return Refused(kNoNameColumn);
-        for (size_t k = 0; k < *header; ++k)
-            problems.push_back(Problem(records[k].Line, QStringLiteral("staat boven de kopregel")));
-        first = *header + 1;
-    } else {
-        if (!records.empty() && HasAnyRole(records.front()))
-            return Refused(kNoNumberColumn);
-        if (usualFields < 2)
-            return Refused(kNoColumns);
-        layout = HeaderlessLayout(usualFields);
-        // A first row without a digit where the number should be is a header in words we do not know.
-        if (!records.empty() && !records.front().Unclosed && !HasDigit(records.front().Fields.value(0))) {
-            problems.push_back(Problem(records.front().Line, QStringLiteral("geen bekende kolomnamen en geen "
-                                                                            "startnummer")));
-            first = 1;
-        }
+struct TColumns {
+    TLayout Layout;
+    size_t FirstRow = 0; // the first row of riders
+    std::vector<TEntryListProblem> Problems;
+    QString Error; // the file is no entry list
+};
+
+// The header is the first row naming a start-number column; a title above it is skipped. Without one the columns
+// are start number, name, club, class.
+TColumns FindColumns(const TRecords& records) {
+    TColumns columns;
+    const auto& rows = records.Rows;
+    for (size_t k = 0; k < rows.size() && k < 10; ++k) {
+        if (rows[k].Unclosed || !HasRole(rows[k], TRole::Number))
+            continue;
+        columns.Layout = LayoutFromHeader(rows[k]);
+        if (!columns.Layout.HasName())
+            columns.Error = kNoNameColumn;
+        for (size_t above = 0; above < k; ++above)
+            columns.Problems.push_back(Problem(rows[above].Line, QStringLiteral("staat boven de kopregel")));
+        columns.FirstRow = k + 1;
+        return columns;
     }
+    if (!rows.empty() && HasAnyRole(rows.front())) {
+        columns.Error = kNoNumberColumn;
+        return columns;
+    }
+    if (records.UsualFields < 2) {
+        columns.Error = kNoColumns;
+        return columns;
+    }
+    columns.Layout = HeaderlessLayout(records.UsualFields);
+    // A first row without a digit where the number should be is a header in words we do not know.
+    if (!rows.empty() && !rows.front().Unclosed && !HasDigit(rows.front().Fields.value(0))) {
+        columns.Problems.push_back(
+            Problem(rows.front().Line, QStringLiteral("geen bekende kolomnamen en geen startnummer")));
+        columns.FirstRow = 1;
+    }
+    return columns;
+}
 
+// The riders from the first row on; a row that cannot be one is reported and the rest load.
+TEntryList LoadRows(const TRecords& records, const TColumns& columns, std::vector<TEntryListProblem>& problems) {
     TEntryList list;
-    list.SetColumns(layout.Columns());
+    list.SetColumns(columns.Layout.Columns());
     QHash<QString, int> lineOf;
-    for (size_t k = first; k < records.size(); ++k) {
-        const TRecord& record = records[k];
+    for (size_t k = columns.FirstRow; k < records.Rows.size(); ++k) {
+        const TRecord& record = records.Rows[k];
         if (record.Unclosed) {
             problems.push_back(Problem(record.Line, QStringLiteral("een aanhalingsteken wordt niet gesloten")));
             continue;
         }
-        TEntry entry = EntryOf(record, layout);
+        TEntry entry = EntryOf(record, columns.Layout);
         if (entry.StartNumber.isEmpty()) {
             problems.push_back(Problem(record.Line, QStringLiteral("geen startnummer")));
             continue;
@@ -565,6 +575,27 @@ TEntryListImport ImportEntryList(const QByteArray& bytes) {
         lineOf.insert(key, record.Line);
         list.Add(std::move(entry));
     }
+    return list;
+}
+
+} // namespace
+
+TEntryListImport ImportEntryList(const QByteArray& bytes) {
+    if (bytes.size() > kMaxEntryListBytes)
+        return Refused(QStringLiteral("Het bestand is te groot voor een deelnemerslijst."));
+    const TDecoded decoded = DecodeEntryText(bytes);
+    if (decoded.Fault == TDecodeFault::Binary)
+        return Refused(kNotText);
+    if (decoded.Text.trimmed().isEmpty())
+        return Refused(QStringLiteral("Het bestand is leeg."));
+    const std::optional<TRecords> records = ReadRecords(decoded.Text);
+    if (!records)
+        return Refused(kNoColumns);
+    TColumns columns = FindColumns(*records);
+    if (!columns.Error.isEmpty())
+        return Refused(columns.Error);
+    std::vector<TEntryListProblem> problems = std::move(columns.Problems);
+    TEntryList list = LoadRows(*records, columns, problems);
     if (list.IsEmpty())
         return Refused(QStringLiteral("Het bestand bevat geen deelnemers met een startnummer."), std::move(problems));
     TEntryListImport result;
