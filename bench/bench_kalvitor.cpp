@@ -1,10 +1,11 @@
 // Timings of the core at endurance-race scale: batch build + result, one live passing, reading a race file with
-// its companions, and the print layout; the literal oracle from the test tree is timed beside the core up to
-// 100,000 passings, and the summary gives oracle ÷ ours.
+// its companions, the print layout, loading an entry list and making the result sheet; the literal oracle from the
+// test tree is timed beside the core up to 100,000 passings, and the summary gives oracle ÷ ours.
 
 #include "OracleLapChart.h"
 #include "OracleTiming.h"
 
+#include "EntryList.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
@@ -12,6 +13,7 @@
 #include "Prnmain.h"
 #include "RaceFiles.h"
 #include "Recovery.h"
+#include "ResultSheet.h"
 #include "Results.h"
 #include "Settings.h"
 #include "StringGrid.h"
@@ -474,6 +476,72 @@ void BM_PrintLayout(benchmark::State& state, int size) {
     state.counters["extra bands"] = pages >> 24;
 }
 
+constexpr int kEntryCount = 5'000;
+
+// An entry list as a club secretary exports it: UTF-8, first and last name, club and class, a quoted name now and
+// then. The first entries are the riders of the race of `size` passings, the rest never show up.
+QByteArray EntryListBytes(int size) {
+    const TBenchRace& race = Race(size);
+    static const char16_t* first[] = {u"Andr\u00e9", u"S\u00f8ren", u"Pawe\u0142", u"Jan", u"Chlo\u00eb", u"Piet"};
+    static const char16_t* last[] = {u"Dupr\u00e9", u"Kj\u00e6r", u"\u0141ukasz", u"van der Berg", u"de Vries"};
+    QString text = QStringLiteral("Startnr;Voornaam;Achternaam;Club;Klasse\r\n");
+    for (int i = 0; i < kEntryCount; ++i) {
+        const QString number =
+            QString::number(i + 1) + (i < race.riders && i % 20 == 11 ? QStringLiteral("a") : QString());
+        const QString surname = QString::fromUtf16(last[i % 5]);
+        text += number + u';' + QString::fromUtf16(first[i % 6]) + u';' +
+                (i % 7 == 0 ? u'"' + surname + QStringLiteral(";sr\"") : surname) + QStringLiteral(";MC ") +
+                QString::number(i % 40) + QStringLiteral(";MX") + QString::number(1 + i % 4) + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+void BM_LoadEntryList(benchmark::State& state) {
+    const QByteArray bytes = EntryListBytes(kOracleLimit);
+    for (auto _ : state) {
+        const TEntryListImport imported = ImportEntryList(bytes);
+        if (!imported.List || imported.List->Size() != kEntryCount || !imported.Problems.empty()) {
+            state.SkipWithError("the entry list did not load whole");
+            return;
+        }
+        benchmark::DoNotOptimize(imported.List->Size());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntryCount);
+}
+
+// Every cell of the chart asks the list for its rider, as a chart tooltip or an unknown-number mark would.
+void BM_EntryLookup(benchmark::State& state) {
+    const TEntryList list = *ImportEntryList(EntryListBytes(kOracleLimit)).List;
+    const TBenchRace& race = Race(kOracleLimit);
+    size_t next = 0;
+    for (auto _ : state) {
+        const QString& line = race.lines[static_cast<qsizetype>(next++ % static_cast<size_t>(race.lines.size()))];
+        benchmark::DoNotOptimize(list.Find(line));
+    }
+}
+
+// The whole publication: the sheet from the chart, its time list and the entry list, then its HTML and CSV.
+void BM_ResultSheet(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    TStringGrid grid;
+    TResultFields fields;
+    BuildLapChart(grid, source, kMeasure);
+    ComputeResults(grid, source, ResultOptions(), kMeasure, fields);
+    const TTimeList list = TimeListOf(race);
+    const TEntryList entries = *ImportEntryList(EntryListBytes(size)).List;
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const TResultSheet sheet =
+            MakeResultSheet(grid, list, race.raceStart, 1'700, entries, QStringLiteral("race.txt"), QDate(), locale);
+        bytes = ResultSheetHtml(sheet, locale).size() + ResultSheetCsv(sheet).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["sheet bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * race.passings);
+}
+
 // Keeps each benchmark's real time per iteration for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -528,6 +596,15 @@ void PrintTable(const char* title, const std::map<std::string, double>& seconds)
         std::printf("build+result growth, 1,000,000 / 100,000 passings: %.1f\n", big / small);
     if (const double align = ms("AlignTimeRecords", kOracleLimit); align >= 0)
         std::printf("time-list alignment, %d passings with 1%% of the lines edited: %.2f\n", kOracleLimit, align);
+    auto plain = [&](const std::string& name) {
+        const auto it = seconds.find(name + "/real_time");
+        return it == seconds.end() ? -1 : it->second * 1e3;
+    };
+    if (const double load = plain("LoadEntryList"); load >= 0)
+        std::printf("loading an entry list of %d riders: %.2f\n", kEntryCount, load);
+    for (const int size : kSizes)
+        if (const double sheet = ms("ResultSheet", size); sheet >= 0)
+            std::printf("result sheet (model, HTML and CSV) of %d passings: %.2f\n", size, sheet);
 }
 
 void PrintSummary(const TSummaryReporter& reporter) {
@@ -573,6 +650,12 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }
+    for (const int size : kSizes)
+        benchmark::RegisterBenchmark(Name("ResultSheet", size).c_str(), BM_ResultSheet, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark("LoadEntryList", BM_LoadEntryList)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("EntryLookup", BM_EntryLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark(Name("AlignTimeRecords", kOracleLimit).c_str(), BM_AlignTimeRecords, kOracleLimit)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -243,7 +243,12 @@ QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale) {
     if (!parts)
         return {};
     const double seconds = parts->Hour * 3600.0 + parts->Minute * 60.0 + parts->Second + parts->Msec / 1000.0;
-    if (distance <= 1 || seconds <= 1.0)
+    const QString value = SpeedValueText(distance, seconds, locale);
+    return value.isEmpty() ? value : value + QStringLiteral(" km/u");
+}
+
+QString SpeedValueText(qint64 distance, double seconds, const QLocale& locale) {
+    if (distance <= 1 || !(seconds > 1.0) || !std::isfinite(seconds))
         return {};
     QString text = QString::number(static_cast<double>(distance) / seconds * 3.6, 'f', 2);
     while (text.endsWith(QLatin1Char('0')))
@@ -251,5 +256,5 @@ QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale) {
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     text.replace(QLatin1Char('.'), locale.decimalPoint());
-    return text + QStringLiteral(" km/u");
+    return text;
 }

@@ -218,13 +218,10 @@ TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeLi
     if (u != 0 && u <= c)
         return TCellReadout::Clear();
     const QString& s = grid.Cell(c, r);
-    const qint64 k = index.Nth(s, c);
-    const qint64 p = index.Nth(s, static_cast<qint64>(c) - 1);
-    // An entry without record has no time, so neither has the lap that ends or starts with it.
-    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
+    const std::optional<TDateTime> x = RiderLapTime(list, index, s, c, raceStart);
+    if (!x)
         return TCellReadout::Clear();
-    const TDateTime x = GetPassTime(list, k) - (p >= 0 ? GetPassTime(list, p) : raceStart);
-    return TCellReadout::Set(ReadoutText(s, x, circuitLength, locale));
+    return TCellReadout::Set(ReadoutText(s, *x, circuitLength, locale));
 }
 
 TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list,
@@ -234,10 +231,10 @@ TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTim
     const qint64 k = index.Last(s);
     if (k < 0)
         return TCellReadout::Keep();
-    const auto& record = list[static_cast<size_t>(k)].Record;
-    if (!record || !RaceStarted(raceStart))
+    const std::optional<TDateTime> x = RiderRaceTime(list, index, s, raceStart);
+    if (!x)
         return TCellReadout::Clear();
-    qint64 laps = record->LapNo;
+    qint64 laps = list[static_cast<size_t>(k)].Record->LapNo;
     if (grid.Cell(c + 1, 0) == kLapsHeader) {
         bool ok = false;
         const int counted = grid.Cell(c + 1, r).toInt(&ok);
@@ -245,10 +242,27 @@ TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTim
         if (ok)
             laps = counted;
     }
-    const TDateTime x = record->PassTime - raceStart;
-    return TCellReadout::Set(ReadoutText(s, x, laps * circuitLength, locale));
+    return TCellReadout::Set(ReadoutText(s, *x, laps * circuitLength, locale));
 }
 } // namespace
+
+std::optional<TDateTime> RiderLapTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                      qint64 lap, TDateTime raceStart) {
+    const qint64 k = index.Nth(startNumber, lap);
+    const qint64 p = index.Nth(startNumber, lap - 1);
+    // An entry without record has no time, so neither has the lap that ends or starts with it.
+    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
+        return std::nullopt;
+    return GetPassTime(list, k) - (p >= 0 ? GetPassTime(list, p) : raceStart);
+}
+
+std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                       TDateTime raceStart) {
+    const qint64 k = index.Last(startNumber);
+    if (!HasRecord(list, k) || !RaceStarted(raceStart))
+        return std::nullopt;
+    return GetPassTime(list, k) - raceStart;
+}
 
 bool PutTimeRecord(TTimeList& list, qint64 index, qint32 lineIndex, TDateTime time, qint32 lap) {
     if (!ValidIndex(list, index))

@@ -110,6 +110,16 @@ private:
     qint64 size_ = 0;
 };
 
+// Lap `lap` of `startNumber` as the readout takes it: the rider's lap-th time-list entry (exact text) less the one
+// before it, or less the race start for lap 1. Nothing when either entry is missing or has no record, or the race
+// has no start. `index` must be current for `list`.
+std::optional<TDateTime> RiderLapTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                      qint64 lap, TDateTime raceStart);
+// From the race start to the last time-list entry of `startNumber` (exact text); nothing without such an entry, a
+// record on it, or a race start.
+std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                       TDateTime raceStart);
+
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
 // for an "Uitslag" cell the rider's time from the start to the last timed passing.
 TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list, TDateTime raceStart,
