@@ -5,9 +5,11 @@
 #include "OracleLapChart.h"
 #include "OracleTiming.h"
 
+#include "Compare.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
+#include "Plausibility.h"
 #include "PrinterDevice.h"
 #include "Prnmain.h"
 #include "RaceFiles.h"
@@ -474,6 +476,91 @@ void BM_PrintLayout(benchmark::State& state, int size) {
     state.counters["extra bands"] = pages >> 24;
 }
 
+// Each line's passing time, as the check gets it from the time list.
+std::vector<TDateTime> LineTimes(const TBenchRace& race) {
+    std::vector<TDateTime> times;
+    times.reserve(race.seconds.size());
+    for (const double s : race.seconds)
+        times.push_back(race.raceStart + s / 86'400.0);
+    return times;
+}
+
+constexpr int kConfirmedLines = 1'000;
+
+// One Enter near the end of a race of `size` passings: the check has seen the race so far, and each iteration
+// confirms one more line with its time. The benchmark runs exactly kConfirmedLines iterations, one line each.
+void BM_CheckPerEnter(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    const std::vector<TDateTime> times = LineTimes(race);
+    TPlausibilityCheck check;
+    int line = static_cast<int>(race.lines.size()) - kConfirmedLines;
+    check.CheckThrough(source, line - 1, [&](int i) { return times[static_cast<size_t>(i)]; });
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check.ConfirmLine(source, line, times[static_cast<size_t>(line)]));
+        ++line;
+    }
+    state.counters["warnings"] = static_cast<double>(check.Warnings().size());
+}
+
+void BM_CheckWholeList(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    const std::vector<TDateTime> times = LineTimes(race);
+    size_t warnings = 0;
+    for (auto _ : state) {
+        const auto found = CheckPassingList(source, {}, {}, [&](int i) { return times[static_cast<size_t>(i)]; });
+        warnings = found.size();
+        benchmark::DoNotOptimize(warnings);
+    }
+    state.counters["warnings"] = static_cast<double>(warnings);
+    state.counters["per 100 lines"] = 100.0 * static_cast<double>(warnings) / static_cast<double>(race.lines.size());
+}
+
+// The second operator's list: `perThousand` of the lines retyped, left out or added, in equal parts.
+QStringList OtherOperator(const QStringList& lines, int riders, int perThousand, int& planted) {
+    QStringList other;
+    other.reserve(lines.size() + lines.size() / 10);
+    std::mt19937 random(perThousand);
+    std::uniform_int_distribution<int> permille(0, 999);
+    planted = 0;
+    for (const QString& line : lines) {
+        if (permille(random) >= perThousand) {
+            other << line;
+            continue;
+        }
+        ++planted;
+        const QString typo = QString::number(std::uniform_int_distribution<int>(1, riders)(random));
+        switch (planted % 3) {
+        case 0:
+            other << typo;
+            break;
+        case 1:
+            break;
+        default:
+            other << typo << line;
+            break;
+        }
+    }
+    return other;
+}
+
+void BM_Compare(benchmark::State& state, int size, int perThousand) {
+    const TBenchRace& race = Race(size);
+    int planted = 0;
+    const QStringList other = OtherOperator(race.lines, race.riders, perThousand, planted);
+    const TStringListLines a(race.lines);
+    const TStringListLines b(other);
+    size_t found = 0;
+    for (auto _ : state) {
+        const auto differences = CompareLines(a, b);
+        found = differences.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["planted"] = planted;
+    state.counters["found"] = static_cast<double>(found);
+}
+
 // Keeps each benchmark's real time per iteration for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -572,6 +659,21 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(Name("CellReadout", size).c_str(), BM_CellReadout, size)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+    }
+    for (const int size : {10'000, 100'000}) {
+        benchmark::RegisterBenchmark(Name("CheckPerEnter", size).c_str(), BM_CheckPerEnter, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(kConfirmedLines)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("CheckWholeList", size).c_str(), BM_CheckWholeList, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const int perThousand : {1, 100})
+            benchmark::RegisterBenchmark(
+                (Name("Compare", size) + "/" + std::to_string(perThousand) + "permille").c_str(), BM_Compare, size,
+                perThousand)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
     benchmark::RegisterBenchmark(Name("AlignTimeRecords", kOracleLimit).c_str(), BM_AlignTimeRecords, kOracleLimit)
         ->Unit(benchmark::kMillisecond)
