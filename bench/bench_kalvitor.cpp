@@ -668,7 +668,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(Name("CheckWholeList", size).c_str(), BM_CheckWholeList, size)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        for (const int perThousand : {1, 100})
+        for (const int perThousand : {1, 100, 1000})
             benchmark::RegisterBenchmark(
                 (Name("Compare", size) + "/" + std::to_string(perThousand) + "permille").c_str(), BM_Compare, size,
                 perThousand)

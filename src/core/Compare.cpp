@@ -9,10 +9,11 @@
 
 namespace {
 
-// Beyond this many edit steps in one split search, the split goes where the search got furthest. Lists whose
-// shortest script is shorter than about twice this are compared exactly; on a 100,000-line list with a tenth
-// of its lines different the capped script came out no longer than the exact one, at a third of the time.
-constexpr int kMinCostCap = 1024;
+// Beyond this many edit steps in one split search, the split goes where the search got furthest. The cost of a
+// capped split grows with the square of the cap, its progress only with the cap, so a small cap keeps lists that
+// differ everywhere fast. On race lists with a tenth of the lines changed the capped script was no longer than
+// the exact one; lists whose shortest script is shorter than about twice the cap are compared exactly.
+constexpr int kMinCostCap = 256;
 
 constexpr int kUnreached = -1;
 

@@ -24,8 +24,8 @@ struct TLineDifference {
 // The differences between two lists, lines compared as the chart compares start numbers: a shortest edit script
 // (Myers' O(ND) algorithm in linear space) in which a deletion and an insertion at the same place pair up as a
 // changed line, in list order. Applying TakeOverLine to every difference from the last to the first turns A
-// into B. On lists that differ in very many places the search for each split is capped, so the script may then
-// be a little longer than the shortest; up to about two thousand added and removed lines it is the shortest.
+// into B. On lists that differ in many places the search for each split is capped, so the script may then be a
+// little longer than the shortest; up to about five hundred removed and added lines it is the shortest.
 std::vector<TLineDifference> CompareLines(const TLineSource& a, const TLineSource& b);
 
 enum class TCompareRowKind { Same, Changed, OnlyA, OnlyB };
