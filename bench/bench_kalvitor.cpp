@@ -617,9 +617,35 @@ void PrintTable(const char* title, const std::map<std::string, double>& seconds)
         std::printf("time-list alignment, %d passings with 1%% of the lines edited: %.2f\n", kOracleLimit, align);
 }
 
+// The plausibility check and the two-operator compare, wall and CPU time.
+void PrintCheckAndCompare(const TSummaryReporter& reporter) {
+    auto cell = [&](const std::string& name, double scale, const char* format) {
+        const auto wall = reporter.wall.find(name + "/real_time");
+        const auto cpu = reporter.cpu.find(name + "/real_time");
+        if (wall == reporter.wall.end() || cpu == reporter.cpu.end())
+            return std::string("-");
+        char text[48];
+        std::snprintf(text, sizeof text, format, wall->second * scale, cpu->second * scale);
+        return std::string(text);
+    };
+    std::printf("\nPlausibility check and compare, wall / CPU time per operation\n");
+    std::printf("%10s | %18s | %18s | %18s | %18s | %18s\n", "lines", "check one Enter us", "check list ms",
+                "compare 0.1% ms", "compare 10% ms", "compare all ms");
+    for (const int size : {10'000, 100'000}) {
+        const std::string enter = Name("CheckPerEnter", size) + "/iterations:" + std::to_string(kConfirmedLines);
+        const std::string compare = Name("Compare", size) + "/";
+        std::printf("%10d | %18s | %18s | %18s | %18s | %18s\n", size, cell(enter, 1e6, "%.2f / %.2f").c_str(),
+                    cell(Name("CheckWholeList", size), 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "1permille", 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "100permille", 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "1000permille", 1e3, "%.1f / %.1f").c_str());
+    }
+}
+
 void PrintSummary(const TSummaryReporter& reporter) {
     PrintTable("Wall time", reporter.wall);
     PrintTable("CPU time", reporter.cpu);
+    PrintCheckAndCompare(reporter);
     for (const auto& [size, shape] : shapes)
         std::printf("race of %d passings: %s\n", size, shape.c_str());
     for (const auto& [size, verdict] : identical)

@@ -85,8 +85,10 @@ template <typename Eq> void TDiff::Advance(TFront& f, int n, int m, Eq eq) {
             x = f.v[k + 1];
         if (k - 1 >= f.lo && f.v[k - 1] != kUnreached && f.v[k - 1] + 1 <= n)
             x = std::max(x, f.v[k - 1] + 1);
+        if (x != kUnreached)
+            for (int y = x - k; x < n && y < m && eq(x, y);)
+                ++x, ++y;
         f.v[k] = x;
-        Slide(f, k, n, m, eq);
     }
     f.lo = lo;
     f.hi = hi;

@@ -210,7 +210,8 @@ int TPlausibilityCheck::RiderOf(const QString& text) {
 
 int TPlausibilityCheck::OthersStillRacing(int rider) {
     const int now = static_cast<int>(passings_.size());
-    const int start = typicalGap_ < 0 ? 0 : std::max(0, now - (kWindowTenths * (typicalGap_ + 1) + 9) / 10);
+    const qint64 window = (kWindowTenths * (qint64(typicalGap_) + 1) + 9) / 10;
+    const int start = typicalGap_ < 0 ? 0 : int(std::max<qint64>(0, now - window));
     for (; windowStart_ < start; ++windowStart_)
         if (--riders_[static_cast<size_t>(passings_[static_cast<size_t>(windowStart_)])].inWindow == 0)
             --windowRiders_;
@@ -249,7 +250,7 @@ void TPlausibilityCheck::CheckLine(const QString& text, TDateTime time) {
     // twice his usual number of other passings, which is the rougher measure (riders bunch and spread).
     const bool lapKnown = lap > 0 && rider.laps.size() >= static_cast<size_t>(usualFrom);
     const bool gapKnown = !lapKnown && gap >= 0 && rider.gaps.size() >= static_cast<size_t>(usualFrom);
-    // The oldest values bound the medians, so most passings are cleared without taking one.
+    // His shortest and longest values bound the medians, so most passings are cleared without taking one.
     const auto [minLap, maxLap] = lapKnown ? std::minmax_element(rider.laps.begin(), rider.laps.end())
                                            : std::pair(rider.laps.end(), rider.laps.end());
     const bool maybeShort = lapKnown && limits_.CheckShortLap && lap < limits_.ShortLapShare * *maxLap;
@@ -308,7 +309,7 @@ QString TPlausibilityCheck::TextOf(const TPlausibilityWarning& warning) const {
             return QStringLiteral("Let op: %1 twee keer achter elkaar").arg(number);
         if (warning.Passings == 1)
             return QStringLiteral("Let op: %1 weer na 1 doorkomst").arg(number);
-        return QStringLiteral("Let op: %1 weer na %2 doorkomsten").arg(number).arg(warning.Passings);
+        return QStringLiteral("Let op: %1 weer na %2 doorkomsten").arg(number, QString::number(warning.Passings));
     case TWarningKind::ShortLap:
         return QStringLiteral("Let op: %1 ronde van %2, gewoonlijk %3")
             .arg(number, FormatLapTime(warning.Lap, locale_), FormatLapTime(warning.UsualLap, locale_));
@@ -317,9 +318,7 @@ QString TPlausibilityCheck::TextOf(const TPlausibilityWarning& warning) const {
             return QStringLiteral("Let op: %1 pas na %2 terug, gewoonlijk %3")
                 .arg(number, FormatLapTime(warning.Lap, locale_), FormatLapTime(warning.UsualLap, locale_));
         return QStringLiteral("Let op: %1 pas na %2 doorkomsten terug, gewoonlijk %3")
-            .arg(number)
-            .arg(warning.Passings)
-            .arg(warning.UsualPassings);
+            .arg(number, QString::number(warning.Passings), QString::number(warning.UsualPassings));
     }
     return {};
 }

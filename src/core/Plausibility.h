@@ -75,9 +75,9 @@ using TLineTimes = std::function<TDateTime(int line)>;
 // Placeholder records (lap 0 on a rider's line) hold no real passing time and are left out.
 std::vector<TDateTime> LineTimesFromTimeList(const TTimeList& list, const TLineSource& lines);
 
-// Checks the passing list as it grows. Lines are taken in order, each costing a few hash look-ups and a median of
-// a few values, so confirming one more line stays cheap however long the race is. An edit above the lines
-// already checked must be reported through InvalidateFrom; the check then starts again from the top on next use.
+// Checks the passing list as it grows. Lines are taken in order, each costing a few hash look-ups and now and
+// then a median of a few values, so confirming one more line stays cheap however long the race is. An edit above the
+// lines already checked must be reported through InvalidateFrom; the check then starts again from the top on next use.
 class TPlausibilityCheck {
 public:
     explicit TPlausibilityCheck(const TPlausibilityLimits& limits = {},
@@ -89,8 +89,9 @@ public:
     void SetEntryList(TEntryFilter entered);
 
     // Checks lines up to and including `line` that were not checked yet. `time` is the passing time of `line`
-    // itself (0: not known); lines caught up on the way count as untimed. Answers the warning of `line`, if any;
-    // the pointer holds until the next change of the check.
+    // itself (0: not known); lines caught up on the way count as untimed. Give the time only when the time list
+    // keeps a record for the line, so that a rebuild from LineTimesFromTimeList judges it the same way. Answers
+    // the warning of `line`, if any; the pointer holds until the next change of the check.
     const TPlausibilityWarning* ConfirmLine(const TLineSource& lines, int line, TDateTime time = 0);
     // Checks lines up to and including `lastLine` that were not checked yet, with their times from `times`.
     void CheckThrough(const TLineSource& lines, int lastLine, const TLineTimes& times = {});

@@ -101,6 +101,9 @@ TEST(PlausibilityCheck, PointsOutWhatLooksWrong) {
          InTurn(n, 3) + std::initializer_list<const char*>{"7a", "7A"},
          {"32 DUBBEL Let op: 7A twee keer achter elkaar"}},
         {"a trailing blank does", InTurn(n, 3) + std::initializer_list<const char*>{"1", "1 "}, {}},
+        {"a number that reads like a placeholder",
+         InTurn(n, 3) + std::initializer_list<const char*>{"%2", "5", "6", "%2"},
+         {"34 DUBBEL Let op: %2 weer na 2 doorkomsten"}},
         {"a double in the first lap",
          QStringList{"1", "2", "3", "4", "5", "6", "7", "5"},
          {"8 DUBBEL Let op: 5 weer na 2 doorkomsten"}},
@@ -252,14 +255,15 @@ TEST(PlausibilityCheck, LineByLineAsTheWholeList) {
 TEST(LineTimesFromTimeList, OnlyTimesThatStillBelongToTheirLine) {
     const QStringList lines{"5", "12", "vlag", "7", "8"};
     auto rec = [](double seconds, qint32 line, qint32 lap) { return TDataRec{At(seconds), 0, line, lap}; };
+    // Lines 0 and 4 keep their times. Line 1 was corrected to 12 since it was timed as 21, line 2 is the flag,
+    // line 3 has a placeholder made when registration was switched off; the other 8s name a line that is gone,
+    // have no record or no time.
     const TTimeList list{
-        {"5", rec(60, 0, 1)},        {"21", rec(61, 1, 1)}, // line 1 was corrected to 12 since: not its time
-        {"vlag", rec(62, 2, 0)},     {"7", rec(63, 3, 0)},  // a placeholder made when registration was switched off
-        {"8", rec(64, 9, 1)},                               // a line that is no longer there
-        {"8", std::nullopt},                                // no record
-        {"8", TDataRec{0, 0, 4, 1}},                        // no time
+        {"5", rec(60, 0, 1)}, {"21", rec(61, 1, 1)},        {"vlag", rec(62, 2, 0)},
+        {"7", rec(63, 3, 0)}, {"8", rec(64, 4, 1)},         {"8", rec(65, 9, 2)},
+        {"8", std::nullopt},  {"8", TDataRec{-1, 0, 4, 2}}, {"8", TDataRec{0, 0, 4, 2}},
     };
-    const std::vector<TDateTime> expected{At(60), 0, 0, 0, 0};
+    const std::vector<TDateTime> expected{At(60), 0, 0, 0, At(64)};
     EXPECT_EQ(LineTimesFromTimeList(list, TStringListLines(lines)), expected);
 }
 
