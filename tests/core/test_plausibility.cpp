@@ -33,7 +33,7 @@ QStringList InTurn(int riders, int laps) {
     return lines;
 }
 
-QStringList operator+(QStringList lines, std::initializer_list<const char*> more) {
+QStringList Then(QStringList lines, std::initializer_list<const char*> more) {
     for (const char* m : more)
         lines << QString::fromUtf8(m);
     return lines;
@@ -86,30 +86,30 @@ TEST(PlausibilityCheck, PointsOutWhatLooksWrong) {
     } cases[] = {
         {"three laps of a field in turn", InTurn(n, 3), {}},
         {"typed twice right after itself",
-         InTurn(n, 3) + std::initializer_list<const char*>{"4", "4"},
+         Then(InTurn(n, 3), {"4", "4"}),
          {"32 DUBBEL Let op: 4 twee keer achter elkaar"}},
         {"typed again one line later",
-         InTurn(n, 3) + std::initializer_list<const char*>{"4", "5", "4"},
+         Then(InTurn(n, 3), {"4", "5", "4"}),
          {"33 DUBBEL Let op: 4 weer na 1 doorkomst"}},
         {"typed again two lines later",
-         InTurn(n, 3) + std::initializer_list<const char*>{"4", "5", "6", "4"},
+         Then(InTurn(n, 3), {"4", "5", "6", "4"}),
          {"34 DUBBEL Let op: 4 weer na 2 doorkomsten"}},
         {"flag and empty lines are no passings",
-         InTurn(n, 3) + std::initializer_list<const char*>{"4", "", "VLAG", "vlag", "4"},
+         Then(InTurn(n, 3), {"4", "", "VLAG", "vlag", "4"}),
          {"35 DUBBEL Let op: 4 twee keer achter elkaar"}},
         {"letter case does not make another rider",
-         InTurn(n, 3) + std::initializer_list<const char*>{"7a", "7A"},
+         Then(InTurn(n, 3), {"7a", "7A"}),
          {"32 DUBBEL Let op: 7A twee keer achter elkaar"}},
-        {"a trailing blank does", InTurn(n, 3) + std::initializer_list<const char*>{"1", "1 "}, {}},
+        {"a trailing blank does", Then(InTurn(n, 3), {"1", "1 "}), {}},
         {"a number that reads like a placeholder",
-         InTurn(n, 3) + std::initializer_list<const char*>{"%2", "5", "6", "%2"},
+         Then(InTurn(n, 3), {"%2", "5", "6", "%2"}),
          {"34 DUBBEL Let op: %2 weer na 2 doorkomsten"}},
         {"a double in the first lap",
          QStringList{"1", "2", "3", "4", "5", "6", "7", "5"},
          {"8 DUBBEL Let op: 5 weer na 2 doorkomsten"}},
         {"a leader lapping the back of the field", LappingRace(1800), {}},
         {"a passing missed and the rider back",
-         InTurn(n, 5) + std::initializer_list<const char*>{"1", "2", "4", "5", "6", "7", "8", "9", "10", "1", "2", "3"},
+         Then(InTurn(n, 5), {"1", "2", "4", "5", "6", "7", "8", "9", "10", "1", "2", "3"}),
          {"62 GEMIST Let op: 3 pas na 18 doorkomsten terug, gewoonlijk 9"}},
     };
     for (const Case& c : cases)
@@ -126,26 +126,35 @@ TEST(PlausibilityCheck, TheShareFollowsTheRidersStillRacing) {
     const auto warnings = CheckPassingList(TStringListLines(lines));
     for (const auto& w : warnings)
         EXPECT_LT(w.Line, 60 + 3 * 6) << Describe(w);
-    // 1 back after four others (6 missed it) would be too soon for twenty, not for six.
-    lines << "1"
-          << "2"
-          << "3"
-          << "4"
-          << "5"
-          << "1";
+    // 1 back after 2 to 5 (6 not seen this time) would be too soon for twenty, not for six.
+    lines = Then(lines, {"1", "2", "3", "4", "5", "1"});
     EXPECT_EQ(Last(CheckPassingList(TStringListLines(lines))), Last(warnings));
-    lines << "2"
-          << "1"; // after one other: too soon even for six
+    lines = Then(lines, {"2", "1"}); // after one other: too soon even for six
     EXPECT_EQ(Last(CheckPassingList(TStringListLines(lines))),
               std::to_string(lines.size()) + " DUBBEL Let op: 1 weer na 1 doorkomst");
 }
 
 TEST(PlausibilityCheck, LapsAreJudgedByTimeWhenTimesAreKnown) {
-    // Ten riders in turn, a minute a lap; rider 4's fifth lap (line 44) comes after three laps of a minute.
-    const int fifth = 43;
+    // Ten riders in turn, a minute a lap, for seven laps; rider 4's fifth lap (line 44) comes after three laps of
+    // a minute and takes `seconds`, or that passing was not typed (0). The laps after it keep their minute.
+    struct TTimedLines {
+        QStringList lines;
+        std::vector<TDateTime> times;
+    };
+    auto race = [](double seconds) {
+        TTimedLines race;
+        for (int lap = 1; lap <= 7; ++lap)
+            for (int r = 1; r <= 10; ++r) {
+                if (r == 4 && lap == 5 && seconds == 0)
+                    continue;
+                race.lines << QString::number(r);
+                race.times.push_back(At(lap * 60.0 + r + (r == 4 && lap >= 5 && seconds > 0 ? seconds - 60 : 0.0)));
+            }
+        return race;
+    };
     struct Case {
         const char* name;
-        double lapSeconds; // rider 4's fifth lap; 0: that passing was not typed
+        double seconds;
         std::vector<std::string> timed;
         std::vector<std::string> untimed;
     } cases[] = {
@@ -159,38 +168,20 @@ TEST(PlausibilityCheck, LapsAreJudgedByTimeWhenTimesAreKnown) {
          {"53 GEMIST Let op: 4 pas na 18 doorkomsten terug, gewoonlijk 9"}},
     };
     for (const Case& c : cases) {
-        QStringList lines;
-        std::vector<TDateTime> times;
-        for (int lap = 1; lap <= 7; ++lap)
-            for (int r = 1; r <= 10; ++r) {
-                if (c.lapSeconds == 0 && r == 4 && lap == 5)
-                    continue;
-                lines << QString::number(r);
-                times.push_back(At(lap * 60.0 + r));
-            }
-        if (c.lapSeconds > 0) {
-            ASSERT_EQ(lines[fifth], "4");
-            // The lap is moved, the laps after it keep their minute.
-            const double shift = (c.lapSeconds - 60) / 86400.0;
-            for (int i = fifth; i < lines.size(); i += 10)
-                times[size_t(i)] += shift;
-        }
-        EXPECT_EQ(Describe(CheckPassingList(TStringListLines(lines), {}, {}, TimesOf(times))), c.timed) << c.name;
-        EXPECT_EQ(Describe(CheckPassingList(TStringListLines(lines))), c.untimed) << c.name;
+        const TTimedLines r = race(c.seconds);
+        EXPECT_EQ(Describe(CheckPassingList(TStringListLines(r.lines), {}, {}, TimesOf(r.times))), c.timed) << c.name;
+        EXPECT_EQ(Describe(CheckPassingList(TStringListLines(r.lines))), c.untimed) << c.name;
     }
     TPlausibilityLimits off;
-    off.CheckShortLap = false;
-    QStringList lines = InTurn(10, 6);
-    std::vector<TDateTime> times;
-    for (int i = 0; i < lines.size(); ++i)
-        times.push_back(At((i / 10 + 1) * 60.0 + i % 10));
-    times[fifth] -= 30 / 86400.0;
-    EXPECT_EQ(Describe(CheckPassingList(TStringListLines(lines), {}, {}, TimesOf(times))).size(), 1u);
-    EXPECT_TRUE(CheckPassingList(TStringListLines(lines), off, {}, TimesOf(times)).empty()) << "switched off";
+    off.CheckShortLap = off.CheckMissed = false;
+    for (const double seconds : {30.0, 0.0}) {
+        const TTimedLines r = race(seconds);
+        EXPECT_TRUE(CheckPassingList(TStringListLines(r.lines), off, {}, TimesOf(r.times)).empty()) << seconds;
+    }
 }
 
 TEST(PlausibilityCheck, NumbersNotOnTheEntryList) {
-    const QStringList lines = InTurn(3, 2) + std::initializer_list<const char*>{"12a", "12A", "x"};
+    const QStringList lines = Then(InTurn(3, 2), {"12a", "12A", "x"});
     const TEntryFilter entered =
         EntryFilterFromNumbers({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("12A")});
     TPlausibilityLimits onlyEntries;
@@ -198,7 +189,7 @@ TEST(PlausibilityCheck, NumbersNotOnTheEntryList) {
     EXPECT_EQ(Describe(CheckPassingList(TStringListLines(lines), onlyEntries, entered)),
               std::vector<std::string>{"9 ONBEKEND Onbekend startnummer: x"});
     // An unknown number typed twice is named unknown first.
-    const QStringList twice = InTurn(10, 3) + std::initializer_list<const char*>{"71", "71"};
+    const QStringList twice = Then(InTurn(10, 3), {"71", "71"});
     const auto warnings = CheckPassingList(TStringListLines(twice), {}, EntryFilterFromNumbers({"1", "2"}));
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(Last(warnings), "32 ONBEKEND Onbekend startnummer: 71");
@@ -318,7 +309,7 @@ TEST(PlausibilityLimits, KeptWithThePreferences) {
 }
 
 TEST(CheckReportText, OneTabSeparatedLinePerWarning) {
-    const QStringList lines = InTurn(10, 3) + std::initializer_list<const char*>{"4", "4", "x"};
+    const QStringList lines = Then(InTurn(10, 3), {"4", "4", "x"});
     const auto warnings = CheckPassingList(TStringListLines(lines), {}, EntryFilterFromNumbers({"4"}));
     ASSERT_EQ(warnings.size(), 29u); // 27 passings of riders not on the list, the double 4 and x
     EXPECT_EQ(CheckReportText({warnings.end() - 2, warnings.end()}).toStdString(),
