@@ -6,9 +6,11 @@
 #include "OracleTiming.h"
 
 #include "EntryList.h"
+#include "Compare.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
+#include "Plausibility.h"
 #include "PrinterDevice.h"
 #include "Prnmain.h"
 #include "RaceFiles.h"
@@ -542,6 +544,91 @@ void BM_ResultSheet(benchmark::State& state, int size) {
     state.SetItemsProcessed(state.iterations() * race.passings);
 }
 
+// Each line's passing time, as the check gets it from the time list.
+std::vector<TDateTime> LineTimes(const TBenchRace& race) {
+    std::vector<TDateTime> times;
+    times.reserve(race.seconds.size());
+    for (const double s : race.seconds)
+        times.push_back(race.raceStart + s / 86'400.0);
+    return times;
+}
+
+constexpr int kConfirmedLines = 1'000;
+
+// One Enter near the end of a race of `size` passings: the check has seen the race so far, and each iteration
+// confirms one more line with its time. The benchmark runs exactly kConfirmedLines iterations, one line each.
+void BM_CheckPerEnter(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    const std::vector<TDateTime> times = LineTimes(race);
+    TPlausibilityCheck check;
+    int line = static_cast<int>(race.lines.size()) - kConfirmedLines;
+    check.CheckThrough(source, line - 1, [&](int i) { return times[static_cast<size_t>(i)]; });
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check.ConfirmLine(source, line, times[static_cast<size_t>(line)]));
+        ++line;
+    }
+    state.counters["warnings"] = static_cast<double>(check.Warnings().size());
+}
+
+void BM_CheckWholeList(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    const std::vector<TDateTime> times = LineTimes(race);
+    size_t warnings = 0;
+    for (auto _ : state) {
+        const auto found = CheckPassingList(source, {}, {}, [&](int i) { return times[static_cast<size_t>(i)]; });
+        warnings = found.size();
+        benchmark::DoNotOptimize(warnings);
+    }
+    state.counters["warnings"] = static_cast<double>(warnings);
+    state.counters["per 100 lines"] = 100.0 * static_cast<double>(warnings) / static_cast<double>(race.lines.size());
+}
+
+// The second operator's list: `perThousand` of the lines retyped, left out or added, in equal parts.
+QStringList OtherOperator(const QStringList& lines, int riders, int perThousand, int& planted) {
+    QStringList other;
+    other.reserve(lines.size() + lines.size() / 10);
+    std::mt19937 random(perThousand);
+    std::uniform_int_distribution<int> permille(0, 999);
+    planted = 0;
+    for (const QString& line : lines) {
+        if (permille(random) >= perThousand) {
+            other << line;
+            continue;
+        }
+        ++planted;
+        const QString typo = QString::number(std::uniform_int_distribution<int>(1, riders)(random));
+        switch (planted % 3) {
+        case 0:
+            other << typo;
+            break;
+        case 1:
+            break;
+        default:
+            other << typo << line;
+            break;
+        }
+    }
+    return other;
+}
+
+void BM_Compare(benchmark::State& state, int size, int perThousand) {
+    const TBenchRace& race = Race(size);
+    int planted = 0;
+    const QStringList other = OtherOperator(race.lines, race.riders, perThousand, planted);
+    const TStringListLines a(race.lines);
+    const TStringListLines b(other);
+    size_t found = 0;
+    for (auto _ : state) {
+        const auto differences = CompareLines(a, b);
+        found = differences.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["planted"] = planted;
+    state.counters["found"] = static_cast<double>(found);
+}
+
 // Keeps each benchmark's real time per iteration for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -607,9 +694,35 @@ void PrintTable(const char* title, const std::map<std::string, double>& seconds)
             std::printf("result sheet (model, HTML and CSV) of %d passings: %.2f\n", size, sheet);
 }
 
+// The plausibility check and the two-operator compare, wall and CPU time.
+void PrintCheckAndCompare(const TSummaryReporter& reporter) {
+    auto cell = [&](const std::string& name, double scale, const char* format) {
+        const auto wall = reporter.wall.find(name + "/real_time");
+        const auto cpu = reporter.cpu.find(name + "/real_time");
+        if (wall == reporter.wall.end() || cpu == reporter.cpu.end())
+            return std::string("-");
+        char text[48];
+        std::snprintf(text, sizeof text, format, wall->second * scale, cpu->second * scale);
+        return std::string(text);
+    };
+    std::printf("\nPlausibility check and compare, wall / CPU time per operation\n");
+    std::printf("%10s | %18s | %18s | %18s | %18s | %18s\n", "lines", "check one Enter us", "check list ms",
+                "compare 0.1% ms", "compare 10% ms", "compare all ms");
+    for (const int size : {10'000, 100'000}) {
+        const std::string enter = Name("CheckPerEnter", size) + "/iterations:" + std::to_string(kConfirmedLines);
+        const std::string compare = Name("Compare", size) + "/";
+        std::printf("%10d | %18s | %18s | %18s | %18s | %18s\n", size, cell(enter, 1e6, "%.2f / %.2f").c_str(),
+                    cell(Name("CheckWholeList", size), 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "1permille", 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "100permille", 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "1000permille", 1e3, "%.1f / %.1f").c_str());
+    }
+}
+
 void PrintSummary(const TSummaryReporter& reporter) {
     PrintTable("Wall time", reporter.wall);
     PrintTable("CPU time", reporter.cpu);
+    PrintCheckAndCompare(reporter);
     for (const auto& [size, shape] : shapes)
         std::printf("race of %d passings: %s\n", size, shape.c_str());
     for (const auto& [size, verdict] : identical)
@@ -656,6 +769,21 @@ int main(int argc, char** argv) {
             ->UseRealTime();
     benchmark::RegisterBenchmark("LoadEntryList", BM_LoadEntryList)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("EntryLookup", BM_EntryLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    for (const int size : {10'000, 100'000}) {
+        benchmark::RegisterBenchmark(Name("CheckPerEnter", size).c_str(), BM_CheckPerEnter, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(kConfirmedLines)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("CheckWholeList", size).c_str(), BM_CheckWholeList, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const int perThousand : {1, 100, 1000})
+            benchmark::RegisterBenchmark(
+                (Name("Compare", size) + "/" + std::to_string(perThousand) + "permille").c_str(), BM_Compare, size,
+                perThousand)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
     benchmark::RegisterBenchmark(Name("AlignTimeRecords", kOracleLimit).c_str(), BM_AlignTimeRecords, kOracleLimit)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
