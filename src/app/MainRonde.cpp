@@ -220,7 +220,8 @@ void TForm1::CreatePanels() {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setProperty("helpContext", 50);
-    Memo1->installEventFilter(this);
+    // No filter of its own on Memo1: the application-wide one already sees its keys, and a second would confirm
+    // every line twice.
     LiveButton1 = new QToolButton(Panel1);
     LiveButton1->setObjectName(QStringLiteral("LiveButton1"));
     LiveButton1->setGeometry(7, 362, 23, 22);
@@ -239,6 +240,16 @@ void TForm1::CreatePanels() {
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     row->addWidget(StringGrid1, 1);
+
+    recoveryWarning_ = new QLabel(central);
+    recoveryWarning_->setObjectName(QStringLiteral("RecoveryWarning"));
+    QPalette warning = recoveryWarning_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
+    recoveryWarning_->setPalette(warning);
+    recoveryWarning_->setFont(DesignFont(12, "MS Sans Serif", true));
+    recoveryWarning_->setContentsMargins(7, 2, 7, 2);
+    recoveryWarning_->hide();
+    column->addWidget(recoveryWarning_);
 
     Panel2 = new TTimingStrip(central);
     column->addWidget(Panel2);
@@ -475,8 +486,7 @@ bool TForm1::QuerySaveChanges() {
         return Bewaren1Click();
     if (answer != QMessageBox::No)
         return false;
-    if (journal_)
-        journal_->Remove();
+    DropRecovery();
     return true;
 }
 
@@ -522,6 +532,7 @@ void TForm1::OpenRace(const QString& path) {
 
 void TForm1::OpenRaceFile(const QString& path) {
     const TRaceRead race = ReadRaceFile(path);
+    unreadCompanions_ += UnreadCompanions(race);
     const auto fail = [this] {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         StartNewRace();
@@ -550,30 +561,54 @@ void TForm1::OpenRaceFile(const QString& path) {
                                        .arg(QFileInfo(race.TimeRecordsFile.Path).fileName(), race.TimeRecordsFile.Message));
 }
 
+namespace {
+QString SaveFailedMessage(const TFileOutcome& outcome) {
+    const QString name = QFileInfo(outcome.Path).fileName();
+    switch (outcome.Fault) {
+    case TFileFault::Remove:
+        return QStringLiteral("Fout: het oude bestand %1 kan niet worden verwijderd (%2).").arg(name, outcome.Message);
+    case TFileFault::SetAside:
+        return QStringLiteral("Fout: het onleesbare bestand %1 kan niet opzij worden gezet (%2).")
+            .arg(name, outcome.Message);
+    default:
+        return QStringLiteral("Fout: %1 kan niet worden bewaard (%2).").arg(name, outcome.Message);
+    }
+}
+
+QString SetAsideMessage(const std::vector<TSetAsideFile>& moved) {
+    QStringList lines;
+    for (const TSetAsideFile& file : moved)
+        lines << QStringLiteral("Het onleesbare bestand %1 is bewaard als %2.")
+                     .arg(QFileInfo(file.From).fileName(), QFileInfo(file.To).fileName());
+    return lines.join(u'\n');
+}
+} // namespace
+
 bool TForm1::Bewaren1Click() {
     QString path = FileDialogs::GetSaveFileName(this, CurrentFileName,
                                                 QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return false;
     path = AddDefaultExtension(path);
-    const TRaceWrite written =
-        WriteRaceFile(path, Memo1->toPlainText(), Timing.TimeList, Timing.RaceStart, Timing.CircuitLength);
+    const TRaceWrite written = WriteRaceFile(path, MemoText(*Memo1->document()), Timing.TimeList, Timing.RaceStart,
+                                             Timing.CircuitLength, unreadCompanions_);
+    for (const TSetAsideFile& moved : written.SetAside)
+        unreadCompanions_.removeAll(moved.From);
     if (!written.PassingFile.Ok()) {
-        MessageBoxes::Inform(this, written.PassingFile.Message);
+        MessageBoxes::Inform(this, SaveFailedMessage(written.PassingFile));
+        return false;
+    }
+    SetCurrentFile(path);
+    if (!written.SetAside.empty())
+        MessageBoxes::Inform(this, SetAsideMessage(written.SetAside));
+    // Until the times are on disk as well the race stays unsaved, and so stays in the journal and is asked about.
+    if (!written.Complete()) {
+        MessageBoxes::Inform(
+            this, SaveFailedMessage(!written.TimeNamesFile.Ok() ? written.TimeNamesFile : written.TimeRecordsFile));
         return false;
     }
     Memo1->document()->setModified(false);
-    SetCurrentFile(path);
-    if (journal_)
-        journal_->Remove();
-    if (!written.TimeNamesFile.Ok()) {
-        MessageBoxes::Inform(this, written.TimeNamesFile.Message);
-        return false;
-    }
-    if (!written.TimeRecordsFile.Ok())
-        MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden bewaard: %2")
-                                       .arg(QFileInfo(written.TimeRecordsFile.Path).fileName(),
-                                            written.TimeRecordsFile.Message));
+    DropRecovery();
     return true;
 }
 
@@ -586,8 +621,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     recoveryTimer_->stop();
-    if (journal_)
-        journal_->Remove();
+    DropRecovery();
 }
 
 void TForm1::ScheduleRecovery() {
@@ -595,11 +629,39 @@ void TForm1::ScheduleRecovery() {
         recoveryTimer_->start();
 }
 
-void TForm1::WriteRecovery() {
+bool TForm1::WriteRecovery() {
     if (!journal_)
-        return;
+        return false;
     recoveryTimer_->stop();
-    journal_->Write({Memo1->toPlainText(), Timing.TimeList, Timing.RaceStart, Timing.CircuitLength, CurrentFileName});
+    const TFileWrite written = journal_->Write(
+        {MemoText(*Memo1->document()), Timing.TimeList, Timing.RaceStart, Timing.CircuitLength, CurrentFileName});
+    ShowRecoveryWarning(written);
+    if (written && restoredFrom_) {
+        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
+        restoredFrom_.reset();
+    }
+    return written.Ok;
+}
+
+void TForm1::DropRecovery() {
+    if (journal_)
+        journal_->Remove();
+    if (restoredFrom_) {
+        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
+        restoredFrom_.reset();
+    }
+    // Nothing unsaved is left to protect; the next change tries the journal again.
+    ShowRecoveryWarning({});
+}
+
+void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
+    if (written) {
+        recoveryWarning_->hide();
+        return;
+    }
+    recoveryWarning_->setText(
+        QStringLiteral("Let op: herstelbestand kan niet worden geschreven (%1)").arg(written.Reason));
+    recoveryWarning_->show();
 }
 
 void TForm1::OfferRecovery() {
@@ -614,8 +676,9 @@ void TForm1::OfferRecovery() {
         return;
     }
     RestoreRace(newest.State);
+    // Its file stays until this run holds the race safely elsewhere.
+    restoredFrom_ = std::make_unique<TRecoveryCandidate>(std::move(newest));
     WriteRecovery();
-    TRecoveryJournal::DiscardCandidate(newest);
 }
 
 void TForm1::RestoreRace(const TRecoveryState& state) {

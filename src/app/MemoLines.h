@@ -40,3 +40,16 @@ private:
     mutable QTextBlock last_;
     mutable int lastIndex_ = -1;
 };
+
+// The whole text exactly as typed: the blocks joined with line breaks. QTextDocument::toPlainText() would turn
+// non-breaking spaces into plain ones, so a saved race would no longer match what was opened or typed.
+inline QString MemoText(const QTextDocument& document) {
+    QString text;
+    text.reserve(document.characterCount());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text += u'\n';
+        text += block.text();
+    }
+    return text;
+}

@@ -1,4 +1,5 @@
 // kalvitor-export: the lap chart, result, lap times or printout of a race file, without a window.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include "ChartText.h"
+#include "FileSync.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
@@ -147,9 +149,26 @@ TParse ParseArguments(const QStringList& args) {
     return {options, {}};
 }
 
+// The first error writing to standard output, kept for the message at the end.
+int outputError = 0;
+
 void WriteOut(const QString& text) {
     const QByteArray bytes = EncodeWin1252(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+            static_cast<size_t>(bytes.size()) &&
+        outputError == 0)
+        outputError = errno;
+}
+
+// Standard output is buffered: a full disk or a closed pipe may only show when the buffer goes out, so the exit
+// status waits for that.
+int FinishOutput() {
+    if (std::fflush(stdout) != 0 && outputError == 0)
+        outputError = errno;
+    if (!std::ferror(stdout) && outputError == 0)
+        return 0;
+    return FileError(QStringLiteral("kan niet naar standaarduitvoer schrijven: %1")
+                         .arg(SystemErrorText(outputError != 0 ? outputError : EIO)));
 }
 
 // ---- The race ----
@@ -257,7 +276,7 @@ int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath,
     if (outcome.End != TPrintJobEnd::Printed)
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));
-    return 0;
+    return FinishOutput();
 }
 } // namespace
 
@@ -271,7 +290,7 @@ int main(int argc, char** argv) {
     const TOptions& options = *parse.options;
     if (options.help) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return FinishOutput();
     }
     if (options.version) {
         std::fputs(VersionText(QStringLiteral("kalvitor-export")).toLocal8Bit().constData(), stdout);
@@ -300,13 +319,13 @@ int main(int argc, char** argv) {
     switch (options.output) {
     case TOutput::Chart:
         WriteOut(ChartAsTabText(race.grid));
-        return 0;
+        return FinishOutput();
     case TOutput::Result:
         WriteOut(ResultAsText(race.grid));
-        return 0;
+        return FinishOutput();
     case TOutput::LapTimes:
         WriteOut(LapTimesText(race, OutputLocale()));
-        return 0;
+        return FinishOutput();
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);
     }
