@@ -49,11 +49,11 @@ private slots:
         QCOMPARE(Label("Label6")->text(), QString("2 in 1:01.500"));
         QCOMPARE(fx->form->TimeList().size(), size_t(2));
         fx->form->Timer1Timer();
-        QCOMPARE(Label("Label2")->text(), QString("00:03:04"));
+        QCOMPARE(Label("Label2")->text(), QString("0:03:04"));
         // Switching off stops the clock and keeps its text.
         ClickRegistration();
         QVERIFY(!fx->form->Timer1->isActive());
-        QCOMPARE(Label("Label2")->text(), QString("00:03:04"));
+        QCOMPARE(Label("Label2")->text(), QString("0:03:04"));
     }
 
     void selectingACellShowsItsLapTimeAndSpeedOutsideLiveMode() {
