@@ -495,7 +495,7 @@ void TForm1::Openen1Click() {
     if (!QuerySaveChanges())
         return;
     const QString path =
-        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand *.txt (*.txt);;Alle bestanden (*)"));
+        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (!path.isEmpty())
         OpenRaceFile(path);
 }
