@@ -19,8 +19,10 @@ constexpr int kClockTop = 5;
 constexpr int kLabelTop = 8;
 constexpr int kButtonTop = 4;
 constexpr int kMargin = 5;
-// Room kept between a text and the next control.
+// Room kept between a text and the next control, and between the readout and the fastest lap, so the two
+// halves of the strip read apart.
 constexpr int kGap = 6;
+constexpr int kHalvesGap = 18;
 
 // The longest texts the strip is laid out for: a clock just before midnight, a four-digit rider's hour-long lap at
 // a three-digit speed, and the fastest lap in lap 999. Digits become the font's widest digit.
@@ -111,7 +113,7 @@ std::vector<int> TTimingStrip::RightSlots() const {
 
 void TTimingStrip::FitToFont() {
     const int readout = TextWidth(Label4, kWidestReadout);
-    setMinimumWidth(LeftSlots().back() + readout + kGap + RightSlots().front());
+    setMinimumWidth(LeftSlots().back() + readout + kHalvesGap + RightSlots().front());
     // The labels stand on one baseline, the clock's top and the others' top no higher than in the design.
     const int clockAscent = Label2->fontMetrics().ascent();
     const int labelAscent = Label3->fontMetrics().ascent();
@@ -139,7 +141,7 @@ void TTimingStrip::Panel2Resize() {
     // Each label reaches to the next control, so a text never stops short of what the strip has room for.
     Label2->resize(left[1] - left[0] - kGap, Label2->height());
     Label3->resize(left[2] - left[1] - kGap, Label3->height());
-    Label4->resize(std::max(TextWidth(Label4, kWidestReadout), w - right[0] - kGap - left[2]), Label4->height());
+    Label4->resize(std::max(TextWidth(Label4, kWidestReadout), w - right[0] - kHalvesGap - left[2]), Label4->height());
     for (int i = 0; i < 4; ++i)
         rights[i]->resize(right[static_cast<size_t>(i)] - right[static_cast<size_t>(i) + 1] - kGap,
                           rights[i]->height());
