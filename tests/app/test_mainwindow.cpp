@@ -9,6 +9,7 @@
 #include "Panels.h"
 #include "TimingStrip.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -224,6 +225,18 @@ private slots:
         MessageBoxes::SetTestMode(true);
         QCOMPARE(title, QString("Openen"));
         QCOMPARE(filters, QString("Tekstbestand (*.txt)|Alle bestanden (*)"));
+    }
+
+    // A failed save shows the reason Qt gives, in Dutch as well.
+    void theReasonOfAFailedSaveIsDutch() {
+        QVERIFY(InstallQtDutchTranslation());
+        fx->TypeLine("12");
+        QVERIFY(QDir(fx->folder.path()).mkdir("blocked.txt"));
+        FileDialogs::SetNextFileName(fx->folder.filePath("blocked.txt"));
+        fx->Trigger("Bewaren1");
+        QVERIFY(!MessageBoxes::Shown().isEmpty());
+        QVERIFY2(MessageBoxes::Shown().last().contains("Bestandsnaam wijst naar een map"),
+                 qPrintable(MessageBoxes::Shown().last()));
     }
 
     void aboutBoxShowsTheAuthorAndOpensLinks() {

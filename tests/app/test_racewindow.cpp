@@ -128,6 +128,18 @@ private slots:
         QVERIFY(fx->form->width() >= fx->form->minimumSizeHint().width());
     }
 
+    // A start number longer than any the strip was laid out for widens the window rather than being cut.
+    void aLongerStartNumberWidensTheWindow() {
+        const int before = fx->form->width();
+        TTimingLabels labels;
+        labels.LapTime = QStringLiteral("Zijspan-Team-Noord-123: 1:02.345 = 63,52 km/u");
+        labels.FastestLap = QStringLiteral("12 in 1:02.345");
+        labels.FastestBy = QStringLiteral("Zijspan-Team-Noord-123");
+        fx->form->Panel2->Show(labels);
+        QTRY_VERIFY(fx->form->width() > before);
+        VERIFY_TEXTS_WHOLE(fx->form.get());
+    }
+
     void selectingACellShowsItsLapTimeAndSpeedOutsideLiveMode() {
         ClickRegistration();
         fx->clock.Advance(70 * kSecond);
