@@ -4,6 +4,8 @@
 #include "ChartText.h"
 #include "Clipboard.h"
 #include "CopyVraag.h"
+#include "DesignLayout.h"
+#include "DialogFont.h"
 #include "Instellen.h"
 #include "KalvitorAlg.h"
 #include "Navigation.h"
@@ -45,6 +47,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -85,13 +88,6 @@ const TCommand kCommands[] = {
     {"Lettertype2", "&Lettertype ...", "", &TForm1::Lettertype1Click},
 };
 
-QFont DesignFont(int pixelSize, const char* family = "MS Sans Serif", bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 } // namespace
 
@@ -102,14 +98,15 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     setProperty("helpContext", 10);
     setWindowTitle(QStringLiteral("Kalvitor"));
     setWindowIcon(KalvitorIcon(QStringLiteral("kalvitor")));
-    setFont(DesignFont(11));
+    setFont(DesignDialogFont(11));
     CreateActions();
     CreateMenus();
     CreateToolBar();
     CreatePanels();
     AddStandardShortcuts(*this);
     AddRecentRacesMenu(*this);
-    resize(712, 491);
+    // The design size, or more where the fonts this machine has need more room.
+    resize(QSize(712, 491).expandedTo(minimumSizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Timing.FastestLap = clock_.Now();
@@ -213,7 +210,7 @@ void TForm1::CreatePanels() {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(13, 5, 71, 16);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(DesignFont(13, "System", true));
+    Label1->setFont(DesignDialogFont(13, true, QStringLiteral("System")));
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(7, 23, 84, 330);
@@ -233,6 +230,12 @@ void TForm1::CreatePanels() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(33, 362, 58, 22);
     Button1->setToolTip(QStringLiteral("Sneltoets = F9"));
+    // A caption wider than the design's button widens the button, and the panel and the list with it.
+    const int grow = std::max(0, NeededSize(Button1, Button1->size()).width() - Button1->width());
+    Button1->resize(Button1->width() + grow, Button1->height());
+    Panel1->setFixedWidth(Panel1->width() + grow);
+    Memo1->resize(Memo1->width() + grow, Memo1->height());
+    Label1->resize(Label1->width() + grow, Label1->height());
     row->addWidget(Panel1);
 
     StringGrid1 = new TChartView(grid_, central);
@@ -520,7 +523,7 @@ void TForm1::Openen1Click() {
     if (!QuerySaveChanges())
         return;
     const QString path =
-        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand *.txt (*.txt);;Alle bestanden (*)"));
+        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (!path.isEmpty())
         OpenRaceFile(path);
 }

@@ -218,10 +218,17 @@ TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeLi
     if (u != 0 && u <= c)
         return TCellReadout::Clear();
     const QString& s = grid.Cell(c, r);
-    const std::optional<TDateTime> x = RiderLapTime(list, index, s, c, raceStart);
+    const std::optional<TDateTime> x =
+        LapDuration(list, index.Nth(s, c), index.Nth(s, static_cast<qint64>(c) - 1), raceStart);
     if (!x)
         return TCellReadout::Clear();
     return TCellReadout::Set(ReadoutText(s, *x, circuitLength, locale));
+}
+
+// The lap columns run up to the result column, or to the chart's end when it has none.
+int LastLapColumn(const TStringGrid& grid) {
+    const int u = FindColumn(grid, kResultHeader);
+    return u != 0 ? u - 1 : grid.ColCount() - 1;
 }
 
 TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list,
@@ -248,12 +255,7 @@ TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTim
 
 std::optional<TDateTime> RiderLapTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
                                       qint64 lap, TDateTime raceStart) {
-    const qint64 k = index.Nth(startNumber, lap);
-    const qint64 p = index.Nth(startNumber, lap - 1);
-    // An entry without record has no time, so neither has the lap that ends or starts with it.
-    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
-        return std::nullopt;
-    return GetPassTime(list, k) - (p >= 0 ? GetPassTime(list, p) : raceStart);
+    return LapDuration(list, index.Nth(startNumber, lap), index.Nth(startNumber, lap - 1), raceStart);
 }
 
 std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
@@ -282,6 +284,34 @@ void FreeTimeRecords(TTimeList& list) {
 
 TDateTime GetPassTime(const TTimeList& list, qint64 index) {
     return HasRecord(list, index) ? list[static_cast<size_t>(index)].Record->PassTime : 0;
+}
+
+std::optional<TDateTime> LapDuration(const TTimeList& list, qint64 k, qint64 p, TDateTime raceStart) {
+    // An entry without record has no time, so neither has the lap that ends or starts with it.
+    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)))
+        return std::nullopt;
+    if (p >= 0)
+        return GetPassTime(list, k) - GetPassTime(list, p);
+    // A race begun while registration ran has no start until registration is switched on again: its first laps
+    // began at no known moment.
+    if (!RaceStarted(raceStart))
+        return std::nullopt;
+    return GetPassTime(list, k) - raceStart;
+}
+
+std::vector<TTimedLap> TimedLaps(const TStringGrid& grid, const TTimeList& list, TDateTime raceStart) {
+    const TTimeListIndex index(list);
+    std::vector<TTimedLap> laps;
+    for (int c = 1; c <= LastLapColumn(grid); ++c) {
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            const QString& s = grid.Cell(c, r);
+            if (s.isEmpty())
+                continue;
+            if (const auto x = LapDuration(list, index.Nth(s, c), index.Nth(s, static_cast<qint64>(c) - 1), raceStart))
+                laps.push_back({s, c, *x});
+        }
+    }
+    return laps;
 }
 
 void TTimeListIndex::Build(const TTimeList& list) {
@@ -358,7 +388,7 @@ void TRaceTiming::SwitchOff(const TLineSource& passingList) {
 QString TRaceTiming::ClockText() const {
     if (!RaceStarted(RaceStart))
         return kClockAtZero;
-    return FormatRaceClock(clock_.Now() - RaceStart, locale_);
+    return FormatTimeOfDay(clock_.Now() - RaceStart, locale_);
 }
 
 TTimingLabels TRaceTiming::ResetFastestLap() {
@@ -383,27 +413,31 @@ void TRaceTiming::AddFlagRecord(qint32 lineIndex) {
 
 TTimingLabels TRaceTiming::TimeLivePassing(const QString& startNumber, qint32 lineIndex, qint32 lapColumn,
                                            TDateTime t) {
-    // A new race begun while registration ran has no start yet: its clock starts with its first passing
-    // rather than counting the time of day.
-    if (!RaceStarted(RaceStart)) {
-        RaceStart = t;
-        FastestLap = RaceStart;
-    }
-    const TDateTime e = LapTimeOf(startNumber, lineIndex, lapColumn, t);
+    const std::optional<TDateTime> e = LapTimeOf(startNumber, lineIndex, lapColumn, t);
     TTimingLabels labels;
-    if (e > 0 && e < FastestLap) {
-        FastestLap = e;
-        labels.FastestLap = QString::number(lapColumn) + QStringLiteral(" in ") + FormatLapTime(e, locale_);
+    if (!e) {
+        labels.LapTime = QString();
+        return labels;
+    }
+    if (*e > 0 && *e < FastestLap) {
+        FastestLap = *e;
+        labels.FastestLap = QString::number(lapColumn) + QStringLiteral(" in ") + FormatLapTime(*e, locale_);
         labels.FastestBy = startNumber;
     }
-    labels.LapTime = startNumber + QStringLiteral(": ") + FormatLapTime(e, locale_);
+    labels.LapTime = startNumber + QStringLiteral(": ") + FormatLapTime(*e, locale_);
     return labels;
 }
 
-TDateTime TRaceTiming::LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t) {
+std::optional<TDateTime> TRaceTiming::LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn,
+                                                TDateTime t) {
     const qint64 k = LastEntryOf(TimeList, startNumber);
     if (k < 0) {
         AppendRecord(startNumber, lineIndex, t, lapColumn);
+        // A new race begun while registration ran has no start: the passing is kept with its time, but the lap
+        // it ends has no known beginning. Taking the first passing as the start would make the next rider's
+        // first lap a few seconds long, a fastest lap no real lap could beat.
+        if (!RaceStarted(RaceStart))
+            return std::nullopt;
         return t - RaceStart;
     }
     const auto& last = TimeList[static_cast<size_t>(k)].Record;

@@ -22,6 +22,20 @@ bool PutTimeRecord(TTimeList& list, qint64 index, qint32 lineIndex, TDateTime ti
 void FreeTimeRecords(TTimeList& list);
 // PassTime of entry `index`; 0 (no time) outside the list and for an entry without record.
 TDateTime GetPassTime(const TTimeList& list, qint64 index);
+// The time of a rider's lap from the rider's entry `k` that ends it and the entry `p` before it (-1: the
+// rider's first lap, which is timed from the race start). Nothing when either entry is missing or has no record,
+// and for a first lap while the race has no start.
+std::optional<TDateTime> LapDuration(const TTimeList& list, qint64 k, qint64 p, TDateTime raceStart);
+
+// One lap with a time: the lap-th passing of the rider against the rider's passing before it.
+struct TTimedLap {
+    QString StartNumber;
+    int Lap = 0;
+    TDateTime Duration = 0;
+};
+// Every lap cell of the chart that has a lap time, lap by lap and within a lap by position, as the readout of
+// each cell would find it.
+std::vector<TTimedLap> TimedLaps(const TStringGrid& grid, const TTimeList& list, TDateTime raceStart);
 
 // Brings the time list back in step with an edited passing list after registration: a corrected start number
 // keeps its time, a line without an entry gets one (a record of `now`, its own line, lap 0, unless another
@@ -60,11 +74,12 @@ public:
     TTimingLabels NewRace();
     // A flag line was appended at `lineIndex`; recorded whether or not registration is on.
     void AddFlagRecord(qint32 lineIndex);
-    // The timing step of a placed passing with registration on.
+    // The timing step of a placed passing with registration on. A rider's first timed passing while the race has
+    // no start is recorded but has no lap time: the readout is cleared and the fastest lap stays.
     TTimingLabels TimeLivePassing(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
 
 private:
-    TDateTime LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
+    std::optional<TDateTime> LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
     void AppendRecord(const QString& text, qint32 lineIndex, TDateTime t, qint32 lap);
 
     const TClock& clock_;

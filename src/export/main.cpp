@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QPageSize>
 #include <QPrinter>
 #include <QStringList>
@@ -28,6 +27,7 @@
 #include "StringGrid.h"
 #include "TextMeasure.h"
 #include "TimeFormat.h"
+#include "Timing.h"
 #include "Win1252.h"
 
 namespace {
@@ -197,41 +197,13 @@ QString FileMessage(const TFileOutcome& outcome) {
 
 // ---- Lap times ----
 
-bool RaceStarted(const std::optional<TDateTime>& start) {
-    return start && std::isfinite(*start) && *start > 0;
-}
-
-// The time behind each lap cell, as the window's readout finds it: the rider's c-th entry of the time list (exact
-// text) against the entry before it, or against the race start for the first lap.
+// The time behind each lap cell, as the window's readout finds it.
 QString LapTimesText(const TRace& race, const QLocale& locale) {
-    const TTimeList& list = race.read.TimeList;
-    if (!RaceStarted(race.read.RaceStart))
-        return {};
-    QHash<QString, std::vector<qint64>> entriesOf;
-    for (qint64 i = 0; i < static_cast<qint64>(list.size()); ++i)
-        entriesOf[list[static_cast<size_t>(i)].Text].push_back(i);
-    const auto record = [&list](qint64 index) -> const std::optional<TDataRec>& {
-        return list[static_cast<size_t>(index)].Record;
-    };
-    const TStringGrid& grid = race.grid;
-    const int resultCol = FindColumn(grid, kResultHeader);
-    const int lastLap = resultCol != 0 ? resultCol - 1 : grid.ColCount() - 1;
     QString text;
-    for (int c = 1; c <= lastLap; ++c) {
-        for (int r = 1; r < grid.RowCount(); ++r) {
-            const QString& s = grid.Cell(c, r);
-            const auto found = entriesOf.constFind(s);
-            if (s.isEmpty() || found == entriesOf.constEnd() || found->size() < static_cast<size_t>(c))
-                continue;
-            const qint64 k = (*found)[static_cast<size_t>(c - 1)];
-            const qint64 p = c >= 2 ? (*found)[static_cast<size_t>(c - 2)] : -1;
-            if (!record(k) || (p >= 0 && !record(p)))
-                continue;
-            const TDateTime from = p >= 0 ? record(p)->PassTime : *race.read.RaceStart;
-            const QString lapTime = FormatLapTime(record(k)->PassTime - from, locale);
-            if (!lapTime.isEmpty())
-                text += s + u'\t' + QString::number(c) + u'\t' + lapTime + QStringLiteral("\r\n");
-        }
+    for (const TTimedLap& lap : TimedLaps(race.grid, race.read.TimeList, race.read.RaceStart.value_or(0))) {
+        const QString lapTime = FormatLapTime(lap.Duration, locale);
+        if (!lapTime.isEmpty())
+            text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
     }
     return text;
 }

@@ -137,7 +137,8 @@ inline TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const 
         if (count == c)
             k = i;
     }
-    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
+    // The first lap is timed from the race start, so it has no time while the race has none.
+    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || (p < 0 && !RaceStarted(raceStart)))
         return TCellReadout::Clear();
     const TDateTime x = OracleTiming::GetPassTime(list, k) - (p >= 0 ? OracleTiming::GetPassTime(list, p) : raceStart);
     return TCellReadout::Set(ReadoutText(s, x, circuitLength, locale));

@@ -195,6 +195,12 @@ TEST(Export, LapTimesFromTheTimeRecords) {
     english.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     EXPECT_EQ(RunExport({"--laptimes", race}, english).out, run.out);
 
+    // A race begun while registration ran and saved before it was switched on again has no start: only the laps
+    // that follow a timed passing of the same rider have a time.
+    const QString unstarted = dir.filePath("unstarted.txt");
+    ASSERT_TRUE(WriteRaceFile(unstarted, "5\n3\n7\n5\n3\n", list, 0, 1100).Ok());
+    EXPECT_EQ(RunExport({"--laptimes", unstarted}).out, QByteArray("5\t2\t1:05.250\r\n"));
+
     // A race without passing times has no lap times.
     const TRun untimed = RunExport({"--laptimes", DataPath("heat1.txt")});
     EXPECT_EQ(untimed.exitCode, 0);
