@@ -249,7 +249,7 @@ void TForm1::CreatePanels() {
     QPalette warning = recoveryWarning_->palette();
     warning.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
     recoveryWarning_->setPalette(warning);
-    recoveryWarning_->setFont(DesignFont(12, "MS Sans Serif", true));
+    recoveryWarning_->setFont(DesignDialogFont(12, true));
     recoveryWarning_->setContentsMargins(7, 2, 7, 2);
     recoveryWarning_->hide();
     column->addWidget(recoveryWarning_);
