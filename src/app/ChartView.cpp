@@ -3,10 +3,13 @@
 #include "ChartDisplay.h"
 #include "StringGrid.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -182,6 +185,16 @@ void TChartView::PaintCell(QPainter& painter, int col, int row, const QRect& rec
     painter.fillRect(QRect(rect.right() + 1, rect.top(), kLine, rect.height() + kLine), palette().color(QPalette::Mid));
     painter.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width(), kLine), palette().color(QPalette::Mid));
     painter.fillRect(rect, background);
+    if (!marks_.isEmpty() && marks_.contains(QPoint(col, row))) {
+        // A triangle in the top right corner: seen at a glance, the start number stays readable.
+        const int size = std::max(4, std::min(rect.height(), rect.width()) / 3);
+        const QPoint corner = rect.topRight();
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(MarkColor());
+        painter.drawPolygon(QPolygon({corner, corner - QPoint(size, 0), corner + QPoint(0, size)}));
+        painter.restore();
+    }
     const QString& cell = grid_.Cell(col, row);
     if (cell.isEmpty())
         return;
@@ -191,6 +204,32 @@ void TChartView::PaintCell(QPainter& painter, int col, int row, const QRect& rec
     const int x = CentredTextX(rect.left(), grid_.ColWidth(col), painter.fontMetrics().horizontalAdvance(cell));
     painter.drawText(QPoint(x, rect.top() + 1 + painter.fontMetrics().ascent()), cell);
     painter.restore();
+}
+
+void TChartView::SetCellMark(int col, int row, const QString& text) {
+    marks_.insert(QPoint(col, row), text);
+    viewport()->update();
+}
+
+void TChartView::ClearCellMarks() {
+    if (marks_.isEmpty())
+        return;
+    marks_.clear();
+    viewport()->update();
+}
+
+bool TChartView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        int col = 0, row = 0;
+        const QString text = CellAt(help->pos(), col, row) ? CellMark(col, row) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void TChartView::mousePressEvent(QMouseEvent* event) {

@@ -2,7 +2,10 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
+#include <QPoint>
 #include <QRect>
+#include <QString>
 
 class TStringGrid;
 
@@ -31,6 +34,13 @@ public:
     // Viewport rectangle of a visible cell; empty when it is scrolled out of view.
     QRect CellRect(int col, int row) const;
 
+    // Cells that carry a warning: a small corner mark, the text as tooltip. The chart itself is not touched.
+    void SetCellMark(int col, int row, const QString& text);
+    void ClearCellMarks();
+    QString CellMark(int col, int row) const { return marks_.value(QPoint(col, row)); }
+    int CellMarkCount() const { return static_cast<int>(marks_.size()); }
+    static QColor MarkColor() { return QColor(0xE0, 0x80, 0x00); }
+
 signals:
     void cellSelected(int col, int row);
     void cellDoubleClicked();
@@ -42,6 +52,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void PaintCell(QPainter& painter, int col, int row, const QRect& rect);
@@ -59,4 +70,5 @@ private:
     int topRow_ = 1;
     int highlightLimitCol_ = 0;
     QColor fontColor_ = Qt::black;
+    QHash<QPoint, QString> marks_;
 };

@@ -3,6 +3,8 @@
 #include "About_.h"
 #include "ChartText.h"
 #include "Clipboard.h"
+#include "Compare.h"
+#include "Controle.h"
 #include "CopyVraag.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
@@ -18,6 +20,7 @@
 #include "MemoLines.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
+#include "Preferences.h"
 #include "Printform.h"
 #include "RecentRacesMenu.h"
 #include "StandardKeys.h"
@@ -26,6 +29,7 @@
 #include "Results.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
+#include "Vergelijk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +79,9 @@ const TCommand kCommands[] = {
     {"Bewaarhuidigeinstellingen1", "Bewaar &huidige instellingen", "", &TForm1::Bewaarhuidigeinstellingen1Click},
     {"Help1", "H&elp ...", "", &TForm1::Help1Click},
     {"Informatie2", "&Informatie ...", "", &TForm1::Informatie2Click},
+    {"Controle1", "&Controle ...", "", &TForm1::Controle1Click},
+    {"Controleinstellingen1", "C&ontrole-instellingen ...", "", &TForm1::Controleinstellingen1Click},
+    {"Vergelijkenmet1", "&Vergelijken met ...", "", &TForm1::Vergelijkenmet1Click},
     {"ToolButton1", "Nieuw", "new", &TForm1::Nieuw1Click},
     {"ToolButton3", "Open bestand", "open", &TForm1::Openen1Click},
     {"ToolButton4", "Gegevens bewaren", "save", &TForm1::Bewaren1Click},
@@ -92,7 +99,8 @@ bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || k
 } // namespace
 
 TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
-    : QMainWindow(parent), Timing(clock, locale), clock_(clock), locale_(locale) {
+    : QMainWindow(parent), Timing(clock, locale), clock_(clock), locale_(locale),
+      check_(LoadPlausibilityLimits(*Preferences::Open()), locale) {
     setObjectName(QStringLiteral("Form1"));
     // F1 over a control without a topic of its own opens the lap chart's.
     setProperty("helpContext", 10);
@@ -153,14 +161,15 @@ void TForm1::CreateMenus() {
         }
         return menu;
     };
-    QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
-                             {"Nieuw1", "Openen1", "Bewaren1", "N1", "Printen1", "N4", "Afsluiten1"});
+    QMenu* bestand =
+        addMenu("Bestand1", QStringLiteral("&Bestand"),
+                {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Printen1", "N4", "Afsluiten1"});
     connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(ChartHasRows()); });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
-                              {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1"});
+                              {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1"});
     connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
-            {"Lettertype1", "Circuitlengte1", "Bewaarhuidigeinstellingen1"});
+            {"Lettertype1", "Circuitlengte1", "Controleinstellingen1", "Bewaarhuidigeinstellingen1"});
     addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
 
     PopupMenu1 = new QMenu(this);
@@ -254,6 +263,17 @@ void TForm1::CreatePanels() {
     recoveryWarning_->hide();
     column->addWidget(recoveryWarning_);
 
+    // Below the journal warning, in its own row, so both can show at once.
+    checkWarning_ = new QLabel(central);
+    checkWarning_->setObjectName(QStringLiteral("CheckWarning"));
+    QPalette caution = checkWarning_->palette();
+    caution.setColor(QPalette::WindowText, QColor(0xA0, 0x50, 0x00));
+    checkWarning_->setPalette(caution);
+    checkWarning_->setFont(DesignDialogFont(12, true));
+    checkWarning_->setContentsMargins(7, 2, 7, 2);
+    checkWarning_->hide();
+    column->addWidget(checkWarning_);
+
     Panel2 = new TTimingStrip(central);
     column->addWidget(Panel2);
     setCentralWidget(central);
@@ -274,7 +294,9 @@ void TForm1::CreatePanels() {
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretLine);
     connect(Memo1->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
-        lapIndex_.InvalidateFrom(Memo1->document()->findBlock(position).blockNumber());
+        const int line = Memo1->document()->findBlock(position).blockNumber();
+        lapIndex_.InvalidateFrom(line);
+        check_.InvalidateFrom(line);
         ScheduleRecovery();
     });
     connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
@@ -384,21 +406,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::Button1Click() {
+std::optional<int> TForm1::BuildChart() {
     const QStringList lines = TMemoLines(*Memo1->document()).All();
     const TQtTextMeasure measure(StringGrid1->font());
     StringGrid1->setUpdatesEnabled(false);
     const std::optional<int> passings = BuildLapChart(grid_, TStringListLines(lines), measure);
     if (!passings) {
         StringGrid1->setUpdatesEnabled(true);
-        return;
+        RecheckPassingList();
+        return passings;
     }
     if (!LiveMode())
         ComputeResults();
     StringGrid1->setUpdatesEnabled(true);
+    RecheckPassingList();
     RefreshChart();
     QApplication::restoreOverrideCursor();
     SetPrintButtonFromChart();
+    return passings;
+}
+
+void TForm1::Button1Click() {
+    const std::optional<int> passings = BuildChart();
+    if (!passings)
+        return;
     if (!LiveMode()) {
         MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
     } else {
@@ -420,6 +451,191 @@ void TForm1::PlaceLivePassing() {
     StringGrid1->SetCol(placed->lap);
     if (Panel2->SpeedButton1->isChecked())
         TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
+    CheckConfirmedLine(*placed);
+}
+
+std::vector<TDateTime> TForm1::LineTimes() const {
+    return LineTimesFromTimeList(Timing.TimeList, TMemoLines(*Memo1->document()));
+}
+
+void TForm1::CheckConfirmedLine(const TLivePlacement& placed) {
+    const TMemoLines lines(*Memo1->document());
+    const bool caughtUp = check_.LinesChecked() >= placed.lineIndex;
+    if (!caughtUp) {
+        // An edit above started the check again: the lines before this one are judged with their times too.
+        const std::vector<TDateTime> times = LineTimes();
+        check_.CheckThrough(lines, placed.lineIndex - 1, [&times](int line) {
+            return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0;
+        });
+    }
+    // Only a passing the time list recorded for this very line carries its time.
+    TDateTime time = 0;
+    if (!Timing.TimeList.empty()) {
+        const TTimeEntry& last = Timing.TimeList.back();
+        if (last.Record && last.Record->LineIndex == placed.lineIndex && last.Record->LapNo > 0 &&
+            last.Text == placed.startNumber)
+            time = last.Record->PassTime;
+    }
+    const bool wasChecked = check_.LinesChecked() > placed.lineIndex;
+    const TPlausibilityWarning* warning = check_.ConfirmLine(lines, placed.lineIndex, time);
+    if (!caughtUp || wasChecked) {
+        MarkWarningCells();
+    } else if (warning) {
+        // The usual case: one new line, so at most one new mark, at the cell it was just placed in.
+        StringGrid1->SetCellMark(placed.lap, placed.row, warning->Text);
+    }
+    ShowWarnings();
+}
+
+void TForm1::RecheckPassingList() {
+    const std::vector<TDateTime> times = LineTimes();
+    check_.Rebuild(TMemoLines(*Memo1->document()), [&times](int line) {
+        return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0;
+    });
+    MarkWarningCells();
+    ShowWarnings();
+}
+
+void TForm1::MarkWarningCells() {
+    StringGrid1->ClearCellMarks();
+    const std::vector<TPlausibilityWarning>& warnings = check_.Warnings();
+    if (warnings.empty())
+        return;
+    // A line's lap is how often its rider appears up to it; its cell is where he stands in that lap's column.
+    const TMemoLines lines(*Memo1->document());
+    QHash<QString, int> laps;
+    int line = 0;
+    for (const TPlausibilityWarning& warning : warnings) {
+        for (; line <= warning.Line && line < lines.LineCount(); ++line) {
+            const QString text = lines.Line(line);
+            if (!text.isEmpty() && !IsFlagLine(text))
+                ++laps[FoldStartNumber(text)];
+        }
+        const int lap = laps.value(FoldStartNumber(warning.StartNumber));
+        if (lap < 1 || lap >= grid_.ColCount())
+            continue;
+        for (int row = 1; row < grid_.RowCount(); ++row) {
+            if (SameStartNumber(grid_.Cell(lap, row), warning.StartNumber)) {
+                StringGrid1->SetCellMark(lap, row, warning.Text);
+                break;
+            }
+        }
+    }
+}
+
+void TForm1::ShowWarnings() {
+    const std::vector<TPlausibilityWarning>& warnings = check_.Warnings();
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(static_cast<qsizetype>(warnings.size()));
+    QTextCharFormat look;
+    look.setBackground(QColor(0xFF, 0xD0, 0x80));
+    look.setProperty(QTextFormat::FullWidthSelection, true);
+    for (const TPlausibilityWarning& warning : warnings) {
+        const QTextBlock block = Memo1->document()->findBlockByNumber(warning.Line);
+        if (!block.isValid())
+            continue;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.format = look;
+        selections << selection;
+    }
+    // Extra selections only colour: the text and its modified state stay as they are.
+    Memo1->setExtraSelections(selections);
+    if (warnings.empty()) {
+        checkWarning_->hide();
+        return;
+    }
+    checkWarning_->setText(warnings.back().Text);
+    checkWarning_->show();
+}
+
+void TForm1::SetEntryFilter(TEntryFilter entered) {
+    check_.SetEntryList(std::move(entered));
+    RecheckPassingList();
+}
+
+void TForm1::GoToLine(int line) {
+    const QTextBlock block = Memo1->document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    Memo1->setFocus();
+    Memo1->setTextCursor(QTextCursor(block));
+    Memo1->centerCursor();
+    ShowCaretLine();
+}
+
+void TForm1::Controle1Click() {
+    TControle dialog(this);
+    if (const std::optional<int> line = dialog.Execute(check_.Warnings()))
+        GoToLine(*line);
+}
+
+void TForm1::Controleinstellingen1Click() {
+    TControleInstellingen dialog(this);
+    const std::optional<TPlausibilityLimits> limits = dialog.Execute(check_.Limits());
+    if (!limits)
+        return;
+    SavePlausibilityLimits(*Preferences::Open(), *limits);
+    check_.SetLimits(*limits);
+    RecheckPassingList();
+}
+
+void TForm1::Vergelijkenmet1Click() {
+    const QString path =
+        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    if (path.isEmpty())
+        return;
+    const TTextFileRead other = ReadPassingFile(path);
+    if (!other.Outcome.Ok()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
+        return;
+    }
+    TVergelijk dialog(QFileInfo(path).fileName(), SplitPassingText(other.Text), this);
+    dialog.SetOwnLines(TMemoLines(*Memo1->document()).All());
+    connect(&dialog, &TVergelijk::goToLine, this, &TForm1::GoToLine);
+    connect(&dialog, &TVergelijk::takeOver, this, [this, &dialog](const TLineDifference& difference) {
+        TakeOverLine(difference);
+        dialog.SetOwnLines(TMemoLines(*Memo1->document()).All());
+    });
+    dialog.exec();
+}
+
+void TForm1::TakeOverLine(const TLineDifference& difference) {
+    // Only while the own list still reads as compared; the edit is one step for undo.
+    if (!::TakeOverLine(TMemoLines(*Memo1->document()).All(), difference))
+        return;
+    QTextDocument* document = Memo1->document();
+    const TMemoLines lines(*document);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    if (difference.InA) {
+        const QTextBlock block = document->findBlockByNumber(difference.LineA);
+        cursor.setPosition(block.position());
+        if (difference.InB) {
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.insertText(difference.TextB);
+        } else {
+            // The line and one line break: the one after it, or before it for the list's last line.
+            if (block.next().isValid()) {
+                cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+            } else {
+                if (block.previous().isValid())
+                    cursor.setPosition(block.position() - 1);
+                cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            }
+            cursor.removeSelectedText();
+        }
+    } else if (difference.LineA < document->blockCount() &&
+               (difference.LineA < lines.LineCount() || document->lastBlock().length() <= 1)) {
+        cursor.setPosition(document->findBlockByNumber(difference.LineA).position());
+        cursor.insertText(difference.TextB + u'\n');
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(u'\n' + difference.TextB);
+    }
+    cursor.endEditBlock();
+    // The chart follows the list, as after the operator's own edit and F9.
+    BuildChart();
 }
 
 void TForm1::TimeLivePassing(const QString& startNumber, int lineIndex, int lapColumn, TDateTime t) {
@@ -508,6 +724,7 @@ void TForm1::StartNewRace() {
     LiveButton1->setChecked(true);
     Panel2->Show(Timing.NewRace());
     timeIndexStale_ = true;
+    RecheckPassingList();
     RefreshChart();
 }
 
@@ -559,6 +776,8 @@ void TForm1::OpenRaceFile(const QString& path) {
         Timing.RaceStart = *race.RaceStart;
     if (race.CircuitLength)
         Timing.CircuitLength = *race.CircuitLength;
+    // Judged again now that the passing times are known.
+    RecheckPassingList();
     if (!race.TimeRecordsFile.Ok())
         MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
                                        .arg(QFileInfo(race.TimeRecordsFile.Path).fileName(), race.TimeRecordsFile.Message));

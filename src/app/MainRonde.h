@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "LapChart.h"
+#include "Plausibility.h"
 #include "Recovery.h"
 #include "Settings.h"
 #include "StringGrid.h"
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -27,6 +29,7 @@ class QPrinter;
 class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
+struct TLineDifference;
 
 // The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. Its
 // handlers read the widgets, call the core and show the outcome.
@@ -77,6 +80,14 @@ public:
     // A race to open once the window has started, after the question about a crashed race if there is one.
     void OpenAtStart(const QString& path) { startFile_ = path; }
 
+    // Which start numbers are entered: numbers not on it are pointed out. An empty filter means no entry list.
+    void SetEntryFilter(TEntryFilter entered);
+    // The check of the passing list as it stands, and the label in the status area naming the latest warning.
+    const TPlausibilityCheck& Check() const { return check_; }
+    QLabel* CheckWarning() const { return checkWarning_; }
+    // Puts the caret at the start of a passing-list line and shows it.
+    void GoToLine(int line);
+
 signals:
     // The race now has a file of its own: opened, saved or restored.
     void raceFileChanged(const QString& path);
@@ -99,6 +110,9 @@ public slots:
     void Bewaarhuidigeinstellingen1Click();
     void Help1Click();
     void Informatie2Click();
+    void Controle1Click();
+    void Controleinstellingen1Click();
+    void Vergelijkenmet1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void Timer1Timer();
@@ -123,6 +137,14 @@ private:
     bool QuerySaveChanges();
     void SetPrintButtonFromChart();
     void RefreshChart();
+    std::optional<int> BuildChart();
+    // The check: a confirmed line in live entry, the whole list after a build; then what the window shows of it.
+    void CheckConfirmedLine(const TLivePlacement& placed);
+    void RecheckPassingList();
+    std::vector<TDateTime> LineTimes() const;
+    void ShowWarnings();
+    void MarkWarningCells();
+    void TakeOverLine(const TLineDifference& difference);
     void ComputeResults();
     void ApplyScreenFont(const QFont& font);
     QFont ChartFont() const;
@@ -159,6 +181,9 @@ private:
     QTimer* recoveryTimer_ = nullptr;
     // Red and lasting while the journal cannot be written.
     QLabel* recoveryWarning_ = nullptr;
+    // Suspicious passings: they only point, they never change the chart or the result.
+    TPlausibilityCheck check_;
+    QLabel* checkWarning_ = nullptr;
     // Companions of races opened in this run that could not be read: a save sets them aside, never over them.
     QStringList unreadCompanions_;
     // The printer and its settings outlive each print dialog.

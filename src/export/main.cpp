@@ -13,10 +13,12 @@
 #include <QStringList>
 
 #include "ChartText.h"
+#include "Compare.h"
 #include "FileSync.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
+#include "Plausibility.h"
 #include "PrintJob.h"
 #include "ProgramInfo.h"
 #include "QtPrinterDevice.h"
@@ -45,6 +47,12 @@ const char* const kUsage =
     "                     ronde voor ronde in de volgorde van de kaart; alleen ronden met een bekende tijd\n"
     "  --pdf BESTAND      print de kaart met de printopties van de instellingen naar een PDF-bestand (A4)\n"
     "                     en meldt het aantal pagina's, bijvoorbeeld: Er zijn 2 x 3 pagina's.\n"
+    "  --check            verdachte doorkomsten: regelnummer, startnummer, code (ONBEKEND, DUBBEL, SNEL,\n"
+    "                     GEMIST) en de melding gescheiden door een tab, in de volgorde van de lijst; met de\n"
+    "                     doorkomsttijden als het wedstrijdbestand die heeft\n"
+    "  --compare ANDER    de verschillen met de doorkomstenlijst ANDER van een tweede teller: regelnummer in\n"
+    "                     de wedstrijd, regelnummer in ANDER, de tekst van beide, gescheiden door een tab; een\n"
+    "                     regelnummer is leeg waar die kant de regel niet heeft\n"
     "  --settings BESTAND de instellingen uit dit bestand (kalvitor.kvs) in plaats van de standaardwaarden\n"
     "  --result-flags N   de uitslagregels, 0 tot en met 31, de som van: 1 rijder moet zijn gefinisht,\n"
     "                     2 bepaal uitslag, 4 toon verreden ronden, 8 geef aan als gefinisht (niet samen\n"
@@ -61,12 +69,13 @@ const char* const kUsage =
     "\n"
     "Afsluitstatus: 0 gelukt, 1 bestand niet te lezen of te schrijven, 2 verkeerd gebruik.\n";
 
-enum class TOutput { Chart, Result, LapTimes, Pdf };
+enum class TOutput { Chart, Result, LapTimes, Pdf, Check, Compare };
 
 struct TOptions {
     QString racePath;
     QString settingsPath;
     QString pdfPath;
+    QString otherPath;
     TOutput output = TOutput::Chart;
     TResultOptionArgs resultOptions;
     bool help = false;
@@ -126,19 +135,28 @@ TParse ParseArguments(const QStringList& args) {
         } else if (const TResultOptionTaken taken = TakeResultOption(args, i, options.resultOptions); taken.Taken) {
             if (!taken.Error.isEmpty())
                 return {std::nullopt, taken.Error};
-        } else if (arg == u"--result" || arg == u"--laptimes") {
-            if (!SetOutput(options, arg == u"--result" ? TOutput::Result : TOutput::LapTimes, outputsChosen))
-                return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
-        } else if (arg == u"--pdf" || arg == u"--settings") {
+        } else if (arg == u"--result" || arg == u"--laptimes" || arg == u"--check") {
+            const TOutput output = arg == u"--result"  ? TOutput::Result
+                                   : arg == u"--check" ? TOutput::Check
+                                                       : TOutput::LapTimes;
+            if (!SetOutput(options, output, outputsChosen))
+                return {std::nullopt, QStringLiteral("kies een van --result, --laptimes, --pdf, --check en --compare")};
+        } else if (arg == u"--pdf" || arg == u"--settings" || arg == u"--compare") {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return {std::nullopt, arg + QStringLiteral(" verwacht een bestandsnaam")};
             const QString value = args[++i];
             if (arg == u"--settings") {
                 options.settingsPath = value;
+            } else if (arg == u"--compare") {
+                options.otherPath = value;
+                if (!SetOutput(options, TOutput::Compare, outputsChosen))
+                    return {std::nullopt,
+                            QStringLiteral("kies een van --result, --laptimes, --pdf, --check en --compare")};
             } else {
                 options.pdfPath = value;
                 if (!SetOutput(options, TOutput::Pdf, outputsChosen))
-                    return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
+                    return {std::nullopt,
+                            QStringLiteral("kies een van --result, --laptimes, --pdf, --check en --compare")};
             }
         } else {
             return {std::nullopt, QStringLiteral("onbekende optie: ") + arg};
@@ -206,6 +224,28 @@ QString LapTimesText(const TRace& race, const QLocale& locale) {
             text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
     }
     return text;
+}
+
+// ---- Operator errors ----
+
+QString CheckText(const TRace& race) {
+    const TStringListLines lines(race.lines);
+    // Only a race with its time records has passing times; without them the check judges by passings alone.
+    const std::vector<TDateTime> times = LineTimesFromTimeList(race.read.TimeList, lines);
+    const TLineTimes lineTimes = [&times](int line) {
+        return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0;
+    };
+    return CheckReportText(CheckPassingList(lines, {}, {}, lineTimes, OutputLocale()));
+}
+
+int WriteComparison(const TRace& race, const QString& otherPath) {
+    // The other operator's list is read as a race's own passing list is: Windows-1252, any line breaks.
+    const TTextFileRead other = ReadPassingFile(otherPath);
+    if (!other.Outcome.Ok())
+        return FileError(FileMessage(other.Outcome));
+    const QStringList otherLines = SplitPassingText(other.Text);
+    WriteOut(CompareReportText(CompareLines(TStringListLines(race.lines), TStringListLines(otherLines))));
+    return FinishOutput();
 }
 
 // ---- The printout ----
@@ -300,6 +340,11 @@ int main(int argc, char** argv) {
         return FinishOutput();
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);
+    case TOutput::Check:
+        WriteOut(CheckText(race));
+        return FinishOutput();
+    case TOutput::Compare:
+        return WriteComparison(race, options.otherPath);
     }
     return 0;
 }
