@@ -44,6 +44,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTimer>
@@ -94,6 +95,9 @@ const TCommand kCommands[] = {
     {"Kopieeruitslag2", "&Kopieer gegevens", "", &TForm1::Kopieeruitslag1Click},
     {"Lettertype2", "&Lettertype ...", "", &TForm1::Lettertype1Click},
 };
+
+// The passing-list lines that carry a warning.
+const QColor kWarningLineColor(0xFF, 0xD0, 0x80);
 
 bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 } // namespace
@@ -299,6 +303,8 @@ void TForm1::CreatePanels() {
         check_.InvalidateFrom(line);
         ScheduleRecovery();
     });
+    connect(Memo1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TForm1::ColourWarningLines);
+    connect(Panel1, &TPanel::resized, this, &TForm1::ColourWarningLines);
     connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
     connect(StringGrid1, &TChartView::cellDoubleClicked, this, &TForm1::ToolButton8Click);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
@@ -524,14 +530,29 @@ void TForm1::MarkWarningCells() {
 }
 
 void TForm1::ShowWarnings() {
+    ColourWarningLines();
     const std::vector<TPlausibilityWarning>& warnings = check_.Warnings();
+    if (warnings.empty()) {
+        checkWarning_->hide();
+        return;
+    }
+    checkWarning_->setText(warnings.back().Text);
+    checkWarning_->show();
+}
+
+void TForm1::ColourWarningLines() {
+    // Only the lines in sight: a long race may hold thousands of warnings, and each Enter recolours.
+    const int first = Memo1->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int last = Memo1->cursorForPosition(QPoint(0, Memo1->viewport()->height() - 1)).blockNumber();
+    const std::vector<TPlausibilityWarning>& warnings = check_.Warnings();
+    auto it = std::lower_bound(warnings.begin(), warnings.end(), first,
+                               [](const TPlausibilityWarning& w, int line) { return w.Line < line; });
     QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(static_cast<qsizetype>(warnings.size()));
     QTextCharFormat look;
-    look.setBackground(QColor(0xFF, 0xD0, 0x80));
+    look.setBackground(kWarningLineColor);
     look.setProperty(QTextFormat::FullWidthSelection, true);
-    for (const TPlausibilityWarning& warning : warnings) {
-        const QTextBlock block = Memo1->document()->findBlockByNumber(warning.Line);
+    for (; it != warnings.end() && it->Line <= last; ++it) {
+        const QTextBlock block = Memo1->document()->findBlockByNumber(it->Line);
         if (!block.isValid())
             continue;
         QTextEdit::ExtraSelection selection;
@@ -541,12 +562,6 @@ void TForm1::ShowWarnings() {
     }
     // Extra selections only colour: the text and its modified state stay as they are.
     Memo1->setExtraSelections(selections);
-    if (warnings.empty()) {
-        checkWarning_->hide();
-        return;
-    }
-    checkWarning_->setText(warnings.back().Text);
-    checkWarning_->show();
 }
 
 void TForm1::SetEntryFilter(TEntryFilter entered) {

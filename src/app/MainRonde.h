@@ -143,6 +143,7 @@ private:
     void RecheckPassingList();
     std::vector<TDateTime> LineTimes() const;
     void ShowWarnings();
+    void ColourWarningLines();
     void MarkWarningCells();
     void TakeOverLine(const TLineDifference& difference);
     void ComputeResults();
