@@ -48,6 +48,8 @@ TTimingStrip::TTimingStrip(QWidget* parent) : TPanel(parent) {
     Label4->setMinimumWidth(180);
     Label6->setMinimumWidth(80);
     connect(this, &TPanel::resized, this, &TTimingStrip::Panel2Resize);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TTimingStrip::registrationToggled);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TTimingStrip::fastestLapResetClicked);
 }
 
 void TTimingStrip::Panel2Resize() {

@@ -7,7 +7,7 @@ class QLabel;
 class QToolButton;
 
 // The timing strip at the bottom of the main window: the registration toggle, the race clock, the last lap
-// time and the fastest lap. It only shows; the main window feeds it.
+// time and the fastest lap. It shows the texts the race answers and reports what the operator clicks.
 class TTimingStrip : public TPanel {
     Q_OBJECT
 public:
@@ -17,6 +17,14 @@ public:
     void Show(const TTimingLabels& labels);
     void Show(const TCellReadout& readout);
 
+signals:
+    // The registration toggle was clicked; `on` is its new state.
+    void registrationToggled(bool on);
+    void fastestLapResetClicked();
+
+private:
+    void Panel2Resize();
+
     QToolButton* SpeedButton1; // time registration
     QLabel* Label2;            // race clock
     QLabel* Label3;
@@ -24,9 +32,6 @@ public:
     QLabel* Label5;
     QLabel* Label6; // fastest lap
     QLabel* Label7;
-    QLabel* Label8; // start number of the fastest lap
+    QLabel* Label8;            // start number of the fastest lap
     QToolButton* SpeedButton2; // reset fastest lap
-
-private:
-    void Panel2Resize();
 };

@@ -17,7 +17,7 @@ QString ChartAsTabText(const TStringGrid& grid) {
 }
 
 QString ResultAsText(const TStringGrid& grid) {
-    const int col = FindColumn(grid, QStringLiteral("Uitslag"));
+    const int col = FindColumn(grid, kResultHeader);
     QString text;
     if (col == 0)
         return text;

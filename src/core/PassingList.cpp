@@ -1,11 +1,59 @@
 #include "PassingList.h"
 
+#include <algorithm>
+
 namespace {
 QChar FoldChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - (u'a' - u'A'))) : c;
 }
+
+bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r';
+}
 } // namespace
+
+QStringList TPassingList::AllLines() const {
+    QStringList lines;
+    const int count = LineCount();
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << Line(i);
+    return lines;
+}
+
+QString TTextPassingList::Text() const {
+    QString text = lines_.join(u'\n');
+    if (endsWithBreak_)
+        text += u'\n';
+    return text;
+}
+
+void TTextPassingList::SetText(const QString& text) {
+    lines_ = SplitPassingText(text);
+    endsWithBreak_ = !text.isEmpty() && IsLineBreak(text.back());
+    ReportEdit(0);
+}
+
+void TTextPassingList::Append(const QString& text) {
+    // Without a final break the appended text continues the last line.
+    const int firstTouched = std::max(0, LineCount() - (endsWithBreak_ ? 0 : 1));
+    const QString whole = Text() + text;
+    lines_ = SplitPassingText(whole);
+    endsWithBreak_ = !whole.isEmpty() && IsLineBreak(whole.back());
+    modified_ = true;
+    ReportEdit(firstTouched);
+}
+
+void TTextPassingList::RemoveLine(int index) {
+    if (index < 0 || index >= LineCount())
+        return;
+    lines_.removeAt(index);
+    if (lines_.isEmpty())
+        endsWithBreak_ = false;
+    modified_ = true;
+    ReportEdit(index);
+}
 
 QString FoldStartNumber(const QString& text) {
     QString folded = text;
@@ -33,7 +81,7 @@ QStringList SplitPassingText(const QString& text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
+        if (!IsLineBreak(c))
             continue;
         lines.append(text.mid(start, i - start));
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')

@@ -13,7 +13,6 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include "PassingList.h"
 #include "Win1252.h"
 
 #ifdef Q_OS_UNIX
@@ -99,13 +98,13 @@ qsizetype RecordsPresent(qsizetype byteCount) {
     return std::max<qsizetype>(1, (body + kTimeRecordBytes - 1) / kTimeRecordBytes);
 }
 
-QString WithLineBreaks(const QString& text, const QString& lineBreak) {
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(u'\r', u'\n');
-    if (lineBreak != QStringLiteral("\n"))
-        normal.replace(QStringLiteral("\n"), lineBreak);
-    return normal;
+// Where the line ending at `at` (a CR or LF) is over: a CR LF pair is one break.
+template <class TText> qsizetype AfterLineBreak(const TText& text, qsizetype at) {
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+bool IsLineBreakByte(char byte) {
+    return byte == '\r' || byte == '\n';
 }
 
 // ---- Files ----
@@ -212,12 +211,47 @@ QString AddDefaultExtension(const QString& path) {
     return ExtensionDot(path) < 0 ? path + kDefaultRaceExtension : path;
 }
 
+// Both directions are one pass over the text: a race of a million passings is written and read in time linear in
+// its size.
 QByteArray EncodePassingText(const QString& memoText) {
-    return EncodeWin1252(WithLineBreaks(memoText, QStringLiteral("\r\n")));
+    const qsizetype size = memoText.size();
+    // Each character gives at most two bytes (a line break gives CR LF).
+    QByteArray bytes(2 * size, Qt::Uninitialized);
+    char* out = bytes.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = memoText[i];
+        if (c == u'\r' || c == u'\n') {
+            out[n++] = '\r';
+            out[n++] = '\n';
+            i = AfterLineBreak(memoText, i);
+            continue;
+        }
+        // A surrogate pair is one character without a byte: one "?".
+        const bool pair = c.isHighSurrogate() && i + 1 < size && memoText[i + 1].isLowSurrogate();
+        out[n++] = EncodeWin1252Char(c.unicode());
+        i += pair ? 2 : 1;
+    }
+    bytes.truncate(n);
+    return bytes;
 }
 
 QString DecodePassingText(const QByteArray& bytes) {
-    return WithLineBreaks(DecodeWin1252(bytes), QStringLiteral("\n"));
+    const qsizetype size = bytes.size();
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size;) {
+        if (IsLineBreakByte(bytes[i])) {
+            out[n++] = u'\n';
+            i = AfterLineBreak(bytes, i);
+            continue;
+        }
+        out[n++] = QChar(DecodeWin1252Byte(static_cast<unsigned char>(bytes[i])));
+        ++i;
+    }
+    text.truncate(n);
+    return text;
 }
 
 QByteArray EncodeTimeNames(const TTimeList& list) {
@@ -229,10 +263,18 @@ QByteArray EncodeTimeNames(const TTimeList& list) {
 
 TTimeList DecodeTimeNames(const QByteArray& bytes) {
     TTimeList list;
-    const QStringList lines = SplitPassingText(DecodeWin1252(bytes));
-    list.reserve(static_cast<size_t>(lines.size()));
-    for (const QString& line : lines)
-        list.push_back({line, std::nullopt});
+    const qsizetype size = bytes.size();
+    list.reserve(static_cast<size_t>(std::count(bytes.cbegin(), bytes.cend(), '\n') + 1));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!IsLineBreakByte(bytes[i]))
+            continue;
+        list.push_back({DecodeWin1252(QByteArrayView(bytes).sliced(start, i - start)), std::nullopt});
+        i = AfterLineBreak(bytes, i) - 1;
+        start = i + 1;
+    }
+    if (start < size)
+        list.push_back({DecodeWin1252(QByteArrayView(bytes).sliced(start)), std::nullopt});
     return list;
 }
 

@@ -110,6 +110,25 @@ private:
     qint64 size_ = 0;
 };
 
+// The time of lap `lap` of the rider whose time-list text is exactly `startNumber`: the rider's lap-th entry against
+// the entry before it, or against the race start for lap 1. Nothing when either entry is missing or has no record,
+// or the race has no start. The cell readout and the tool's lap-time list both answer with this one rule.
+std::optional<TDateTime> LapDuration(const QString& startNumber, qint64 lap, const TTimeList& list,
+                                     const TTimeListIndex& index, TDateTime raceStart);
+
+// A lap cell of the chart with a known lap time.
+struct TLapTime {
+    QString StartNumber;
+    int Lap = 0; // the cell's column
+    int Row = 0; // and row
+    TDateTime Duration = 0;
+};
+
+// Every non-empty lap cell (the columns left of "Uitslag") that has a lap time, column by column, each top-down.
+// An index whose Size differs from the list's is not trusted, as with ShowCellTime.
+std::vector<TLapTime> ChartLapTimes(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
+                                    TDateTime raceStart);
+
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
 // for an "Uitslag" cell the rider's time from the start to the last timed passing.
 TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list, TDateTime raceStart,

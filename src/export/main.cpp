@@ -1,27 +1,17 @@
 // kalvitor-export: the lap chart, result, lap times or printout of a race file, without a window.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <vector>
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QPageSize>
 #include <QPrinter>
 #include <QStringList>
 
-#include "ChartText.h"
-#include "KalvitorAlg.h"
-#include "LapChart.h"
 #include "PassingList.h"
 #include "PrintJob.h"
 #include "QtPrinterDevice.h"
-#include "RaceFiles.h"
-#include "Results.h"
+#include "Race.h"
 #include "Settings.h"
-#include "StringGrid.h"
 #include "TextMeasure.h"
 #include "TimeFormat.h"
 #include "Win1252.h"
@@ -63,11 +53,6 @@ struct TParse {
     std::optional<TOptions> options;
     QString error; // a usage error when options is empty
 };
-
-// Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
-QLocale OutputLocale() {
-    return QLocale(QLocale::Dutch, QLocale::Netherlands);
-}
 
 void PrintLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -134,67 +119,20 @@ void WriteOut(const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
-// ---- The race ----
-
-struct TRace {
-    TRaceRead read;
-    QStringList lines;
-    TStringGrid grid;
-};
-
-// What the window does when it opens a race file: the batch build with live mode off, then the result.
-void BuildChartAndResult(TRace& race, const TSettingsRec& settings) {
-    const TFixedTextMeasure measure;
-    race.lines = SplitPassingText(race.read.PassingText);
-    const TStringListLines lines(race.lines);
-    ResetLapChart(race.grid, measure);
-    if (!BuildLapChart(race.grid, lines, measure))
-        return;
-    TResultFields fields;
-    ComputeResults(race.grid, lines, settings, measure, fields);
-}
-
 QString FileMessage(const TFileOutcome& outcome) {
     return QStringLiteral("kan %1 niet lezen: %2").arg(outcome.Path, outcome.Message);
 }
 
 // ---- Lap times ----
 
-bool RaceStarted(const std::optional<TDateTime>& start) {
-    return start && std::isfinite(*start) && *start > 0;
-}
-
-// The time behind each lap cell, as the window's readout finds it: the rider's c-th entry of the time list (exact
-// text) against the entry before it, or against the race start for the first lap.
+// The lap time behind each lap cell, by the rule of the window's readout; laps whose time cannot be shown are left
+// out.
 QString LapTimesText(const TRace& race, const QLocale& locale) {
-    const TTimeList& list = race.read.TimeList;
-    if (!RaceStarted(race.read.RaceStart))
-        return {};
-    QHash<QString, std::vector<qint64>> entriesOf;
-    for (qint64 i = 0; i < static_cast<qint64>(list.size()); ++i)
-        entriesOf[list[static_cast<size_t>(i)].Text].push_back(i);
-    const auto record = [&list](qint64 index) -> const std::optional<TDataRec>& {
-        return list[static_cast<size_t>(index)].Record;
-    };
-    const TStringGrid& grid = race.grid;
-    const int resultCol = FindColumn(grid, kResultHeader);
-    const int lastLap = resultCol != 0 ? resultCol - 1 : grid.ColCount() - 1;
     QString text;
-    for (int c = 1; c <= lastLap; ++c) {
-        for (int r = 1; r < grid.RowCount(); ++r) {
-            const QString& s = grid.Cell(c, r);
-            const auto found = entriesOf.constFind(s);
-            if (s.isEmpty() || found == entriesOf.constEnd() || found->size() < static_cast<size_t>(c))
-                continue;
-            const qint64 k = (*found)[static_cast<size_t>(c - 1)];
-            const qint64 p = c >= 2 ? (*found)[static_cast<size_t>(c - 2)] : -1;
-            if (!record(k) || (p >= 0 && !record(p)))
-                continue;
-            const TDateTime from = p >= 0 ? record(p)->PassTime : *race.read.RaceStart;
-            const QString lapTime = FormatLapTime(record(k)->PassTime - from, locale);
-            if (!lapTime.isEmpty())
-                text += s + u'\t' + QString::number(c) + u'\t' + lapTime + QStringLiteral("\r\n");
-        }
+    for (const TLapTime& lap : race.LapTimes()) {
+        const QString lapTime = FormatLapTime(lap.Duration, locale);
+        if (!lapTime.isEmpty())
+            text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
     }
     return text;
 }
@@ -208,7 +146,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
 }
 
-int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath, char* programName) {
+int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& pdfPath, char* programName) {
     // The tool never shows a window, so it needs no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -218,24 +156,13 @@ int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath,
     char* qtArgv[] = {programName, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
 
-    if (settings.PrintSettingsMarker <= 0)
-        SetFirstUsePrintSettings(settings);
-    // As the dialog stores it: without a result column there is nothing to print "results only" from.
-    if (FindColumn(race.grid, kResultHeader) == 0)
-        settings.PrintFlags &= ~pfResultsOnly;
-
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    const bool landscape = PrintOrientationChoice(settings.PrintOrientation) == kOrientationLandscape;
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-
     TQtPrinterDevice device(printer);
-    const TSystemClock clock;
     const TPrintJobOutcome outcome =
-        RunPrintJob(device, race.grid, settings, PrintJobOptionsFromSettings(settings, true),
-                    race.read.PassingFile.Path, clock, OutputLocale(), [](const QString&) { return true; });
+        race.PrintWithStoredOptions(device, settings, [](const QString&) { return true; });
     if (outcome.End != TPrintJobEnd::Printed)
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));
@@ -260,29 +187,34 @@ int main(int argc, char** argv) {
     if (!options.settingsPath.isEmpty() && !LoadSettingsFile(options.settingsPath, settings))
         return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
 
-    TRace race;
-    race.read = ReadRaceFile(options.racePath);
-    if (!race.read.PassingFile.Ok())
-        return FileError(FileMessage(race.read.PassingFile));
-    if (!race.read.TimeNamesFile.Ok())
-        return FileError(FileMessage(race.read.TimeNamesFile));
-    if (!race.read.TimeRecordsFile.Ok()) {
+    // Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const TSystemClock clock;
+    // Column widths do not show in text, and the printout measures with the printer's own font.
+    const TFixedTextMeasure measure;
+    TTextPassingList passingList;
+    TRace race(passingList, clock, locale, measure);
+    const TRaceOpened opened = race.Open(options.racePath, settings);
+    if (!opened.PassingFile.Ok())
+        return FileError(FileMessage(opened.PassingFile));
+    if (!opened.TimeNamesFile.Ok())
+        return FileError(FileMessage(opened.TimeNamesFile));
+    if (!opened.TimeRecordsFile.Ok()) {
         // Only the lap times need the passing times; everything else goes on without them, as in the window.
         if (options.output == TOutput::LapTimes)
-            return FileError(FileMessage(race.read.TimeRecordsFile));
-        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(race.read.TimeRecordsFile));
+            return FileError(FileMessage(opened.TimeRecordsFile));
+        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(opened.TimeRecordsFile));
     }
-    BuildChartAndResult(race, settings);
 
     switch (options.output) {
     case TOutput::Chart:
-        WriteOut(ChartAsTabText(race.grid));
+        WriteOut(race.CopyText(TCopyContent::WholeChart));
         return 0;
     case TOutput::Result:
-        WriteOut(ResultAsText(race.grid));
+        WriteOut(race.CopyText(TCopyContent::Result));
         return 0;
     case TOutput::LapTimes:
-        WriteOut(LapTimesText(race, OutputLocale()));
+        WriteOut(LapTimesText(race, locale));
         return 0;
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);

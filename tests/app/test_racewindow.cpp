@@ -23,21 +23,21 @@ class RaceWindowTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TWindowFixture> fx;
 
-    QLabel* Label(const char* name) { return fx->form->Panel2->findChild<QLabel*>(name); }
-    void ClickRegistration() { QTest::mouseClick(fx->form->Panel2->SpeedButton1, Qt::LeftButton); }
+    QLabel* Label(const char* name) { return fx->Panel2()->findChild<QLabel*>(name); }
+    void ClickRegistration() { QTest::mouseClick(fx->SpeedButton1(), Qt::LeftButton); }
 
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         fx.reset();
     }
 
     void registrationTimesLivePassingsAndTheClock() {
         const double start = fx->clock.Now();
         ClickRegistration();
-        QCOMPARE(fx->form->Timing.RaceStart, start);
-        QVERIFY(fx->form->Timer1->isActive());
+        QCOMPARE(fx->Race().RaceStart(), start);
+        QVERIFY(fx->Timer1()->isActive());
         QCOMPARE(Label("Label2")->text(), QString("0:00:00"));
         fx->clock.Advance(123.120 * kSecond);
         fx->TypeLine("7");
@@ -47,12 +47,12 @@ private slots:
         fx->TypeLine("7");
         QCOMPARE(Label("Label4")->text(), QString("7: 1:01.500"));
         QCOMPARE(Label("Label6")->text(), QString("2 in 1:01.500"));
-        QCOMPARE(fx->form->TimeList().size(), size_t(2));
+        QCOMPARE(fx->Race().TimeList().size(), size_t(2));
         fx->form->Timer1Timer();
         QCOMPARE(Label("Label2")->text(), QString("00:03:04"));
         // Switching off stops the clock and keeps its text.
         ClickRegistration();
-        QVERIFY(!fx->form->Timer1->isActive());
+        QVERIFY(!fx->Timer1()->isActive());
         QCOMPARE(Label("Label2")->text(), QString("00:03:04"));
     }
 
@@ -62,17 +62,17 @@ private slots:
         fx->TypeLine("9");
         fx->clock.Advance(72.5 * kSecond);
         fx->TypeLine("9");
-        QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton); // live off: the readout works
-        fx->form->StringGrid1->SetCurrentCell(2, 1);
+        QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton); // live off: the readout works
+        fx->StringGrid1()->SetCurrentCell(2, 1);
         QCOMPARE(Label("Label4")->text(), QString("9: 1:12.500 = 54,62 km/u"));
-        QCOMPARE(fx->form->SelCol, 2);
+        QCOMPARE(fx->form->SelectedCell().Col, 2);
     }
 
     void flagOnF12IsTimedEvenWithRegistrationOff() {
         fx->TypeLine("3");
-        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
-        QCOMPARE(fx->form->TimeList().size(), size_t(1));
-        QCOMPARE(fx->form->TimeList()[0].Record->LineIndex, 1);
+        QTest::keyClick(fx->Memo1(), Qt::Key_F12);
+        QCOMPARE(fx->Race().TimeList().size(), size_t(1));
+        QCOMPARE(fx->Race().TimeList()[0].Record->LineIndex, 1);
     }
 
     void saveAndOpenKeepTheRaceWithItsTimes() {
@@ -81,7 +81,7 @@ private slots:
         fx->TypeLine("5");
         fx->TypeLine("6");
         ClickRegistration();
-        fx->form->Timing.CircuitLength = 1500;
+        fx->Race().SetCircuitLength(1500);
         const QString path = fx->folder.filePath("race");
         FileDialogs::SetNextFileName(path);
         QVERIFY(fx->Trigger("Bewaren1"));
@@ -89,20 +89,20 @@ private slots:
         QCOMPARE(FileBytes(path + ".txt"), QByteArray("5\r\n6\r\n"));
         QCOMPARE(FileBytes(path + ".tmn"), QByteArray("5\r\n6\r\n"));
         QCOMPARE(FileBytes(path + ".tim").size(), 12 + 2 * 20);
-        QVERIFY(!fx->form->Memo1->document()->isModified());
+        QVERIFY(!fx->Memo1()->document()->isModified());
 
         QVERIFY(fx->Trigger("Nieuw1"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
-        QVERIFY(fx->form->TimeList().empty());
-        fx->form->Timing.CircuitLength = 900;
+        QVERIFY(fx->Race().TimeList().empty());
+        fx->Race().SetCircuitLength(900);
         FileDialogs::SetNextFileName(path + ".txt");
         QVERIFY(fx->Trigger("Openen1"));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("5\n6\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("5\n6\n"));
         QCOMPARE(MessageBoxes::Shown().last(), QString("Totaal 2 doorkomsten geteld."));
-        QVERIFY(!fx->form->LiveButton1->isChecked());
-        QCOMPARE(fx->form->TimeList().size(), size_t(2));
-        QCOMPARE(fx->form->Timing.CircuitLength, 1500);
-        QCOMPARE(fx->form->Timing.RaceStart, 45000.5);
+        QVERIFY(!fx->LiveButton1()->isChecked());
+        QCOMPARE(fx->Race().TimeList().size(), size_t(2));
+        QCOMPARE(fx->Race().CircuitLength(), 1500);
+        QCOMPARE(fx->Race().RaceStart(), 45000.5);
         QCOMPARE(fx->Cell(FindColumnForTest("Uitslag"), 1), QString("5"));
     }
 
@@ -111,18 +111,18 @@ private slots:
         // Cancel keeps the race.
         MessageBoxes::SetNextAnswer(QMessageBox::Cancel);
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n"));
         // Yes, then the save dialog cancelled: the command is cancelled too.
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         FileDialogs::SetNextFileName(QString());
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n"));
         // Yes, then a save that fails (a folder stands where the file should go): still nothing lost.
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(QDir(fx->folder.path()).mkdir("blocked.txt"));
         FileDialogs::SetNextFileName(fx->folder.filePath("blocked.txt"));
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n"));
         // The close box asks the same.
         MessageBoxes::SetNextAnswer(QMessageBox::Cancel);
         QVERIFY(!fx->form->close());
@@ -130,16 +130,16 @@ private slots:
         // No: the race goes.
         MessageBoxes::SetNextAnswer(QMessageBox::No);
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
+        QCOMPARE(fx->Memo1()->toPlainText(), QString());
     }
 
     void aFileThatCannotBeOpenedLeavesAnEmptyRace() {
         fx->TypeLine("4");
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         FileDialogs::SetNextFileName(fx->folder.filePath("missing.txt"));
         fx->Trigger("Openen1");
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout bij openen van bestand!"}));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
+        QCOMPARE(fx->Memo1()->toPlainText(), QString());
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
     }
 
@@ -160,7 +160,7 @@ private slots:
 
 private:
     int FindColumnForTest(const QString& header) {
-        for (int c = 0; c < fx->form->LapGrid().ColCount(); ++c)
+        for (int c = 0; c < fx->Race().Grid().ColCount(); ++c)
             if (fx->Cell(c, 0) == header)
                 return c;
         return -1;

@@ -40,45 +40,45 @@ private slots:
             FileDialogs::SetNextFileName(path);
             QVERIFY(fx->Trigger("Openen1"));
         }
-        QCOMPARE(fx->form->LapGrid().ColCount(), kLaps + 2); // lap columns and "Uitslag"
+        QCOMPARE(fx->Race().Grid().ColCount(), kLaps + 2); // lap columns and "Uitslag"
         QCOMPARE(MessageBoxes::Shown().last(), QString("Totaal 100000 doorkomsten geteld."));
     }
 
     void switchLiveModeOn() {
         // QtTest may run a benchmark function more than once: start from the same state each time.
-        fx->form->LiveButton1->setChecked(false);
-        QBENCHMARK_ONCE { QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton); }
-        QVERIFY(fx->form->LiveButton1->isChecked());
-        QCOMPARE(fx->form->LapGrid().ColCount(), kLaps + 1);
+        fx->LiveButton1()->setChecked(false);
+        QBENCHMARK_ONCE { QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton); }
+        QVERIFY(fx->LiveButton1()->isChecked());
+        QCOMPARE(fx->Race().Grid().ColCount(), kLaps + 1);
     }
 
     void typeOnePassingWithEnter() {
-        fx->form->Memo1->moveCursor(QTextCursor::End);
+        fx->Memo1()->moveCursor(QTextCursor::End);
         // The first passing after the rebuild counts the whole list once; every later one a single line.
         fx->TypeLine("100");
         QBENCHMARK { fx->TypeLine("100"); }
         // Each passing of 100 beyond the race opened a lap column of its own.
-        const int laps = fx->form->Memo1->toPlainText().split('\n').count("100");
-        QCOMPARE(fx->form->LapGrid().ColCount(), laps + 1);
+        const int laps = fx->Memo1()->toPlainText().split('\n').count("100");
+        QCOMPARE(fx->Race().Grid().ColCount(), laps + 1);
         QCOMPARE(fx->Cell(laps, 1), QString("100"));
     }
 
     void selectACell() {
         int row = 1;
         QBENCHMARK {
-            fx->form->StringGrid1->SetCurrentCell(kLaps / 2, row);
+            fx->StringGrid1()->SetCurrentCell(kLaps / 2, row);
             row = row % (kRiders - 1) + 1;
             QCoreApplication::processEvents();
         }
-        QCOMPARE(fx->form->SelCol, kLaps / 2);
+        QCOMPARE(fx->form->SelectedCell().Col, kLaps / 2);
     }
 
     void scrollTheChart() {
-        QScrollBar* bar = fx->form->StringGrid1->horizontalScrollBar();
+        QScrollBar* bar = fx->StringGrid1()->horizontalScrollBar();
         int step = 0;
         QBENCHMARK {
             bar->setValue(step++ % bar->maximum());
-            fx->form->StringGrid1->viewport()->repaint();
+            fx->StringGrid1()->viewport()->repaint();
         }
         QVERIFY(bar->maximum() > 100);
     }
