@@ -38,7 +38,49 @@ if(KALVITOR_BUILD_APP)
     endif()
 endif()
 
-# The Debian package: `cpack -G DEB` in a build folder gives kalvitor_<version>_<arch>.deb.
+# The licence, the changelog and the manual pages go where Debian expects them, for `cmake --install` as well as the
+# package: lintian and `man` find them there. Compressed with gzip -9n, so the same sources give the same bytes.
+find_program(KALVITOR_GZIP gzip REQUIRED)
+set(KALVITOR_DOCS)
+
+function(kalvitor_gzipped source output)
+    add_custom_command(OUTPUT ${output}.gz
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
+                       COMMAND ${KALVITOR_GZIP} -9nf ${output}
+                       DEPENDS ${source}
+                       COMMENT "Compressing ${output}.gz")
+    set(KALVITOR_DOCS ${KALVITOR_DOCS} ${output}.gz PARENT_SCOPE)
+endfunction()
+
+# The package's version comes from its changelog, so the two cannot disagree: "kalvitor (1.1-1) ..." on line one.
+file(STRINGS ${KALVITOR_RESOURCES}/debian/changelog KALVITOR_CHANGELOG_HEAD LIMIT_COUNT 1)
+if(NOT KALVITOR_CHANGELOG_HEAD MATCHES "^kalvitor \\(([^()-]+)-([^()-]+)\\) ")
+    message(FATAL_ERROR "resources/debian/changelog must start with \"kalvitor (VERSION-REVISION) ...\"")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "resources/debian/changelog is at version ${CMAKE_MATCH_1}, the project at ${PROJECT_VERSION}: "
+                        "add a changelog entry for ${PROJECT_VERSION}.")
+endif()
+set(KALVITOR_DEBIAN_REVISION ${CMAKE_MATCH_2})
+
+set(KALVITOR_DOC_BUILD ${PROJECT_BINARY_DIR}/doc)
+kalvitor_gzipped(${KALVITOR_RESOURCES}/debian/changelog ${KALVITOR_DOC_BUILD}/changelog.Debian)
+install(FILES ${KALVITOR_RESOURCES}/debian/copyright ${KALVITOR_DOC_BUILD}/changelog.Debian.gz
+        DESTINATION share/doc/kalvitor)
+
+set(KALVITOR_MANUALS kalvitor-export)
+if(KALVITOR_BUILD_APP)
+    list(APPEND KALVITOR_MANUALS kalvitor)
+endif()
+foreach(manual ${KALVITOR_MANUALS})
+    # The page names the version it documents.
+    configure_file(${KALVITOR_RESOURCES}/man/${manual}.1 ${KALVITOR_DOC_BUILD}/configured/${manual}.1 @ONLY)
+    kalvitor_gzipped(${KALVITOR_DOC_BUILD}/configured/${manual}.1 ${KALVITOR_DOC_BUILD}/man/${manual}.1)
+    install(FILES ${KALVITOR_DOC_BUILD}/man/${manual}.1.gz DESTINATION share/man/man1)
+endforeach()
+add_custom_target(kalvitor_docs ALL DEPENDS ${KALVITOR_DOCS})
+
+# The Debian package: `cpack -G DEB` in a build folder gives kalvitor_<version>-<revision>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kalvitor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -58,6 +100,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KALVITOR_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalvitor-team <kalvitor@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

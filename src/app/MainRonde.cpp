@@ -12,6 +12,8 @@
 #include "PassingList.h"
 #include "PassingListEdit.h"
 #include "Printform.h"
+#include "RecentRacesMenu.h"
+#include "StandardKeys.h"
 #include "QtTextMeasure.h"
 #include "QtFonts.h"
 #include "TimingStrip.h"
@@ -35,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace {
 struct TCommand {
@@ -94,6 +97,8 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     CreateMenus();
     CreateToolBar();
     CreatePanels();
+    AddStandardShortcuts(*this);
+    AddRecentRacesMenu(*this);
     resize(712, 491);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -309,8 +314,16 @@ void TForm1::FormPaint() {
     orphans_ = TRecoveryJournal::FindOrphans(recoveryFolder_, clock_.Now());
     journal_ = std::make_unique<TRecoveryJournal>(recoveryFolder_);
     Nieuw1Click();
-    if (!orphans_.empty())
-        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
+    if (!orphans_.empty() || !startFile_.isEmpty())
+        QTimer::singleShot(0, this, &TForm1::AfterStart);
+}
+
+void TForm1::AfterStart() {
+    // One question at a time: the crashed race first, so the race asked for on the command line is not opened
+    // behind its back.
+    OfferRecovery();
+    if (!startFile_.isEmpty())
+        OpenRace(std::exchange(startFile_, QString()));
 }
 
 void TForm1::Memo1LineConfirmed(int caretLine) {
@@ -405,6 +418,8 @@ void TForm1::ShowCaption() {
     const QString path = race_.FileName();
     setWindowTitle(path.isEmpty() ? QStringLiteral("Kalvitor")
                                   : QStringLiteral("Kalvitor - ") + QFileInfo(path).fileName());
+    if (!path.isEmpty())
+        emit raceFileChanged(path);
 }
 
 void TForm1::Openen1Click() {
@@ -413,6 +428,11 @@ void TForm1::Openen1Click() {
     const QString path =
         FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand *.txt (*.txt);;Alle bestanden (*)"));
     if (!path.isEmpty())
+        OpenRaceFile(path);
+}
+
+void TForm1::OpenRace(const QString& path) {
+    if (QuerySaveChanges())
         OpenRaceFile(path);
 }
 

@@ -53,6 +53,15 @@ public:
     // The first paint's work: settings, then a new race. Runs once.
     void FormPaint();
 
+    // "&Openen ..." without its file dialog: the unsaved-changes question, then the race at `path`.
+    void OpenRace(const QString& path);
+    // A race to open once the window has started, after the question about a crashed race if there is one.
+    void OpenAtStart(const QString& path) { startFile_ = path; }
+
+signals:
+    // The race now has a file of its own: opened, saved or restored.
+    void raceFileChanged(const QString& path);
+
 public slots:
     void Button1Click();
     void LiveButton1Click();
@@ -108,6 +117,7 @@ private:
     void WriteRecovery();
     void ScheduleRecovery();
     void OfferRecovery();
+    void AfterStart();
     void RestoreRace(const TRecoveryState& state);
     void StartNewRace();
 
@@ -145,4 +155,5 @@ private:
     QTimer* recoveryTimer_ = nullptr;
     // The printer and its settings outlive each print dialog.
     std::unique_ptr<QPrinter> printer_;
+    QString startFile_;
 };

@@ -20,6 +20,7 @@
 #include "DialogFont.h"
 #include "DialogParts.h"
 #include "MessageBoxes.h"
+#include "PrintPreview.h"
 #include "QtFonts.h"
 #include "QtPrinterDevice.h"
 #include "Race.h"
@@ -93,6 +94,7 @@ Tprinten::Tprinten(TSettingsRec& settings, const TRace& race, QPrinter* printer,
     CheckBox5Click();
     CheckBox6Click();
     ConnectHandlers();
+    CreatePreviewButton();
 }
 
 // ---- The form ----
@@ -355,6 +357,35 @@ void Tprinten::Button1Click() {
         return;
     }
     accept();
+}
+
+// ---- The print preview ----
+
+void Tprinten::CreatePreviewButton() {
+    // In the free place beside the result colour's button, away from the three buttons of the bottom row.
+    Button6 = MakeButton(this, "Button6", QStringLiteral("V&oorbeeld ..."), QRect(226, 138, 96, 23));
+    Button6->setAutoDefault(false);
+    connect(Button6, &QPushButton::clicked, this, &Tprinten::Button6Click);
+}
+
+void Tprinten::Button6Click() {
+    if (!printer_) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: er is geen printer beschikbaar."));
+        return;
+    }
+    // The engine reads some choices from the settings record: a copy carries them, the stored options stay.
+    const TPrintOptions chosen = ReadOptions();
+    TSettingsRec job = settings_;
+    StorePrintOptions(job, chosen);
+    const TPrintJobOptions options = PrintJobOptionsFrom(chosen, CheckBox4->isEnabled());
+    TPrintPreview preview(
+        *printer_,
+        [&](QPrinter& printer) {
+            TQtPrinterDevice device(printer, TQtPrinterDevice::TTarget::Preview);
+            return race_.Print(device, job, options, [](const QString&) { return true; });
+        },
+        this);
+    preview.exec();
 }
 
 // ---- Radio groups ----

@@ -44,6 +44,8 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // Shows the pages that "&Print" would print with the choices as they stand, without storing or printing them.
+    void Button6Click();
     void CheckBox2Click();
     void CheckBox5Click();
     void CheckBox6Click();
@@ -87,6 +89,7 @@ public:
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QPushButton* Button6 = nullptr; // the print preview
 
 private:
     void CreatePrintGroups();
@@ -95,6 +98,7 @@ private:
     void CreateMarginGroup();
     void CreateHeaderGroup();
     void CreateButtons();
+    void CreatePreviewButton();
     void ConnectHandlers();
     void LoadControls(const TPrintOptions& options);
     TPrintOptions ReadOptions() const;

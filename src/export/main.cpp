@@ -9,8 +9,10 @@
 
 #include "PassingList.h"
 #include "PrintJob.h"
+#include "ProgramInfo.h"
 #include "QtPrinterDevice.h"
 #include "Race.h"
+#include "ResultOptionArgs.h"
 #include "Settings.h"
 #include "TextMeasure.h"
 #include "TimeFormat.h"
@@ -32,7 +34,15 @@ const char* const kUsage =
     "  --pdf BESTAND      print de kaart met de printopties van de instellingen naar een PDF-bestand (A4)\n"
     "                     en meldt het aantal pagina's, bijvoorbeeld: Er zijn 2 x 3 pagina's.\n"
     "  --settings BESTAND de instellingen uit dit bestand (kalvitor.kvs) in plaats van de standaardwaarden\n"
+    "  --result-flags N   de uitslagregels, 0 tot en met 31, de som van: 1 rijder moet zijn gefinisht,\n"
+    "                     2 bepaal uitslag, 4 toon verreden ronden, 8 geef aan als gefinisht (niet samen\n"
+    "                     met 1), 16 winnaar is niet de eerste afgevlagde (standaard 3)\n"
+    "  --min-lap-percent P  een rijder moet minimaal P procent (0 tot en met 100) van de verreden ronden\n"
+    "                     hebben gereden (standaard 50) ...\n"
+    "  --extra-laps E     ... plus E ronden (-9 tot en met 9, standaard 1)\n"
+    "                     Deze drie gaan boven de instellingen, ook boven die uit --settings.\n"
     "  -h, --help         deze tekst\n"
+    "  -v, --version      de versie van kalvitor-export\n"
     "\n"
     "Tekst gaat in Windows-1252 naar buiten, elke regel afgesloten met CR LF. Tijden en datums volgen vast\n"
     "de Nederlandse notatie, wat de taalinstelling van het systeem ook is.\n"
@@ -46,7 +56,9 @@ struct TOptions {
     QString settingsPath;
     QString pdfPath;
     TOutput output = TOutput::Chart;
+    TResultOptionArgs resultOptions;
     bool help = false;
+    bool version = false;
 };
 
 struct TParse {
@@ -91,6 +103,12 @@ TParse ParseArguments(const QStringList& args) {
         } else if (arg == u"-h" || arg == u"--help") {
             options.help = true;
             return {options, {}};
+        } else if (arg == u"-v" || arg == u"--version") {
+            options.version = true;
+            return {options, {}};
+        } else if (const TResultOptionTaken taken = TakeResultOption(args, i, options.resultOptions); taken.Taken) {
+            if (!taken.Error.isEmpty())
+                return {std::nullopt, taken.Error};
         } else if (arg == u"--result" || arg == u"--laptimes") {
             if (!SetOutput(options, arg == u"--result" ? TOutput::Result : TOutput::LapTimes, outputsChosen))
                 return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
@@ -182,10 +200,15 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(VersionText(QStringLiteral("kalvitor-export")).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
 
     TSettingsRec settings = StartupSettings(TFontSpec{});
     if (!options.settingsPath.isEmpty() && !LoadSettingsFile(options.settingsPath, settings))
         return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
+    ApplyResultOptions(options.resultOptions, settings);
 
     // Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
     const QLocale locale(QLocale::Dutch, QLocale::Netherlands);

@@ -40,7 +40,8 @@ QFont PrinterFont(const TFontSpec& stored) {
     return font;
 }
 
-TQtPrinterDevice::TQtPrinterDevice(QPrinter& printer) : printer_(printer), font_(PrinterFont(TFontSpec{})) {}
+TQtPrinterDevice::TQtPrinterDevice(QPrinter& printer, TTarget target)
+    : printer_(printer), target_(target), font_(PrinterFont(TFontSpec{})) {}
 
 TQtPrinterDevice::~TQtPrinterDevice() {
     if (open_)
@@ -61,7 +62,8 @@ bool TQtPrinterDevice::BeginDoc() {
         return Fail(NoPrinterMessage());
     pdfTarget_.clear();
     pdfTemporary_.clear();
-    if (printer_.outputFormat() == QPrinter::PdfFormat) {
+    // A preview writes no file, even over a PDF printer: its pages stay in memory.
+    if (target_ == TTarget::Printer && printer_.outputFormat() == QPrinter::PdfFormat) {
         pdfTarget_ = printer_.outputFileName();
         if (pdfTarget_.isEmpty())
             return Fail(QStringLiteral("Fout: er is geen printer of PDF-bestand gekozen. Kies er een met "

@@ -19,9 +19,14 @@ class QPrinter;
 // (the operator answers No, or the orientation is changed before anything is drawn) never reaches the printer,
 // because a Qt print engine cannot take back a document it has begun. A PDF is written under a temporary name and
 // only takes its own name when the document ends, so a discarded or failed job leaves an earlier file whole.
+//
+// For a print preview (QPrintPreviewWidget's paintRequested), the printer draws into the preview's pages instead:
+// nothing reaches a printer or a file, and no PDF name is needed.
 class TQtPrinterDevice : public PrinterDevice {
 public:
-    explicit TQtPrinterDevice(QPrinter& printer);
+    enum class TTarget { Printer, Preview };
+
+    explicit TQtPrinterDevice(QPrinter& printer, TTarget target = TTarget::Printer);
     ~TQtPrinterDevice() override;
     TQtPrinterDevice(const TQtPrinterDevice&) = delete;
     TQtPrinterDevice& operator=(const TQtPrinterDevice&) = delete;
@@ -62,6 +67,7 @@ private:
     void ApplyFontAndBrush();
 
     QPrinter& printer_;
+    TTarget target_;
     std::unique_ptr<QPainter> painter_;
     bool open_ = false;
     bool failed_ = false; // a drawing call could not start the painter; the document can only be aborted

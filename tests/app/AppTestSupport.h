@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "Panels.h"
 #include "PassingListEdit.h"
+#include "Preferences.h"
 #include "TimingStrip.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@ struct TWindowFixture {
     explicit TWindowFixture(std::function<void(TWindowFixture&)> prepare = {}) {
         MessageBoxes::SetTestMode(true);
         MessageBoxes::ClearShown();
+        // The races opened last and the window's place go to this run's folder, never to the user's.
+        Preferences::SetFile(folder.filePath("kalvitor.conf"));
         form = std::make_unique<TForm1>(clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
         form->SetSettingsPath(folder.filePath("kalvitor.kvs"));
         form->SetRecoveryFolder(folder.filePath("herstel"));

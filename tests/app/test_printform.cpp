@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,7 @@
 
 #include "MessageBoxes.h"
 #include "PassingList.h"
+#include "PrintPreview.h"
 #include "Race.h"
 #include "Settings.h"
 #include "SpinEdit.h"
@@ -135,6 +137,35 @@ class PrintformTest : public QObject {
     int result = -1;
 
     QString PdfPath() const { return folder->filePath("chart.pdf"); }
+
+    // Print settings in a face the build installs, so page counts do not depend on what stands in for Arial here.
+    static TSettingsRec DejaVuSettings() {
+        TSettingsRec rec = StoredSettings();
+        rec.PrintFontName = "DejaVu Sans";
+        rec.PrintFontSize = 10;
+        rec.PrintFontStyle = 0;
+        rec.PrintOrientation = 2;
+        rec.ShadePercent = 10;
+        rec.MarginLeft = rec.MarginRight = rec.MarginTop = rec.MarginBottom = 15;
+        rec.PrintFlags = pfColorResults | pfPageNumbers | pfDate;
+        return rec;
+    }
+
+    // Opens the preview from the shown dialog with its button, and closes it again: the pages it showed, and the
+    // page count it announced.
+    int PreviewPages(QString* countText = nullptr) {
+        int pages = -1;
+        AnswerDialog<TPrintPreview>(
+            [&](TPrintPreview* preview) {
+                pages = preview->PreviewWidget->pageCount();
+                if (countText)
+                    *countText = preview->PageCountLabel->text();
+                QCOMPARE(preview->PageLabel->text(), QString("Pagina 1 van %1").arg(pages));
+            },
+            false);
+        QTest::mouseClick(dialog->Button6, Qt::LeftButton);
+        return pages;
+    }
 
     void MakeDialog() {
         race = std::make_unique<TRace>(passingList, clock, QLocale(QLocale::Dutch, QLocale::Netherlands), measure);
@@ -564,6 +595,80 @@ private slots:
         Show([this] { QTest::mouseClick(dialog->Button1, Qt::LeftButton); });
         QCOMPARE(MessageBoxes::Shown().size(), 1);
         QVERIFY(MessageBoxes::Shown().first().contains("Printer instellen"));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // ---- The print preview ----
+
+    void previewShowsThePagesThatYesPrints_data() { printYesGivesTheAnnouncedPages_data(); }
+    void previewShowsThePagesThatYesPrints() {
+        QFETCH(int, riders);
+        QFETCH(int, laps);
+        QFETCH(QString, question);
+        QFETCH(int, pages);
+        chart = MakeChart(riders, laps);
+        settings = DejaVuSettings();
+        int previewPages = -1;
+        QString previewCount;
+        Show([&] {
+            previewPages = PreviewPages(&previewCount);
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(previewPages, pages);
+        QCOMPARE(previewCount + " Uitslagen printen ?", question);
+        QCOMPARE(MessageBoxes::Shown(), QStringList{question});
+        QCOMPARE(PdfPages(PdfPath()), previewPages);
+    }
+
+    void previewFollowsTheChoicesBeforeTheyAreStored() {
+        chart = MakeChart(60, 110);
+        settings = DejaVuSettings();
+        int wholeChart = -1;
+        int resultsOnly = -1;
+        Show([&] {
+            wholeChart = PreviewPages();
+            Click(dialog->RadioGroup2Item(Tprinten::kResultsOnly));
+            QVERIFY(dialog->RadioGroup2Item(Tprinten::kResultsOnly)->isChecked());
+            resultsOnly = PreviewPages();
+            QCOMPARE(settings.PrintFlags & pfResultsOnly, 0); // shown, not stored
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(wholeChart, 6);
+        QVERIFY(resultsOnly < wholeChart);
+        QCOMPARE(PdfPages(PdfPath()), resultsOnly);
+    }
+
+    void closingThePreviewPrintsAndStoresNothing() {
+        chart = MakeChart(60, 110);
+        QFile earlier(PdfPath());
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("een eerdere afdruk");
+        earlier.close();
+        const QPageLayout::Orientation orientation = printer->pageLayout().orientation();
+        const TSettingsRec before = settings;
+        Show([&] {
+            QVERIFY(PreviewPages() > 1);
+            QVERIFY(dialog->isVisible());
+            // Whatever the engine turned the page to for "Automatisch", the printer is as it was.
+            QCOMPARE(printer->pageLayout().orientation(), orientation);
+            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(settings == before);
+        QVERIFY(MessageBoxes::Shown().isEmpty());
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"chart.pdf"});
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("een eerdere afdruk"));
+    }
+
+    void previewWorksWithoutAPrintFile() {
+        // A PDF printer that has no file yet: printing asks for one, the preview needs none.
+        printer->setOutputFileName(QString());
+        QString count;
+        Show([&] { QCOMPARE(PreviewPages(&count), 1); });
+        QCOMPARE(count, QString("Er is 1 pagina."));
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };

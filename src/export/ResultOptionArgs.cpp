@@ -1,0 +1,61 @@
+#include "ResultOptionArgs.h"
+
+#include "Settings.h"
+
+namespace {
+struct TRange {
+    const char* Name;
+    qint32 Min;
+    qint32 Max;
+    std::optional<qint32> TResultOptionArgs::*Field;
+};
+
+constexpr qint32 kAllResultFlags =
+    rfMustHaveFinished | rfDetermineResult | rfShowLaps | rfMarkFinished | rfWinnerNotFirstFlagged;
+
+// The dialog's own bounds: five check boxes, the percentage spin edit 0..100, the extra-lap spin edit -9..9.
+const TRange kRanges[] = {
+    {"--result-flags", 0, kAllResultFlags, &TResultOptionArgs::ResultFlags},
+    {"--min-lap-percent", 0, 100, &TResultOptionArgs::MinLapPercent},
+    {"--extra-laps", -9, 9, &TResultOptionArgs::ExtraLaps},
+};
+
+QString RangeError(const TRange& range, const QString& value) {
+    return QStringLiteral("%1 verwacht een geheel getal van %2 tot en met %3, niet \"%4\"")
+        .arg(QString::fromLatin1(range.Name))
+        .arg(range.Min)
+        .arg(range.Max)
+        .arg(value);
+}
+} // namespace
+
+TResultOptionTaken TakeResultOption(const QStringList& args, qsizetype& i, TResultOptionArgs& options) {
+    for (const TRange& range : kRanges) {
+        if (args[i] != QLatin1String(range.Name))
+            continue;
+        if (i + 1 >= args.size())
+            return {true, QString::fromLatin1(range.Name) + QStringLiteral(" verwacht een getal")};
+        const QString text = args[++i];
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        if (!ok || value < range.Min || value > range.Max)
+            return {true, RangeError(range, text)};
+        // The dialog unticks "Geef aan als gefinisht" whenever "Rijder moet zijn gefinisht" is ticked.
+        if (range.Field == &TResultOptionArgs::ResultFlags && (value & rfMustHaveFinished) && (value & rfMarkFinished))
+            return {true, QStringLiteral("--result-flags: 8 (geef aan als gefinisht) gaat niet samen met 1 (rijder "
+                                         "moet zijn gefinisht), niet \"%1\"")
+                              .arg(text)};
+        options.*range.Field = value;
+        return {true, {}};
+    }
+    return {};
+}
+
+void ApplyResultOptions(const TResultOptionArgs& options, TSettingsRec& settings) {
+    if (options.ResultFlags)
+        settings.ResultFlags = *options.ResultFlags;
+    if (options.MinLapPercent)
+        settings.MinLapPercent = *options.MinLapPercent;
+    if (options.ExtraLaps)
+        settings.ExtraLaps = *options.ExtraLaps;
+}
