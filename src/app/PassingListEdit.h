@@ -18,6 +18,7 @@ public:
     int LineCount() const override;
     QString Line(int index) const override;
     QString Text() const override { return toPlainText(); }
+    // The box also breaks lines at U+2029, U+FDD0 and U+FDD1, which no race file can hold.
     void SetText(const QString& text) override { setPlainText(text); }
     void Append(const QString& text) override;
     bool EndsWithLineBreak() const override;

@@ -56,9 +56,13 @@ void TTextPassingList::RemoveLine(int index) {
 }
 
 QString FoldStartNumber(const QString& text) {
+    // Most start numbers are digits only: they come back as they are, without a copy.
+    const auto lower = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return FoldChar(c) != c; });
+    if (lower == text.cend())
+        return text;
     QString folded = text;
-    for (QChar& c : folded)
-        c = FoldChar(c);
+    for (auto it = folded.begin() + (lower - text.cbegin()); it != folded.end(); ++it)
+        *it = FoldChar(*it);
     return folded;
 }
 
@@ -77,6 +81,8 @@ bool IsFlagLine(const QString& text) {
 
 QStringList SplitPassingText(const QString& text) {
     QStringList lines;
+    // One line per line feed, give or take one: the list is allocated once.
+    lines.reserve(text.count(u'\n') + 1);
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {

@@ -33,7 +33,8 @@ public:
 
     // The whole list, with a final '\n' when it ends with a line break.
     virtual QString Text() const = 0;
-    // Replaces the whole list; the modified mark is left to the caller.
+    // Replaces the whole list; the modified mark is left to the caller. The lines are those SplitPassingText finds
+    // in `text`.
     virtual void SetText(const QString& text) = 0;
     // Adds text after the very end, wherever the caret is; marks the list modified.
     virtual void Append(const QString& text) = 0;

@@ -1,6 +1,5 @@
 #include "Race.h"
 
-#include "ChartText.h"
 #include "KalvitorAlg.h"
 #include "PassingList.h"
 #include "Settings.h"
@@ -50,11 +49,16 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     opened.Labels = New();
     if (!read.PassingFile.Ok())
         return opened;
+    // The lines the list will hold, split once here: reading them back line by line from a text box of a million
+    // lines would cost more than the split.
+    const QStringList lines = SplitPassingText(read.PassingText);
     passing_.SetText(read.PassingText);
     passing_.SetModified(false);
     liveMode_ = false;
     fileName_ = path;
-    opened.Passings = Rebuild(settings);
+    opened.Passings = BuildLapChart(grid_, TStringListLines(lines), measure_);
+    if (opened.Passings)
+        ComputeResults(settings);
     if (!read.TimeNamesFile.Ok() || !read.HasTimeNames)
         return opened;
     ReplaceTimeList(std::move(read.TimeList));
@@ -194,6 +198,10 @@ std::vector<TLapTime> TRace::LapTimes() const {
     return ChartLapTimes(grid_, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart);
 }
 
+void TRace::ForEachLapTime(const std::function<void(const TLapTime&)>& take) const {
+    ForEachChartLapTime(grid_, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart, take);
+}
+
 // ---- Output ----
 
 TStartNumberSearch TRace::SearchStartNumber(int col, int row) const {
@@ -202,6 +210,13 @@ TStartNumberSearch TRace::SearchStartNumber(int col, int row) const {
 
 QString TRace::CopyText(TCopyContent content) const {
     return content == TCopyContent::Result ? ResultAsText(grid_) : ChartAsTabText(grid_);
+}
+
+void TRace::WriteCopyText(TCopyContent content, const TTextSink& sink) const {
+    if (content == TCopyContent::Result)
+        sink(ResultAsText(grid_));
+    else
+        WriteChartAsTabText(grid_, sink);
 }
 
 TPrintJobOutcome TRace::Print(PrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartText.h"
 #include "DateTime.h"
 #include "LapChart.h"
 #include "Navigation.h"
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -125,10 +127,13 @@ public:
     TCellReadout CellReadout(int col, int row) const;
     // Every lap cell with a known lap time, by the same rule as the readout.
     std::vector<TLapTime> LapTimes() const;
+    void ForEachLapTime(const std::function<void(const TLapTime&)>& take) const;
 
     // ---- Output ----
     TStartNumberSearch SearchStartNumber(int col, int row) const;
     QString CopyText(TCopyContent content) const;
+    // The same text a piece at a time, for output too long to hold whole.
+    void WriteCopyText(TCopyContent content, const TTextSink& sink) const;
     // Prints the chart with the job's options; `settings` holds the flags the engine reads.
     TPrintJobOutcome Print(PrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
                            const TPageCountConfirm& confirm) const;

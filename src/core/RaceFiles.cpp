@@ -39,6 +39,15 @@ TFileOutcome TooLarge(const QString& path) {
     return Failed(TFileFault::TooLarge, path, QStringLiteral("Bestand is te groot"));
 }
 
+TFileOutcome CutShort(const QString& path) {
+    return Failed(TFileFault::CutShort, path, QStringLiteral("Bestand is te kort"));
+}
+
+// The bytes a ".tim" file needs for `entryCount` records; no more are read.
+qint64 TimeFileBytesFor(qsizetype entryCount) {
+    return kTimeHeadBytes + kTimeRecordBytes * static_cast<qint64>(std::max<qsizetype>(entryCount, 0));
+}
+
 // ---- Names ----
 
 // Index of the '.' that starts the file name's extension, or -1. Qt hands us '/' on every platform;
@@ -74,14 +83,19 @@ void StoreInt32(qint32 value, char* p) {
     qToLittleEndian<qint32>(value, p);
 }
 
+TDataRec LoadRecord(const char* p) {
+    return {LoadDouble(p), LoadInt32(p + 8), LoadInt32(p + 12), LoadInt32(p + 16)};
+}
+
 // A record from whatever bytes are left of it; the missing ones read as zero.
 TDataRec DecodeRecord(const QByteArray& bytes, qsizetype offset) {
+    if (offset + kTimeRecordBytes <= bytes.size())
+        return LoadRecord(bytes.constData() + offset);
     std::array<char, kTimeRecordBytes> buffer{};
     const qsizetype present = std::clamp<qsizetype>(bytes.size() - offset, 0, kTimeRecordBytes);
     if (present > 0)
         std::memcpy(buffer.data(), bytes.constData() + offset, static_cast<size_t>(present));
-    return {LoadDouble(buffer.data()), LoadInt32(buffer.data() + 8), LoadInt32(buffer.data() + 12),
-            LoadInt32(buffer.data() + 16)};
+    return LoadRecord(buffer.data());
 }
 
 void EncodeRecord(const TDataRec& record, char* p) {
@@ -168,17 +182,26 @@ TFileOutcome RemoveStaleFile(const QString& path) {
 
 // ---- A whole race ----
 
+// As ReadTimeFile and AttachTimeRecords, but each record goes straight into its entry: a race of a million passings
+// needs no second list of records on the way.
 void ReadTimeRecordsOfRace(const QString& path, TRaceRead& race) {
     const QString timePath = CompanionFileName(path, kTimeRecordsExtension);
     if (race.TimeList.empty() || !QFileInfo::exists(timePath))
         return;
-    TTimeRecordsRead records = ReadTimeFile(timePath, static_cast<qsizetype>(race.TimeList.size()));
-    race.TimeRecordsFile = records.Outcome;
-    if (!records.Data)
+    const auto entries = static_cast<qsizetype>(race.TimeList.size());
+    const TBytesRead read = ReadBytes(timePath, TimeFileBytesFor(entries), false);
+    race.TimeRecordsFile = read.Outcome;
+    if (!read.Outcome.Ok())
         return;
-    race.RaceStart = records.Data->RaceStart;
-    race.CircuitLength = records.Data->CircuitLength;
-    AttachTimeRecords(race.TimeList, records.Data->Records);
+    if (read.Bytes.size() < kTimeHeadBytes) {
+        race.TimeRecordsFile = CutShort(timePath);
+        return;
+    }
+    race.RaceStart = LoadDouble(read.Bytes.constData());
+    race.CircuitLength = LoadInt32(read.Bytes.constData() + 8);
+    const qsizetype count = std::min(entries, RecordsPresent(read.Bytes.size()));
+    for (qsizetype i = 0; i < count; ++i)
+        race.TimeList[static_cast<size_t>(i)].Record = DecodeRecord(read.Bytes, kTimeHeadBytes + kTimeRecordBytes * i);
 }
 
 void ReadTimesOfRace(const QString& path, TRaceRead& race) {
@@ -319,13 +342,12 @@ TTimeNamesRead ReadTimeNamesFile(const QString& path) {
 }
 
 TTimeRecordsRead ReadTimeFile(const QString& path, qsizetype entryCount) {
-    const qint64 wanted = kTimeHeadBytes + kTimeRecordBytes * static_cast<qint64>(std::max<qsizetype>(entryCount, 0));
-    TBytesRead read = ReadBytes(path, wanted, false);
+    TBytesRead read = ReadBytes(path, TimeFileBytesFor(entryCount), false);
     if (!read.Outcome.Ok())
         return {std::nullopt, read.Outcome};
     std::optional<TTimeFileData> data = DecodeTimeRecords(read.Bytes, entryCount);
     if (!data)
-        return {std::nullopt, Failed(TFileFault::CutShort, path, QStringLiteral("Bestand is te kort"))};
+        return {std::nullopt, CutShort(path)};
     return {std::move(data), read.Outcome};
 }
 

@@ -290,6 +290,11 @@ qint64 TTimeListIndex::Nth(const QString& text, qint64 c) const {
     return (*it)[static_cast<size_t>(c - 1)];
 }
 
+const std::vector<qint64>* TTimeListIndex::Positions(const QString& text) const {
+    const auto it = positions_.constFind(text);
+    return it == positions_.cend() ? nullptr : &*it;
+}
+
 qint64 TTimeListIndex::Last(const QString& text) const {
     const auto it = positions_.constFind(text);
     return it == positions_.cend() ? -1 : it->back();
@@ -297,19 +302,22 @@ qint64 TTimeListIndex::Last(const QString& text) const {
 
 std::optional<TDateTime> LapDuration(const QString& startNumber, qint64 lap, const TTimeList& list,
                                      const TTimeListIndex& index, TDateTime raceStart) {
-    const qint64 k = index.Nth(startNumber, lap);
-    const qint64 p = index.Nth(startNumber, lap - 1);
+    // One look-up finds both entries: the lap-th of the rider and the one before it.
+    const std::vector<qint64>* positions = index.Positions(startNumber);
+    if (!positions || lap < 1 || lap > static_cast<qint64>(positions->size()))
+        return std::nullopt;
+    const qint64 k = (*positions)[static_cast<size_t>(lap - 1)];
+    const qint64 p = lap >= 2 ? (*positions)[static_cast<size_t>(lap - 2)] : -1;
     // An entry without record has no time, so neither has the lap that ends or starts with it.
     if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
         return std::nullopt;
     return GetPassTime(list, k) - (p >= 0 ? GetPassTime(list, p) : raceStart);
 }
 
-std::vector<TLapTime> ChartLapTimes(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
-                                    TDateTime raceStart) {
-    std::vector<TLapTime> laps;
+void ForEachChartLapTime(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
+                         TDateTime raceStart, const std::function<void(const TLapTime&)>& take) {
     if (index.Size() != static_cast<qint64>(list.size()))
-        return ChartLapTimes(grid, list, TTimeListIndex(list), raceStart);
+        return ForEachChartLapTime(grid, list, TTimeListIndex(list), raceStart, take);
     const int resultCol = FindColumn(grid, kResultHeader);
     const int lastLap = resultCol != 0 ? resultCol - 1 : grid.ColCount() - 1;
     for (int c = 1; c <= lastLap; ++c) {
@@ -318,9 +326,15 @@ std::vector<TLapTime> ChartLapTimes(const TStringGrid& grid, const TTimeList& li
             if (s.isEmpty())
                 continue;
             if (const std::optional<TDateTime> x = LapDuration(s, c, list, index, raceStart))
-                laps.push_back({s, c, r, *x});
+                take({s, c, r, *x});
         }
     }
+}
+
+std::vector<TLapTime> ChartLapTimes(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
+                                    TDateTime raceStart) {
+    std::vector<TLapTime> laps;
+    ForEachChartLapTime(grid, list, index, raceStart, [&laps](const TLapTime& lap) { laps.push_back(lap); });
     return laps;
 }
 

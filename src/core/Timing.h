@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
     qint64 Nth(const QString& text, qint64 c) const;
     // Position of the last entry of `text`, or -1 when it has none.
     qint64 Last(const QString& text) const;
+    // Positions of every entry of `text`, ascending; null when it has none.
+    const std::vector<qint64>* Positions(const QString& text) const;
 
 private:
     QHash<QString, std::vector<qint64>> positions_; // ascending
@@ -128,6 +131,9 @@ struct TLapTime {
 // An index whose Size differs from the list's is not trusted, as with ShowCellTime.
 std::vector<TLapTime> ChartLapTimes(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
                                     TDateTime raceStart);
+// The same lap times handed to `take` one by one, for a list too long to hold.
+void ForEachChartLapTime(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
+                         TDateTime raceStart, const std::function<void(const TLapTime&)>& take);
 
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
 // for an "Uitslag" cell the rider's time from the start to the last timed passing.

@@ -143,16 +143,25 @@ QString FileMessage(const TFileOutcome& outcome) {
 
 // ---- Lap times ----
 
+// A lap-time list is written out in pieces of about this many characters, so even a 24-hour race is never held
+// whole as text.
+constexpr qsizetype kPieceLength = 64 * 1024;
+
 // The lap time behind each lap cell, by the rule of the window's readout; laps whose time cannot be shown are left
 // out.
-QString LapTimesText(const TRace& race, const QLocale& locale) {
-    QString text;
-    for (const TLapTime& lap : race.LapTimes()) {
+void WriteLapTimes(const TRace& race, const QLocale& locale) {
+    QString piece;
+    race.ForEachLapTime([&](const TLapTime& lap) {
         const QString lapTime = FormatLapTime(lap.Duration, locale);
-        if (!lapTime.isEmpty())
-            text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
-    }
-    return text;
+        if (lapTime.isEmpty())
+            return;
+        piece += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
+        if (piece.size() >= kPieceLength) {
+            WriteOut(piece);
+            piece.clear();
+        }
+    });
+    WriteOut(piece);
 }
 
 // ---- The printout ----
@@ -231,13 +240,13 @@ int main(int argc, char** argv) {
 
     switch (options.output) {
     case TOutput::Chart:
-        WriteOut(race.CopyText(TCopyContent::WholeChart));
+        race.WriteCopyText(TCopyContent::WholeChart, WriteOut);
         return 0;
     case TOutput::Result:
-        WriteOut(race.CopyText(TCopyContent::Result));
+        race.WriteCopyText(TCopyContent::Result, WriteOut);
         return 0;
     case TOutput::LapTimes:
-        WriteOut(LapTimesText(race, locale));
+        WriteLapTimes(race, locale);
         return 0;
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);

@@ -9,16 +9,33 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <QFile>
+
+#include <unistd.h>
+
 namespace {
 constexpr int kRiders = 250;
 constexpr int kLaps = 400; // 100,000 passings
 
-QString BigRaceText() {
+QString RaceText(int riders, int laps) {
     QString text;
-    for (int lap = 0; lap < kLaps; ++lap)
-        for (int r = 0; r < kRiders; ++r)
-            text += QString::number(100 + (r * 7 + lap) % kRiders) + u'\n';
+    for (int lap = 0; lap < laps; ++lap)
+        for (int r = 0; r < riders; ++r)
+            text += QString::number(100 + (r * 7 + lap) % riders) + u'\n';
     return text;
+}
+
+// What the process holds in memory now, from /proc (Linux); -1 elsewhere.
+qint64 ResidentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024) : -1;
+}
+
+QString BigRaceText() {
+    return RaceText(kRiders, kLaps);
 }
 } // namespace
 
@@ -26,12 +43,21 @@ class WindowBench : public QObject {
     Q_OBJECT
     std::unique_ptr<TWindowFixture> fx;
     QString path;
+    QString millionPath;
 
 private slots:
     void initTestCase() {
         fx = std::make_unique<TWindowFixture>();
         path = fx->folder.filePath("24uur.txt");
         QVERIFY(WriteRaceFile(path, BigRaceText(), {}, 0, 1100).Ok());
+        millionPath = fx->folder.filePath("million.txt");
+        const QString text = RaceText(1000, 1000);
+        const QStringList lines = SplitPassingText(text);
+        TTimeList times;
+        times.reserve(static_cast<size_t>(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            times.push_back({lines[i], TDataRec{45000.5 + i / 86400.0, 0, i, 1 + i / 1000}});
+        QVERIFY(WriteRaceFile(millionPath, text, times, 45000.5, 1700).Ok());
     }
     void cleanupTestCase() { fx.reset(); }
 
@@ -42,6 +68,22 @@ private slots:
         }
         QCOMPARE(fx->Race().Grid().ColCount(), kLaps + 2); // lap columns and "Uitslag"
         QCOMPARE(MessageBoxes::Shown().last(), QString("Totaal 100000 doorkomsten geteld."));
+    }
+
+    // A 24-hour race of a million passings with the time list registration left: the open reads all three files.
+    // The figures: the time to open, and how much more the program holds once the race is open.
+    void openAMillionPassings() {
+        const qint64 before = ResidentMegabytes();
+        QBENCHMARK_ONCE {
+            FileDialogs::SetNextFileName(millionPath);
+            QVERIFY(fx->Trigger("Openen1"));
+        }
+        QCOMPARE(fx->Race().TimeList().size(), size_t(1'000'000));
+        QCOMPARE(MessageBoxes::Shown().last(), QString("Totaal 1000000 doorkomsten geteld."));
+        qInfo("resident memory: %lld MB before the open, %lld MB with the race open", before, ResidentMegabytes());
+        // Back to the race the other benchmarks work on.
+        FileDialogs::SetNextFileName(path);
+        QVERIFY(fx->Trigger("Openen1"));
     }
 
     void switchLiveModeOn() {
