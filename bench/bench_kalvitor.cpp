@@ -1,18 +1,22 @@
 // Timings of the core at endurance-race scale: batch build + result, one live passing, reading a race file with
-// its companions, and the print layout; the literal oracle from the test tree is timed beside the core up to
-// 100,000 passings, and the summary gives oracle ÷ ours.
+// its companions, the print layout, loading an entry list and making the result sheet; the literal oracle from the
+// test tree is timed beside the core up to 100,000 passings, and the summary gives oracle ÷ ours.
 
 #include "OracleLapChart.h"
 #include "OracleTiming.h"
 
+#include "EntryList.h"
+#include "Compare.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
+#include "Plausibility.h"
 #include "PrinterDevice.h"
 #include "Prnmain.h"
 #include "Race.h"
 #include "RaceFiles.h"
 #include "Recovery.h"
+#include "ResultSheet.h"
 #include "Results.h"
 #include "Settings.h"
 #include "StringGrid.h"
@@ -464,7 +468,7 @@ void BM_ExportLapTimes(benchmark::State& state, int size) {
             return;
         }
         QString text;
-        for (const TLapTime& lap : race.LapTimes())
+        for (const TTimedLap& lap : race.LapTimes())
             text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + FormatLapTime(lap.Duration, locale) +
                     QStringLiteral("\r\n");
         benchmark::DoNotOptimize(EncodeWin1252(text).size());
@@ -551,6 +555,157 @@ void BM_PrintLayout(benchmark::State& state, int size) {
     state.counters["extra bands"] = pages >> 24;
 }
 
+constexpr int kEntryCount = 5'000;
+
+// An entry list as a club secretary exports it: UTF-8, first and last name, club and class, a quoted name now and
+// then. The first entries are the riders of the race of `size` passings, the rest never show up.
+QByteArray EntryListBytes(int size) {
+    const TBenchRace& race = Race(size);
+    static const char16_t* first[] = {u"Andr\u00e9", u"S\u00f8ren", u"Pawe\u0142", u"Jan", u"Chlo\u00eb", u"Piet"};
+    static const char16_t* last[] = {u"Dupr\u00e9", u"Kj\u00e6r", u"\u0141ukasz", u"van der Berg", u"de Vries"};
+    QString text = QStringLiteral("Startnr;Voornaam;Achternaam;Club;Klasse\r\n");
+    for (int i = 0; i < kEntryCount; ++i) {
+        const QString number =
+            QString::number(i + 1) + (i < race.riders && i % 20 == 11 ? QStringLiteral("a") : QString());
+        const QString surname = QString::fromUtf16(last[i % 5]);
+        text += number + u';' + QString::fromUtf16(first[i % 6]) + u';' +
+                (i % 7 == 0 ? u'"' + surname + QStringLiteral(";sr\"") : surname) + QStringLiteral(";MC ") +
+                QString::number(i % 40) + QStringLiteral(";MX") + QString::number(1 + i % 4) + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+void BM_LoadEntryList(benchmark::State& state) {
+    const QByteArray bytes = EntryListBytes(kOracleLimit);
+    for (auto _ : state) {
+        const TEntryListImport imported = ImportEntryList(bytes);
+        if (!imported.List || imported.List->Size() != kEntryCount || !imported.Problems.empty()) {
+            state.SkipWithError("the entry list did not load whole");
+            return;
+        }
+        benchmark::DoNotOptimize(imported.List->Size());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntryCount);
+}
+
+// Every cell of the chart asks the list for its rider, as a chart tooltip or an unknown-number mark would.
+void BM_EntryLookup(benchmark::State& state) {
+    const TEntryList list = *ImportEntryList(EntryListBytes(kOracleLimit)).List;
+    const TBenchRace& race = Race(kOracleLimit);
+    size_t next = 0;
+    for (auto _ : state) {
+        const QString& line = race.lines[static_cast<qsizetype>(next++ % static_cast<size_t>(race.lines.size()))];
+        benchmark::DoNotOptimize(list.Find(line));
+    }
+}
+
+// The whole publication: the sheet from the chart, its time list and the entry list, then its HTML and CSV.
+void BM_ResultSheet(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    TStringGrid grid;
+    TResultFields fields;
+    BuildLapChart(grid, source, kMeasure);
+    ComputeResults(grid, source, ResultOptions(), kMeasure, fields);
+    const TTimeList list = TimeListOf(race);
+    const TEntryList entries = *ImportEntryList(EntryListBytes(size)).List;
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const TResultSheet sheet =
+            MakeResultSheet(grid, list, race.raceStart, 1'700, entries, QStringLiteral("race.txt"), QDate(), locale);
+        bytes = ResultSheetHtml(sheet, locale).size() + ResultSheetCsv(sheet).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["sheet bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * race.passings);
+}
+
+// Each line's passing time, as the check gets it from the time list.
+std::vector<TDateTime> LineTimes(const TBenchRace& race) {
+    std::vector<TDateTime> times;
+    times.reserve(race.seconds.size());
+    for (const double s : race.seconds)
+        times.push_back(race.raceStart + s / 86'400.0);
+    return times;
+}
+
+constexpr int kConfirmedLines = 1'000;
+
+// One Enter near the end of a race of `size` passings: the check has seen the race so far, and each iteration
+// confirms one more line with its time. The benchmark runs exactly kConfirmedLines iterations, one line each.
+void BM_CheckPerEnter(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    const std::vector<TDateTime> times = LineTimes(race);
+    TPlausibilityCheck check;
+    int line = static_cast<int>(race.lines.size()) - kConfirmedLines;
+    check.CheckThrough(source, line - 1, [&](int i) { return times[static_cast<size_t>(i)]; });
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check.ConfirmLine(source, line, times[static_cast<size_t>(line)]));
+        ++line;
+    }
+    state.counters["warnings"] = static_cast<double>(check.Warnings().size());
+}
+
+void BM_CheckWholeList(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringListLines source(race.lines);
+    const std::vector<TDateTime> times = LineTimes(race);
+    size_t warnings = 0;
+    for (auto _ : state) {
+        const auto found = CheckPassingList(source, {}, {}, [&](int i) { return times[static_cast<size_t>(i)]; });
+        warnings = found.size();
+        benchmark::DoNotOptimize(warnings);
+    }
+    state.counters["warnings"] = static_cast<double>(warnings);
+    state.counters["per 100 lines"] = 100.0 * static_cast<double>(warnings) / static_cast<double>(race.lines.size());
+}
+
+// The second operator's list: `perThousand` of the lines retyped, left out or added, in equal parts.
+QStringList OtherOperator(const QStringList& lines, int riders, int perThousand, int& planted) {
+    QStringList other;
+    other.reserve(lines.size() + lines.size() / 10);
+    std::mt19937 random(perThousand);
+    std::uniform_int_distribution<int> permille(0, 999);
+    planted = 0;
+    for (const QString& line : lines) {
+        if (permille(random) >= perThousand) {
+            other << line;
+            continue;
+        }
+        ++planted;
+        const QString typo = QString::number(std::uniform_int_distribution<int>(1, riders)(random));
+        switch (planted % 3) {
+        case 0:
+            other << typo;
+            break;
+        case 1:
+            break;
+        default:
+            other << typo << line;
+            break;
+        }
+    }
+    return other;
+}
+
+void BM_Compare(benchmark::State& state, int size, int perThousand) {
+    const TBenchRace& race = Race(size);
+    int planted = 0;
+    const QStringList other = OtherOperator(race.lines, race.riders, perThousand, planted);
+    const TStringListLines a(race.lines);
+    const TStringListLines b(other);
+    size_t found = 0;
+    for (auto _ : state) {
+        const auto differences = CompareLines(a, b);
+        found = differences.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["planted"] = planted;
+    state.counters["found"] = static_cast<double>(found);
+}
+
 // Keeps each benchmark's real time per iteration for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -605,11 +760,46 @@ void PrintTable(const char* title, const std::map<std::string, double>& seconds)
         std::printf("build+result growth, 1,000,000 / 100,000 passings: %.1f\n", big / small);
     if (const double align = ms("AlignTimeRecords", kOracleLimit); align >= 0)
         std::printf("time-list alignment, %d passings with 1%% of the lines edited: %.2f\n", kOracleLimit, align);
+    auto plain = [&](const std::string& name) {
+        const auto it = seconds.find(name + "/real_time");
+        return it == seconds.end() ? -1 : it->second * 1e3;
+    };
+    if (const double load = plain("LoadEntryList"); load >= 0)
+        std::printf("loading an entry list of %d riders: %.2f\n", kEntryCount, load);
+    for (const int size : kSizes)
+        if (const double sheet = ms("ResultSheet", size); sheet >= 0)
+            std::printf("result sheet (model, HTML and CSV) of %d passings: %.2f\n", size, sheet);
+}
+
+// The plausibility check and the two-operator compare, wall and CPU time.
+void PrintCheckAndCompare(const TSummaryReporter& reporter) {
+    auto cell = [&](const std::string& name, double scale, const char* format) {
+        const auto wall = reporter.wall.find(name + "/real_time");
+        const auto cpu = reporter.cpu.find(name + "/real_time");
+        if (wall == reporter.wall.end() || cpu == reporter.cpu.end())
+            return std::string("-");
+        char text[48];
+        std::snprintf(text, sizeof text, format, wall->second * scale, cpu->second * scale);
+        return std::string(text);
+    };
+    std::printf("\nPlausibility check and compare, wall / CPU time per operation\n");
+    std::printf("%10s | %18s | %18s | %18s | %18s | %18s\n", "lines", "check one Enter us", "check list ms",
+                "compare 0.1% ms", "compare 10% ms", "compare all ms");
+    for (const int size : {10'000, 100'000}) {
+        const std::string enter = Name("CheckPerEnter", size) + "/iterations:" + std::to_string(kConfirmedLines);
+        const std::string compare = Name("Compare", size) + "/";
+        std::printf("%10d | %18s | %18s | %18s | %18s | %18s\n", size, cell(enter, 1e6, "%.2f / %.2f").c_str(),
+                    cell(Name("CheckWholeList", size), 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "1permille", 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "100permille", 1e3, "%.1f / %.1f").c_str(),
+                    cell(compare + "1000permille", 1e3, "%.1f / %.1f").c_str());
+    }
 }
 
 void PrintSummary(const TSummaryReporter& reporter) {
     PrintTable("Wall time", reporter.wall);
     PrintTable("CPU time", reporter.cpu);
+    PrintCheckAndCompare(reporter);
     for (const auto& [size, shape] : shapes)
         std::printf("race of %d passings: %s\n", size, shape.c_str());
     for (const auto& [size, verdict] : identical)
@@ -658,6 +848,27 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(Name("CellReadout", size).c_str(), BM_CellReadout, size)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+    }
+    for (const int size : kSizes)
+        benchmark::RegisterBenchmark(Name("ResultSheet", size).c_str(), BM_ResultSheet, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark("LoadEntryList", BM_LoadEntryList)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("EntryLookup", BM_EntryLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    for (const int size : {10'000, 100'000}) {
+        benchmark::RegisterBenchmark(Name("CheckPerEnter", size).c_str(), BM_CheckPerEnter, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(kConfirmedLines)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("CheckWholeList", size).c_str(), BM_CheckWholeList, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const int perThousand : {1, 100, 1000})
+            benchmark::RegisterBenchmark(
+                (Name("Compare", size) + "/" + std::to_string(perThousand) + "permille").c_str(), BM_Compare, size,
+                perThousand)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
     benchmark::RegisterBenchmark(Name("AlignTimeRecords", kOracleLimit).c_str(), BM_AlignTimeRecords, kOracleLimit)
         ->Unit(benchmark::kMillisecond)

@@ -95,8 +95,8 @@ void CheckOverlay(const TSettingsRec& base, const QByteArray& input) {
     }
 
     const TFontSpec screen = ScreenFontFromSettings(rec);
-    FUZZ_REQUIRE(screen.Size >= 1 && screen.Size <= 200);
-    FUZZ_REQUIRE(screen.Size == std::clamp<qint32>(rec.ScreenFontSize, 1, 200));
+    FUZZ_REQUIRE(screen.Size >= kMinScreenFontPoints && screen.Size <= kMaxScreenFontPoints);
+    FUZZ_REQUIRE(screen.Size == std::clamp<qint32>(rec.ScreenFontSize, kMinScreenFontPoints, kMaxScreenFontPoints));
     FUZZ_REQUIRE((screen.Style & ~(fsBold | fsItalic | fsUnderline | fsStrikeOut)) == 0);
     FUZZ_REQUIRE(screen.Name == rec.ScreenFontName && screen.Color == rec.ScreenFontColor);
 

@@ -1,5 +1,7 @@
 #include "About_.h"
 
+#include "DesignLayout.h"
+#include "DialogFont.h"
 #include "KalvitorAlg.h"
 
 #include <QDesktopServices>
@@ -13,19 +15,18 @@ const QString TAbout::kWebAddress = QStringLiteral("https://example.org/kalvitor
 std::function<bool(const QUrl&)> TAbout::OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
 namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize = 11) {
+// Every text stands centred in a box of its own, and the boxes stay centred in the box as they grow.
+QLabel* MakeCentredLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int pixelSize = 11) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
     label->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    label->setFont(DesignDialogFont(pixelSize));
+    TDesignLayout::Of(parent)->Add(label, geometry, TAnchor::Centre);
     return label;
 }
 
 QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    QLabel* label = MakeLabel(parent, name, text, geometry);
+    QLabel* label = MakeCentredLabel(parent, name, text, geometry);
     label->setStyleSheet(QStringLiteral("color: blue;"));
     label->setCursor(Qt::PointingHandCursor);
     return label;
@@ -35,23 +36,26 @@ QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, QRect g
 TAbout::TAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Informatie"));
-    setFixedSize(299, 152);
-    MakeLabel(this, "Label1", QStringLiteral("Kalvitor generator"), QRect(15, 5, 268, 29), 24);
-    MakeLabel(this, "Label2", QStringLiteral("Versie 1.1"), QRect(118, 40, 56, 13));
-    Label3 = MakeLabel(this, "Label3", QString(), QRect(64, 60, 171, 13));
+    setFont(DesignDialogFont(11));
+    layout_ = new TDesignLayout(this, QSize(299, 152));
+    MakeCentredLabel(this, "Label1", QStringLiteral("Kalvitor generator"), QRect(15, 5, 268, 29), 24);
+    MakeCentredLabel(this, "Label2", QStringLiteral("Versie 1.1"), QRect(118, 40, 56, 13));
+    Label3 = MakeCentredLabel(this, "Label3", QString(), QRect(64, 60, 171, 13));
     Label4 = MakeLink(this, "Label4", QStringLiteral("Email: ") + kMailAddress, QRect(57, 78, 185, 13));
     Label5 = MakeLink(this, "Label5", QStringLiteral("Web: ") + kWebAddress, QRect(24, 98, 251, 13));
     Label4->installEventFilter(this);
     Label5->installEventFilter(this);
     auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("Button1"));
-    ok->setGeometry(112, 120, 75, 26);
+    layout_->Add(ok, QRect(112, 120, 75, 26), TAnchor::Centre);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout_->Apply();
 }
 
 void TAbout::ShowAbout() {
     Label3->setText(QStringLiteral("Door: ") + AuthorText());
+    layout_->Apply();
     exec();
 }
 

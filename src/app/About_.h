@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class TDesignLayout;
 class QUrl;
 
 // The "Informatie" box: product, version, author and two links.
@@ -28,4 +29,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TDesignLayout* layout_ = nullptr;
 };

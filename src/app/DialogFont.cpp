@@ -2,10 +2,15 @@
 
 #include <QStringList>
 
-QFont DesignDialogFont(int pixelSize) {
+QFont DesignDialogFont(int pixelSize, bool bold, const QString& family) {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    QStringList families{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                         QStringLiteral("Arial"),         QStringLiteral("Liberation Sans"),
+                         QStringLiteral("Nimbus Sans"),   QStringLiteral("Helvetica")};
+    families.removeAll(family);
+    families.prepend(family);
+    font.setFamilies(families);
     font.setPixelSize(pixelSize);
+    font.setBold(bold);
     return font;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignLayout.h"
 #include "SpinEdit.h"
 
 #include <QCheckBox>
@@ -8,13 +9,16 @@
 #include <QPushButton>
 #include <QRect>
 
-// The dialogs place their controls at fixed spots, each with the object name the rest of the program knows
-// it by.
-template <class T, class... Args>
-T* PlaceChild(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
+// The dialogs place their controls at their design spots, each with the object name the rest of the program
+// knows it by. In a container with a design layout the spot is the design rectangle, which grows when the font
+// the control gets needs more room.
+template <class T, class... Args> T* PlaceChild(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
     auto* child = new T(std::forward<Args>(args)..., parent);
     child->setObjectName(QString::fromLatin1(name));
-    child->setGeometry(geometry);
+    if (TDesignLayout* layout = TDesignLayout::Of(parent))
+        layout->Add(child, geometry);
+    else
+        child->setGeometry(geometry);
     return child;
 }
 
@@ -26,8 +30,15 @@ inline QPushButton* MakeButton(QWidget* parent, const char* name, const QString&
     return PlaceChild<QPushButton>(parent, name, geometry, text);
 }
 
+// A group box with a design layout of its own when its parent has one.
 inline QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
-    return PlaceChild<QGroupBox>(parent, name, geometry, title);
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    if (TDesignLayout* layout = TDesignLayout::Of(parent))
+        layout->AddGroup(group, geometry);
+    else
+        group->setGeometry(geometry);
+    return group;
 }
 
 inline QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry,

@@ -8,43 +8,30 @@
 
 #include "CircuitLength.h"
 #include "DialogFont.h"
-
-namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(QRect(at, QSize(75, 25)));
-    return button;
-}
-} // namespace
+#include "DialogParts.h"
 
 TInstel::TInstel(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Instel"));
     setWindowTitle(QStringLiteral("Kalvitor instellingen"));
-    // The window measures 271 x 105 with its frame; Qt sizes the inside, so a 4-pixel border on each side and
-    // a 23-pixel title bar are taken off.
-    resize(263, 78);
     setFont(DesignDialogFont(11));
+    // The window measures 271 x 105 with its frame; Qt sizes the inside, so a 4-pixel border on each side and
+    // a 23-pixel title bar are taken off. It may be made larger, never smaller than its controls need.
+    auto* layout = new TDesignLayout(this, QSize(263, 78), false);
+    resize(263, 78);
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Lengte van het circuit:"), QPoint(28, 16));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(140, 12, 69, 21);
+    // The labels were sized to their texts in the design font.
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Lengte van het circuit:"), QRect(28, 16, 108, 13));
+    Edit1 = PlaceChild<QLineEdit>(this, "Edit1", QRect(140, 12, 69, 21));
     Edit1->setMaxLength(kMaxLengthChars);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("meter"), QPoint(216, 16));
-    Button1 = MakeButton(this, "Button1", QStringLiteral("Ok"), QPoint(54, 44));
-    Button2 = MakeButton(this, "Button2", QStringLiteral("Annuleren"), QPoint(134, 44));
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("meter"), QRect(216, 16, 27, 13));
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Ok"), QRect(54, 44, 75, 25));
+    Button2 = MakeButton(this, "Button2", QStringLiteral("Annuleren"), QRect(134, 44, 75, 25));
+    layout->SetAnchor(Button1, TAnchor::Centre);
+    layout->SetAnchor(Button2, TAnchor::Centre);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    layout->Apply();
 }
 
 void AskCircuitLength(TInstel& dialog, qint32& length) {

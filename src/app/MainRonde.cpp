@@ -3,6 +3,8 @@
 #include "About_.h"
 #include "Clipboard.h"
 #include "CopyVraag.h"
+#include "DesignLayout.h"
+#include "DialogFont.h"
 #include "Instellen.h"
 #include "ChartView.h"
 #include "FileDialogs.h"
@@ -36,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -76,12 +79,6 @@ const TCommand kCommands[] = {
     {"Lettertype2", "&Lettertype ...", "", &TForm1::Lettertype1Click},
 };
 
-QFont DesignFont(int pixelSize, const char* family = "MS Sans Serif", bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 } // namespace
 
 TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
@@ -92,14 +89,15 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     setProperty("helpContext", 10);
     setWindowTitle(QStringLiteral("Kalvitor"));
     setWindowIcon(KalvitorIcon(QStringLiteral("kalvitor")));
-    setFont(DesignFont(11));
+    setFont(DesignDialogFont(11));
     CreateActions();
     CreateMenus();
     CreateToolBar();
     CreatePanels();
     AddStandardShortcuts(*this);
     AddRecentRacesMenu(*this);
-    resize(712, 491);
+    // The design size, or more where the fonts this machine has need more room.
+    resize(QSize(712, 491).expandedTo(minimumSizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     chartMeasure_.SetFont(ChartFont());
@@ -204,7 +202,7 @@ void TForm1::CreatePanels() {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(13, 5, 71, 16);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(DesignFont(13, "System", true));
+    Label1->setFont(DesignDialogFont(13, true, QStringLiteral("System")));
     Memo1->setParent(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(7, 23, 84, 330);
@@ -222,6 +220,12 @@ void TForm1::CreatePanels() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(33, 362, 58, 22);
     Button1->setToolTip(QStringLiteral("Sneltoets = F9"));
+    // A caption wider than the design's button widens the button, and the panel and the list with it.
+    const int grow = std::max(0, NeededSize(Button1, Button1->size()).width() - Button1->width());
+    Button1->resize(Button1->width() + grow, Button1->height());
+    Panel1->setFixedWidth(Panel1->width() + grow);
+    Memo1->resize(Memo1->width() + grow, Memo1->height());
+    Label1->resize(Label1->width() + grow, Label1->height());
     row->addWidget(Panel1);
 
     StringGrid1 = new TChartView(race_.Grid(), central);
@@ -229,6 +233,16 @@ void TForm1::CreatePanels() {
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     row->addWidget(StringGrid1, 1);
+
+    recoveryWarning_ = new QLabel(central);
+    recoveryWarning_->setObjectName(QStringLiteral("RecoveryWarning"));
+    QPalette warning = recoveryWarning_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
+    recoveryWarning_->setPalette(warning);
+    recoveryWarning_->setFont(DesignDialogFont(12, true));
+    recoveryWarning_->setContentsMargins(7, 2, 7, 2);
+    recoveryWarning_->hide();
+    column->addWidget(recoveryWarning_);
 
     Panel2 = new TTimingStrip(central);
     column->addWidget(Panel2);
@@ -393,8 +407,7 @@ bool TForm1::QuerySaveChanges() {
         return Bewaren1Click();
     if (answer != QMessageBox::No)
         return false;
-    if (journal_)
-        journal_->Remove();
+    DropRecovery();
     return true;
 }
 
@@ -426,7 +439,7 @@ void TForm1::Openen1Click() {
     if (!QuerySaveChanges())
         return;
     const QString path =
-        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand *.txt (*.txt);;Alle bestanden (*)"));
+        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (!path.isEmpty())
         OpenRaceFile(path);
 }
@@ -456,6 +469,29 @@ void TForm1::OpenRaceFile(const QString& path) {
                                             opened.TimeRecordsFile.Message));
 }
 
+namespace {
+QString SaveFailedMessage(const TFileOutcome& outcome) {
+    const QString name = QFileInfo(outcome.Path).fileName();
+    switch (outcome.Fault) {
+    case TFileFault::Remove:
+        return QStringLiteral("Fout: het oude bestand %1 kan niet worden verwijderd (%2).").arg(name, outcome.Message);
+    case TFileFault::SetAside:
+        return QStringLiteral("Fout: het onleesbare bestand %1 kan niet opzij worden gezet (%2).")
+            .arg(name, outcome.Message);
+    default:
+        return QStringLiteral("Fout: %1 kan niet worden bewaard (%2).").arg(name, outcome.Message);
+    }
+}
+
+QString SetAsideMessage(const std::vector<TSetAsideFile>& moved) {
+    QStringList lines;
+    for (const TSetAsideFile& file : moved)
+        lines << QStringLiteral("Het onleesbare bestand %1 is bewaard als %2.")
+                     .arg(QFileInfo(file.From).fileName(), QFileInfo(file.To).fileName());
+    return lines.join(u'\n');
+}
+} // namespace
+
 bool TForm1::Bewaren1Click() {
     const QString path = FileDialogs::GetSaveFileName(this, race_.FileName(),
                                                       QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
@@ -463,20 +499,19 @@ bool TForm1::Bewaren1Click() {
         return false;
     const TRaceWrite written = race_.Save(path);
     if (!written.PassingFile.Ok()) {
-        MessageBoxes::Inform(this, written.PassingFile.Message);
+        MessageBoxes::Inform(this, SaveFailedMessage(written.PassingFile));
         return false;
     }
     ShowCaption();
-    if (journal_)
-        journal_->Remove();
-    if (!written.TimeNamesFile.Ok()) {
-        MessageBoxes::Inform(this, written.TimeNamesFile.Message);
+    if (!written.SetAside.empty())
+        MessageBoxes::Inform(this, SetAsideMessage(written.SetAside));
+    // Until the times are on disk as well the race stays unsaved, and so stays in the journal and is asked about.
+    if (!written.Complete()) {
+        MessageBoxes::Inform(
+            this, SaveFailedMessage(!written.TimeNamesFile.Ok() ? written.TimeNamesFile : written.TimeRecordsFile));
         return false;
     }
-    if (!written.TimeRecordsFile.Ok())
-        MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden bewaard: %2")
-                                       .arg(QFileInfo(written.TimeRecordsFile.Path).fileName(),
-                                            written.TimeRecordsFile.Message));
+    DropRecovery();
     return true;
 }
 
@@ -489,8 +524,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     recoveryTimer_->stop();
-    if (journal_)
-        journal_->Remove();
+    DropRecovery();
 }
 
 void TForm1::ScheduleRecovery() {
@@ -498,11 +532,38 @@ void TForm1::ScheduleRecovery() {
         recoveryTimer_->start();
 }
 
-void TForm1::WriteRecovery() {
+bool TForm1::WriteRecovery() {
     if (!journal_)
-        return;
+        return false;
     recoveryTimer_->stop();
-    journal_->Write(race_.RecoveryState());
+    const TFileWrite written = journal_->Write(race_.RecoveryState());
+    ShowRecoveryWarning(written);
+    if (written && restoredFrom_) {
+        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
+        restoredFrom_.reset();
+    }
+    return written.Ok;
+}
+
+void TForm1::DropRecovery() {
+    if (journal_)
+        journal_->Remove();
+    if (restoredFrom_) {
+        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
+        restoredFrom_.reset();
+    }
+    // Nothing unsaved is left to protect; the next change tries the journal again.
+    ShowRecoveryWarning({});
+}
+
+void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
+    if (written) {
+        recoveryWarning_->hide();
+        return;
+    }
+    recoveryWarning_->setText(
+        QStringLiteral("Let op: herstelbestand kan niet worden geschreven (%1)").arg(written.Reason));
+    recoveryWarning_->show();
 }
 
 void TForm1::OfferRecovery() {
@@ -517,8 +578,9 @@ void TForm1::OfferRecovery() {
         return;
     }
     RestoreRace(newest.State);
+    // Its file stays until this run holds the race safely elsewhere.
+    restoredFrom_ = std::make_unique<TRecoveryCandidate>(std::move(newest));
     WriteRecovery();
-    TRecoveryJournal::DiscardCandidate(newest);
 }
 
 void TForm1::RestoreRace(const TRecoveryState& state) {

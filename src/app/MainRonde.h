@@ -114,8 +114,12 @@ private:
 
     void OpenRaceFile(const QString& path);
     // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
-    void WriteRecovery();
+    // True when the race is in the journal now.
+    bool WriteRecovery();
     void ScheduleRecovery();
+    // The race is saved or given up: its journal, and the left-over it was restored from, are no longer needed.
+    void DropRecovery();
+    void ShowRecoveryWarning(const TFileWrite& written);
     void OfferRecovery();
     void AfterStart();
     void RestoreRace(const TRecoveryState& state);
@@ -152,7 +156,13 @@ private:
     TRace race_;
     std::unique_ptr<TRecoveryJournal> journal_;
     std::vector<TRecoveryCandidate> orphans_;
+    // The left-over a restored race came from; removed only once this run's journal or a save holds the race.
+    std::unique_ptr<TRecoveryCandidate> restoredFrom_;
     QTimer* recoveryTimer_ = nullptr;
+    // Red and lasting while the journal cannot be written.
+    QLabel* recoveryWarning_ = nullptr;
+    // Companions of races opened in this run that could not be read: a save sets them aside, never over them.
+    QStringList unreadCompanions_;
     // The printer and its settings outlive each print dialog.
     std::unique_ptr<QPrinter> printer_;
     QString startFile_;

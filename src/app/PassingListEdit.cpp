@@ -51,6 +51,18 @@ QStringList TPassingListEdit::AllLines() const {
     return lines;
 }
 
+QString TPassingListEdit::Text() const {
+    const QTextDocument* text = document();
+    QString whole;
+    whole.reserve(text->characterCount());
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        if (block != text->begin())
+            whole += u'\n';
+        whole += block.text();
+    }
+    return whole;
+}
+
 void TPassingListEdit::Append(const QString& text) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);

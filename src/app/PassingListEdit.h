@@ -17,7 +17,9 @@ public:
 
     int LineCount() const override;
     QString Line(int index) const override;
-    QString Text() const override { return toPlainText(); }
+    // The text exactly as typed: QPlainTextEdit::toPlainText() would turn non-breaking spaces into plain ones, so a
+    // saved race would no longer match what was opened or typed.
+    QString Text() const override;
     // The box also breaks lines at U+2029, U+FDD0 and U+FDD1, which no race file can hold.
     void SetText(const QString& text) override { setPlainText(text); }
     void Append(const QString& text) override;

@@ -36,10 +36,8 @@ constexpr int kShadeMax = 100;
 QButtonGroup* MakeRadioItems(QGroupBox* group, const QStringList& texts, const QList<QRect>& geometries) {
     auto* items = new QButtonGroup(group);
     for (int i = 0; i < texts.size(); ++i) {
-        auto* item = new QRadioButton(texts[i], group);
-        item->setObjectName(group->objectName() + QStringLiteral("Item%1").arg(i));
-        item->setGeometry(geometries[i]);
-        items->addButton(item, i);
+        const QByteArray name = (group->objectName() + QStringLiteral("Item%1").arg(i)).toLatin1();
+        items->addButton(PlaceChild<QRadioButton>(group, name.constData(), geometries[i], texts[i]), i);
     }
     return items;
 }
@@ -76,9 +74,9 @@ Tprinten::Tprinten(TSettingsRec& settings, const TRace& race, QPrinter* printer,
     : QDialog(parent), settings_(settings), race_(race), printer_(printer) {
     setObjectName(QStringLiteral("printen"));
     setWindowTitle(QStringLiteral("Printen"));
-    setFixedSize(330, 359);
     setProperty("helpContext", 30);
     setFont(DesignDialogFont(11));
+    auto* layout = new TDesignLayout(this, QSize(330, 359));
     CreatePrintGroups();
     CreateFontGroup();
     CreateResultControls();
@@ -95,6 +93,7 @@ Tprinten::Tprinten(TSettingsRec& settings, const TRace& race, QPrinter* printer,
     CheckBox6Click();
     ConnectHandlers();
     CreatePreviewButton();
+    layout->Apply();
 }
 
 // ---- The form ----
@@ -112,9 +111,7 @@ void Tprinten::CreatePrintGroups() {
 
 void Tprinten::CreateFontGroup() {
     GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("Lettertype"), QRect(120, 48, 202, 86));
-    Memo1 = new QPlainTextEdit(GroupBox1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 16, 186, 34);
+    Memo1 = PlaceChild<QPlainTextEdit>(GroupBox1, "Memo1", QRect(8, 16, 186, 34));
     Memo1->setReadOnly(true);
     Memo1->setEnabled(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,9 +152,7 @@ void Tprinten::CreateHeaderGroup() {
     CheckBox3 = MakeCheckBox(GroupBox2, "CheckBox3", QStringLiteral("Tijd"), QRect(92, 34, 88, 18));
     CheckBox4 = MakeCheckBox(GroupBox2, "CheckBox4", QStringLiteral("&Bestandsnaam"), QRect(8, 52, 172, 18));
     CheckBox5 = MakeCheckBox(GroupBox2, "CheckBox5", QStringLiteral("&Eigen tekst"), QRect(8, 70, 172, 18));
-    Edit1 = new QLineEdit(GroupBox2);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(8, 88, 172, 20);
+    Edit1 = PlaceChild<QLineEdit>(GroupBox2, "Edit1", QRect(8, 88, 172, 20));
     Edit1->setMaxLength(kOwnTextCapacity);
 }
 
@@ -165,6 +160,9 @@ void Tprinten::CreateButtons() {
     Button4 = MakeButton(this, "Button4", QStringLiteral("Prin&ter instellen ..."), QRect(8, 330, 124, 25));
     Button1 = MakeButton(this, "Button1", QStringLiteral("&Print"), QRect(166, 330, 75, 25));
     Button2 = MakeButton(this, "Button2", QStringLiteral("&Annuleren"), QRect(247, 330, 75, 25));
+    // "&Print" and "&Annuleren" stay in the right-hand corner as the dialog grows.
+    TDesignLayout::Of(this)->SetAnchor(Button1, TAnchor::Right);
+    TDesignLayout::Of(this)->SetAnchor(Button2, TAnchor::Right);
     // Enter presses the default "&Print", not whichever button the focus last passed through.
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(false);

@@ -1,21 +1,40 @@
 #include "TimingStrip.h"
 
+#include "DialogFont.h"
 #include "Icons.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int pixelSize,
-                  bool bold = false) {
+// The design: the strip's height, where the left-hand controls start, how far from the right edge the right-hand
+// ones start, and the top of the clock and of the other labels.
+constexpr int kDesignHeight = 29;
+constexpr int kLeftStarts[] = {37, 108, 212};           // clock, "Rondetijd startnr.", readout
+constexpr int kRightStarts[] = {316, 220, 136, 88, 28}; // "Snelste ronde =", lap, "door nr:", rider, reset button
+constexpr int kClockTop = 5;
+constexpr int kLabelTop = 8;
+constexpr int kButtonTop = 4;
+constexpr int kMargin = 5;
+// Room kept between a text and the next control, and between the readout and the fastest lap, so the two
+// halves of the strip read apart.
+constexpr int kGap = 6;
+constexpr int kHalvesGap = 18;
+
+// The longest texts the strip is laid out for: a clock just before midnight, a four-digit rider's hour-long lap at
+// a three-digit speed, and the fastest lap in lap 999. Digits become the font's widest digit.
+const QString kWidestClock = QStringLiteral("23:59:59");
+const QString kWidestReadout = QStringLiteral("9999: 59:59.999 = 999,99 km/u");
+const QString kWidestFastestLap = QStringLiteral("999 in 59:59.999");
+const QString kWidestRider = QStringLiteral("9999");
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    label->move(x, y);
-    label->setMinimumWidth(20);
+    label->setFont(DesignDialogFont(pixelSize, bold));
     return label;
 }
 
@@ -28,37 +47,106 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& h
     button->setFixedSize(23, 22);
     return button;
 }
+
+QString WithWidestDigits(const QString& text, const QFontMetrics& metrics) {
+    QChar widest = u'0';
+    for (QChar digit = u'1'; digit <= u'9'; digit = QChar(digit.unicode() + 1))
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+            widest = digit;
+    QString out = text;
+    for (QChar& c : out)
+        if (c.isDigit())
+            c = widest;
+    return out;
+}
+
+// The width a label needs for its own text or for the longest text it is laid out for, whichever is wider.
+int TextWidth(const QLabel* label, const QString& widest = QString()) {
+    const QFontMetrics metrics = label->fontMetrics();
+    return std::max(metrics.horizontalAdvance(label->text()),
+                    widest.isEmpty() ? 0 : metrics.horizontalAdvance(WithWidestDigits(widest, metrics)));
+}
 } // namespace
 
 TTimingStrip::TTimingStrip(QWidget* parent) : TPanel(parent) {
     setObjectName(QStringLiteral("Panel2"));
-    setFixedHeight(29);
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", QStringLiteral("Tijdregistratie"), QStringLiteral("clock"));
     SpeedButton1->setCheckable(true);
-    SpeedButton1->move(7, 4);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("0:00:00"), 37, 5, 16, true);
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Rondetijd startnr."), 108, 8, 13);
-    Label4 = MakeLabel(this, "Label4", QString(), 212, 8, 13);
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Snelste ronde ="), 0, 8, 13);
-    Label6 = MakeLabel(this, "Label6", QString(), 0, 8, 13);
-    Label7 = MakeLabel(this, "Label7", QStringLiteral("door nr:"), 0, 8, 13);
-    Label8 = MakeLabel(this, "Label8", QString(), 0, 8, 13);
-    SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", QStringLiteral("Reset snelste ronde"), QStringLiteral("reset"));
-    SpeedButton2->move(0, 4);
-    Label4->setMinimumWidth(180);
-    Label6->setMinimumWidth(80);
+    SpeedButton1->move(7, kButtonTop);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("0:00:00"), 16, true);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Rondetijd startnr."), 13);
+    Label4 = MakeLabel(this, "Label4", QString(), 13);
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Snelste ronde ="), 13);
+    Label6 = MakeLabel(this, "Label6", QString(), 13);
+    Label7 = MakeLabel(this, "Label7", QStringLiteral("door nr:"), 13);
+    Label8 = MakeLabel(this, "Label8", QString(), 13);
+    SpeedButton2 =
+        MakeSpeedButton(this, "SpeedButton2", QStringLiteral("Reset snelste ronde"), QStringLiteral("reset"));
     connect(this, &TPanel::resized, this, &TTimingStrip::Panel2Resize);
     connect(SpeedButton1, &QToolButton::clicked, this, &TTimingStrip::registrationToggled);
     connect(SpeedButton2, &QToolButton::clicked, this, &TTimingStrip::fastestLapResetClicked);
+    FitToFont();
+}
+
+void TTimingStrip::changeEvent(QEvent* event) {
+    TPanel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitToFont();
+}
+
+// Each slot keeps its design width unless its text needs more; what follows on the left-hand side moves right
+// and what precedes on the right-hand side moves left. The readout takes what is left between the two sides.
+std::vector<int> TTimingStrip::LeftSlots() const {
+    const int clock = std::max(kLeftStarts[1] - kLeftStarts[0], TextWidth(Label2, kWidestClock) + kGap);
+    const int caption = std::max(kLeftStarts[2] - kLeftStarts[1], TextWidth(Label3) + kGap);
+    return {kLeftStarts[0], kLeftStarts[0] + clock, kLeftStarts[0] + clock + caption};
+}
+
+std::vector<int> TTimingStrip::RightSlots() const {
+    // From the right edge: the reset button, the rider, "door nr:", the lap and "Snelste ronde =".
+    const int rider = std::max(kRightStarts[3] - kRightStarts[4], TextWidth(Label8, kWidestRider) + kGap);
+    const int by = std::max(kRightStarts[2] - kRightStarts[3], TextWidth(Label7) + kGap);
+    const int lap = std::max(kRightStarts[1] - kRightStarts[2], TextWidth(Label6, kWidestFastestLap) + kGap);
+    const int caption = std::max(kRightStarts[0] - kRightStarts[1], TextWidth(Label5) + kGap);
+    const int button = kRightStarts[4];
+    return {button + rider + by + lap + caption, button + rider + by + lap, button + rider + by, button + rider,
+            button};
+}
+
+void TTimingStrip::FitToFont() {
+    const int readout = TextWidth(Label4, kWidestReadout);
+    setMinimumWidth(LeftSlots().back() + readout + kHalvesGap + RightSlots().front());
+    // The labels stand on one baseline, the clock's top and the others' top no higher than in the design.
+    const int clockAscent = Label2->fontMetrics().ascent();
+    const int labelAscent = Label3->fontMetrics().ascent();
+    baseline_ = std::max(kClockTop + clockAscent, kLabelTop + labelAscent);
+    int bottom = kButtonTop + SpeedButton1->height();
+    for (QLabel* label : {Label2, Label3, Label4, Label5, Label6, Label7, Label8}) {
+        label->resize(label->width(), label->fontMetrics().height());
+        bottom = std::max(bottom, baseline_ - label->fontMetrics().ascent() + label->height());
+    }
+    setFixedHeight(std::max(kDesignHeight, bottom + kMargin));
+    Panel2Resize();
 }
 
 void TTimingStrip::Panel2Resize() {
     const int w = width();
-    SpeedButton2->move(w - 28, SpeedButton2->y());
-    Label8->move(w - 88, Label8->y());
-    Label7->move(w - 136, Label7->y());
-    Label6->move(w - 220, Label6->y());
-    Label5->move(w - 316, Label5->y());
+    const std::vector<int> left = LeftSlots();
+    const std::vector<int> right = RightSlots();
+    QLabel* const lefts[] = {Label2, Label3, Label4};
+    QLabel* const rights[] = {Label5, Label6, Label7, Label8};
+    for (int i = 0; i < 3; ++i)
+        lefts[i]->move(left[static_cast<size_t>(i)], baseline_ - lefts[i]->fontMetrics().ascent());
+    for (int i = 0; i < 4; ++i)
+        rights[i]->move(w - right[static_cast<size_t>(i)], baseline_ - rights[i]->fontMetrics().ascent());
+    SpeedButton2->move(w - right.back(), kButtonTop);
+    // Each label reaches to the next control, so a text never stops short of what the strip has room for.
+    Label2->resize(left[1] - left[0] - kGap, Label2->height());
+    Label3->resize(left[2] - left[1] - kGap, Label3->height());
+    Label4->resize(std::max(TextWidth(Label4, kWidestReadout), w - right[0] - kHalvesGap - left[2]), Label4->height());
+    for (int i = 0; i < 4; ++i)
+        rights[i]->resize(right[static_cast<size_t>(i)] - right[static_cast<size_t>(i) + 1] - kGap,
+                          rights[i]->height());
 }
 
 void TTimingStrip::Show(const TTimingLabels& labels) {
@@ -67,6 +155,7 @@ void TTimingStrip::Show(const TTimingLabels& labels) {
     for (const auto& [text, label] : targets)
         if (*text)
             label->setText(**text);
+    FitToFont();
 }
 
 void TTimingStrip::Show(const TCellReadout& readout) {
@@ -74,4 +163,5 @@ void TTimingStrip::Show(const TCellReadout& readout) {
         Label4->setText(readout.Text);
     else if (readout.Action == TCellReadout::TAction::Clear)
         Label4->clear();
+    FitToFont();
 }

@@ -13,21 +13,24 @@
 #include "SpinEdit.h"
 #include "StringGrid.h"
 
+namespace {
+const QString kFlagLabelDesign = QStringLiteral("Vlag gezet! Regel 8888");
+}
+
 TUitslagInstel::TUitslagInstel(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("UitslagInstel"));
     setWindowTitle(QStringLiteral("Uitslag bepalen"));
-    setFixedSize(320, 199);
     setProperty("helpContext", 20);
     setFont(DesignDialogFont(11));
+    layout_ = new TDesignLayout(this, QSize(320, 199));
     CreateFlagGroup();
     CreateLapGroup();
     CreateButtons();
+    layout_->Apply();
 }
 
 void TUitslagInstel::CreateFlagGroup() {
-    auto* group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    group->setGeometry(4, 4, 312, 84);
+    QGroupBox* group = MakeGroup(this, "GroupBox1", QString(), QRect(4, 4, 312, 84));
     CheckBox2 = MakeCheckBox(group, "CheckBox2", QStringLiteral("&Bepaal uitslag"), QRect(6, 8, 164, 20), true);
     CheckBox3 = MakeCheckBox(group, "CheckBox3", QStringLiteral("&Toon verreden ronden"), QRect(172, 8, 136, 20), true);
     CheckBox1 =
@@ -37,14 +40,14 @@ void TUitslagInstel::CreateFlagGroup() {
     CheckBox4->setEnabled(false);
     CheckBox5 =
         MakeCheckBox(group, "CheckBox5", QStringLiteral("Winnaar is eerste afgevlagd"), QRect(6, 56, 164, 20), true);
-    Label4 = MakeLabel(group, "Label4", QStringLiteral("Vlag gezet! Regel 8888"), QRect(172, 56, 106, 20));
+    Label4 = MakeLabel(group, "Label4", kFlagLabelDesign, QRect(172, 56, 106, 20));
+    // Room for the design's four-digit line number whatever line is reported, so the dialog keeps its size.
+    TDesignLayout::Of(group)->Reserve(Label4, kFlagLabelDesign);
     QPalette red = Label4->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label4->setPalette(red);
     Label4->hide();
-    SpeedButton1 = new QToolButton(group);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setGeometry(282, 55, 22, 22);
+    SpeedButton1 = PlaceChild<QToolButton>(group, "SpeedButton1", QRect(282, 55, 22, 22));
     SpeedButton1->setIcon(KalvitorIcon(QStringLiteral("flag")));
     SpeedButton1->setToolTip(QStringLiteral("Vlag verwijderen"));
     // Like the other tool buttons it takes no focus, so a spin edit being typed in keeps its text.
@@ -55,9 +58,7 @@ void TUitslagInstel::CreateFlagGroup() {
 }
 
 void TUitslagInstel::CreateLapGroup() {
-    auto* group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("GroupBox2"));
-    group->setGeometry(4, 92, 312, 70);
+    QGroupBox* group = MakeGroup(this, "GroupBox2", QString(), QRect(4, 92, 312, 70));
     Label1 = MakeLabel(group, "Label1",
                        QStringLiteral("Een rijder moet minimaal het berekend aantal ronden hebben gereden om een "
                                       "geldige uitslag te halen."),
@@ -74,6 +75,8 @@ void TUitslagInstel::CreateLapGroup() {
 void TUitslagInstel::CreateButtons() {
     Button1 = MakeButton(this, "Button1", QStringLiteral("&Ok"), QRect(78, 168, 75, 25));
     Button2 = MakeButton(this, "Button2", QStringLiteral("&Annuleren"), QRect(167, 168, 75, 25));
+    layout_->SetAnchor(Button1, TAnchor::Centre);
+    layout_->SetAnchor(Button2, TAnchor::Centre);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -114,8 +117,10 @@ void TUitslagInstel::ShowFlagLine(int flagLine) {
     const bool flagged = flagLine >= 0;
     // Which rider counts as first flagged only matters when there is no flag line.
     CheckBox5->setEnabled(!flagged);
-    if (flagged)
+    if (flagged) {
         Label4->setText(FlagLineLabel(flagLine));
+        layout_->Apply();
+    }
     Label4->setVisible(flagged);
     SpeedButton1->setVisible(flagged);
 }

@@ -8,6 +8,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TDesignLayout;
 class TSpinEdit;
 class TStringGrid;
 struct TSettingsRec;
@@ -52,4 +53,6 @@ private:
     void LoadChecks(const TResultChecks& checks);
     TResultChecks ReadChecks() const;
     void ShowFlagLine(int flagLine);
+
+    TDesignLayout* layout_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "MainRonde.h"
+#include "Translation.h"
 #include "WindowPlace.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvitor"));
+    InstallQtDutchTranslation();
     // Lets the desktop match the window to the installed kalvitor.desktop, and so to its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("kalvitor"));
     // Qt has taken its own options (-platform, -style, ...) off the line; what is left is ours.

@@ -1,7 +1,36 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
-// Makes a rename inside `folder` durable: after a power cut the folder names the new file, not the old one.
-// Best effort; a file system that cannot sync folders leaves the committed file as it is.
+// The outcome of writing a file: on failure the system's error and its reason in words for the operator.
+struct TFileWrite {
+    bool Ok = true;
+    int SystemError = 0; // errno of the step that failed
+    QString Reason;      // Dutch, e.g. "schijf vol"
+
+    explicit operator bool() const { return Ok; }
+};
+
+// The one way this program writes a file. The bytes go to a new temporary file beside the target; every write is
+// checked, the file is synced and closed, and only when all of that succeeded is it renamed over the target and the
+// folder synced. On any failure the target keeps its old bytes (or stays absent) and the temporary file is gone.
+// A target that is a link to a file is written through the link.
+TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes);
+
+// Creates `folder` and its missing parents, answering why when it cannot.
+TFileWrite MakeFolder(const QString& folder);
+
+// Whether new files can be written and synced in `folder`: writes a small temporary file there and removes it again.
+// Tells why a step that gives no reason of its own (a lock file that cannot be made) failed.
+TFileWrite ProbeFolder(const QString& folder);
+
+// True for a temporary file WriteFileDurably leaves behind for `targetName` when the process dies mid-write.
+bool IsTemporaryOf(const QString& fileName, const QString& targetName);
+
+// A system error number in the operator's words.
+QString SystemErrorText(int error);
+
+// Makes a rename or removal inside `folder` durable: after a power cut the folder names the new file, not the old
+// one. Best effort; a file system that cannot sync folders leaves the change as it is.
 void SyncFolder(const QString& folder);

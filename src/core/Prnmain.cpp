@@ -563,7 +563,7 @@ QString HeaderDateText(TDateTime now, bool showTime, const QLocale& locale) {
         return QString();
     QString text = locale.toString(moment->date(), QLocale::ShortFormat);
     if (showTime)
-        text += ' ' + locale.toString(moment->time(), LongTimeFormat(locale));
+        text += ' ' + FormatTimeOfDay(now, locale);
     return text;
 }
 

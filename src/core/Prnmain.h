@@ -150,8 +150,8 @@ private:
 // The race file's name as the header line shows it: no folder, and the first "." with the three characters
 // after it taken out.
 QString HeaderFileName(const QString& path);
-// The short date, and with showTime a blank and the long time without any time-zone part. Empty for a moment
-// that is no date.
+// The short date, and with showTime a blank and the time of day as the race clock shows it ("H:mm:ss"). Empty
+// for a moment that is no date.
 QString HeaderDateText(TDateTime now, bool showTime, const QLocale& locale);
 
 // The question asked before printing, from CountPages' value or from its two parts.

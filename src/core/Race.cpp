@@ -42,6 +42,7 @@ TTimingLabels TRace::New() {
 
 TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     TRaceRead read = ReadRaceFile(path);
+    unreadCompanions_ += UnreadCompanions(read);
     TRaceOpened opened;
     opened.PassingFile = read.PassingFile;
     opened.TimeNamesFile = read.TimeNamesFile;
@@ -71,12 +72,15 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
-    const TRaceWrite written =
-        WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength);
-    if (written.PassingFile.Ok()) {
-        passing_.SetModified(false);
+    const TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
+                                             timing_.CircuitLength, unreadCompanions_);
+    for (const TSetAsideFile& moved : written.SetAside)
+        unreadCompanions_.removeAll(moved.From);
+    if (written.PassingFile.Ok())
         fileName_ = path;
-    }
+    // Until the times are on disk as well the race stays unsaved.
+    if (written.Complete())
+        passing_.SetModified(false);
     return written;
 }
 
@@ -194,12 +198,14 @@ TCellReadout TRace::CellReadout(int col, int row) const {
                         timing_.CircuitLength, locale_);
 }
 
-std::vector<TLapTime> TRace::LapTimes() const {
-    return ChartLapTimes(grid_, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart);
+std::vector<TTimedLap> TRace::LapTimes() const {
+    std::vector<TTimedLap> laps;
+    ForEachLapTime([&laps](const TTimedLap& lap) { laps.push_back(lap); });
+    return laps;
 }
 
-void TRace::ForEachLapTime(const std::function<void(const TLapTime&)>& take) const {
-    ForEachChartLapTime(grid_, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart, take);
+void TRace::ForEachLapTime(const std::function<void(const TTimedLap&)>& take) const {
+    ForEachTimedLap(grid_, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart, take);
 }
 
 // ---- Output ----

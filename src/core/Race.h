@@ -93,7 +93,8 @@ public:
     // and takes the times of the companions.
     TRaceOpened Open(const QString& path, const TSettingsRec& settings);
     // Writes the race under `chosenPath` (".txt" added when it has no extension). Once the passing list is written
-    // the race is no longer modified and takes that name, even when a companion then fails.
+    // the race takes that name; it is no longer modified only when its times were written as well. Companions that
+    // could not be read when a race was opened in this run are set aside, never written over.
     TRaceWrite Save(const QString& chosenPath);
     // Everything the recovery journal keeps, and the race put back from it: marked modified, live entry on.
     TRecoveryState RecoveryState() const;
@@ -126,8 +127,8 @@ public:
     // The lap time and speed behind a selected cell; outside the readout (Keep) while live entry is on.
     TCellReadout CellReadout(int col, int row) const;
     // Every lap cell with a known lap time, by the same rule as the readout.
-    std::vector<TLapTime> LapTimes() const;
-    void ForEachLapTime(const std::function<void(const TLapTime&)>& take) const;
+    std::vector<TTimedLap> LapTimes() const;
+    void ForEachLapTime(const std::function<void(const TTimedLap&)>& take) const;
 
     // ---- Output ----
     TStartNumberSearch SearchStartNumber(int col, int row) const;
@@ -156,6 +157,9 @@ private:
     QString fileName_;
     bool liveMode_ = true;
     TResultFields resultFields_;
+    // Companion files of races opened by this object that exist but could not be read; kept across races, so a
+    // save under such a name sets them aside instead of destroying them.
+    QStringList unreadCompanions_;
     // Lap counts of the passing list's first lines for live entry; every edit reports where it began.
     TLapCountIndex lapIndex_;
     // Where each text stands in the time list, for the readout. Appends only extend it; anything that rewrites the

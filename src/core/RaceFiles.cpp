@@ -6,19 +6,14 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include "Win1252.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 #ifdef Q_OS_WIN
@@ -149,26 +144,9 @@ TBytesRead ReadTextBytes(const QString& path) {
     return ReadBytes(path, kMaxRaceTextBytes, true);
 }
 
-// A committed file is only safe from power loss once its folder entry is on disk as well.
-// The folder of a file, through links, so the sync reaches the folder that really holds it.
-QString FolderOf(const QString& path) {
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return QFileInfo(file.isEmpty() ? path : file).absolutePath();
-}
-
 TFileOutcome WriteBytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failed(TFileFault::Write, path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return Failed(TFileFault::Write, path, message);
-    }
-    if (!file.commit())
-        return Failed(TFileFault::Write, path, file.errorString());
-    SyncFolder(FolderOf(path));
-    return Succeeded(path);
+    const TFileWrite written = WriteFileDurably(path, bytes);
+    return written ? Succeeded(path) : Failed(TFileFault::Write, path, written.Reason);
 }
 
 TFileOutcome RemoveStaleFile(const QString& path) {
@@ -217,11 +195,58 @@ void ReadTimesOfRace(const QString& path, TRaceRead& race) {
     ReadTimeRecordsOfRace(path, race);
 }
 
-void RemoveStaleCompanions(const QString& path, TRaceWrite& result) {
+bool SamePath(const QString& a, const QString& b) {
+    return QString::compare(QFileInfo(a).absoluteFilePath(), QFileInfo(b).absoluteFilePath(), kFileNameCase) == 0;
+}
+
+bool IsListed(const QString& path, const QStringList& paths) {
+    return std::any_of(paths.cbegin(), paths.cend(), [&path](const QString& p) { return SamePath(p, path); });
+}
+
+// "race.tim" becomes "race-onleesbaar.tim", or "race-onleesbaar-2.tim" and so on when that name is taken; never
+// over an existing file.
+TFileOutcome SetAsideCompanion(const QString& path, TRaceWrite& result) {
+    const qsizetype dot = ExtensionDot(path);
+    const QString stem = (dot < 0 ? path : path.left(dot)) + QStringLiteral("-onleesbaar");
+    const QString extension = dot < 0 ? QString() : path.mid(dot);
+    for (int k = 1; k <= 100; ++k) {
+        const QString target = stem + (k == 1 ? QString() : u'-' + QString::number(k)) + extension;
+        if (QFileInfo::exists(target))
+            continue;
+        QFile file(path);
+        if (!file.rename(target))
+            return Failed(TFileFault::SetAside, path, file.errorString());
+        SyncFolder(QFileInfo(target).absolutePath());
+        result.SetAside.push_back({path, target});
+        return Succeeded(path);
+    }
+    return Failed(TFileFault::SetAside, path, QStringLiteral("geen vrije naam om het bestand opzij te zetten"));
+}
+
+// Makes room for a new companion at `path`: an unreadable one is set aside, any other is simply replaced.
+TFileOutcome ClearCompanion(const QString& path, const QStringList& unread, TRaceWrite& result) {
+    if (IsListed(path, unread) && QFileInfo::exists(path))
+        return SetAsideCompanion(path, result);
+    return Succeeded(path);
+}
+
+TFileOutcome RemoveStaleCompanion(const QString& path, const QStringList& unread, TRaceWrite& result) {
+    if (IsListed(path, unread) && QFileInfo::exists(path))
+        return SetAsideCompanion(path, result);
+    return RemoveStaleFile(path);
+}
+
+void RemoveStaleCompanions(const QString& path, const QStringList& unread, TRaceWrite& result) {
     // Both are tried: without the ".tmn" a left-over ".tim" is never read, and the other way round the
     // old entries at least load without times.
-    result.TimeNamesFile = RemoveStaleFile(CompanionFileName(path, kTimeNamesExtension));
-    result.TimeRecordsFile = RemoveStaleFile(CompanionFileName(path, kTimeRecordsExtension));
+    result.TimeNamesFile = RemoveStaleCompanion(CompanionFileName(path, kTimeNamesExtension), unread, result);
+    result.TimeRecordsFile = RemoveStaleCompanion(CompanionFileName(path, kTimeRecordsExtension), unread, result);
+}
+
+TFileOutcome WriteCompanion(const QString& path, const QStringList& unread, TRaceWrite& result,
+                            const std::function<TFileOutcome()>& write) {
+    const TFileOutcome cleared = ClearCompanion(path, unread, result);
+    return cleared.Ok() ? write() : cleared;
 }
 } // namespace
 
@@ -374,26 +399,42 @@ TRaceRead ReadRaceFile(const QString& path) {
     return race;
 }
 
+QStringList UnreadCompanions(const TRaceRead& race) {
+    QStringList unread;
+    if (!race.TimeNamesFile.Ok()) {
+        unread << race.TimeNamesFile.Path;
+        const QString timePath = CompanionFileName(race.PassingFile.Path, kTimeRecordsExtension);
+        if (QFileInfo::exists(timePath))
+            unread << timePath;
+    }
+    if (!race.TimeRecordsFile.Ok())
+        unread << race.TimeRecordsFile.Path;
+    return unread;
+}
+
 TRaceWrite WriteRaceFile(const QString& path, const QString& memoText, const TTimeList& list, TDateTime raceStart,
-                         qint32 circuitLength) {
+                         qint32 circuitLength, const QStringList& unreadCompanions) {
     TRaceWrite result;
     // Under such a name a companion would overwrite, or a stale-companion clean-up delete, the race itself.
     if (IsOwnCompanion(path)) {
         result.PassingFile = Failed(TFileFault::NameClash, path,
-                                    QStringLiteral("Een race kan niet als .tmn- of .tim-bestand worden bewaard"));
+                                    QStringLiteral("een race kan niet als .tmn- of .tim-bestand worden bewaard"));
         return result;
     }
     result.PassingFile = WritePassingFile(path, memoText);
     if (!result.PassingFile.Ok())
         return result;
     if (list.empty()) {
-        RemoveStaleCompanions(path, result);
+        RemoveStaleCompanions(path, unreadCompanions, result);
         return result;
     }
-    result.TimeNamesFile = WriteTimeNamesFile(CompanionFileName(path, kTimeNamesExtension), list);
+    const QString namesPath = CompanionFileName(path, kTimeNamesExtension);
+    result.TimeNamesFile =
+        WriteCompanion(namesPath, unreadCompanions, result, [&] { return WriteTimeNamesFile(namesPath, list); });
     if (!result.TimeNamesFile.Ok())
         return result;
-    result.TimeRecordsFile =
-        WriteTimeFile(CompanionFileName(path, kTimeRecordsExtension), raceStart, circuitLength, list);
+    const QString timePath = CompanionFileName(path, kTimeRecordsExtension);
+    result.TimeRecordsFile = WriteCompanion(timePath, unreadCompanions, result,
+                                            [&] { return WriteTimeFile(timePath, raceStart, circuitLength, list); });
     return result;
 }

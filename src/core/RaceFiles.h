@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -66,13 +67,14 @@ void AttachTimeRecords(TTimeList& list, const std::vector<TDataRec>& records);
 
 enum class TFileFault {
     None,
-    Open,     // could not be opened (missing, no permission, a directory, ...)
-    Read,     // opened, but reading failed
-    TooLarge, // larger than kMaxRaceTextBytes
-    CutShort, // a ".tim" that ends inside its 12-byte head
-    Write,    // could not be written; an earlier file of that name is left whole
-    Remove,   // a stale companion could not be removed
-    NameClash // the race file's own name is one of its companions' names
+    Open,      // could not be opened (missing, no permission, a directory, ...)
+    Read,      // opened, but reading failed
+    TooLarge,  // larger than kMaxRaceTextBytes
+    CutShort,  // a ".tim" that ends inside its 12-byte head
+    Write,     // could not be written; an earlier file of that name is left whole
+    Remove,    // a stale companion could not be removed
+    NameClash, // the race file's own name is one of its companions' names
+    SetAside   // an unreadable companion could not be moved out of the way, so it was left as it is
 };
 
 struct TFileOutcome {
@@ -126,17 +128,28 @@ struct TRaceRead {
 // The passing-list file at `path` and its companions. The ".tmn" is read only when it exists, the ".tim"
 // only when it exists and the ".tmn" gave at least one entry.
 TRaceRead ReadRaceFile(const QString& path);
+// The companions of a race just read that exist but could not be read: a ".tim" that failed, or both when the
+// ".tmn" failed (its ".tim" means nothing without it). A later save must not destroy them.
+QStringList UnreadCompanions(const TRaceRead& race);
+
+struct TSetAsideFile {
+    QString From;
+    QString To;
+};
 
 struct TRaceWrite {
-    TFileOutcome PassingFile;     // failed: nothing was written; the race keeps its unsaved state
-    TFileOutcome TimeNamesFile;   // failed: the save ends there and the ".tim" is left alone
-    TFileOutcome TimeRecordsFile; // failed: reported, but the race itself was saved
+    TFileOutcome PassingFile;            // failed: nothing was written; the race keeps its unsaved state
+    TFileOutcome TimeNamesFile;          // failed: the save ends there and the ".tim" is left alone
+    TFileOutcome TimeRecordsFile;        // failed: the passing list and the ".tmn" were saved, the times were not
+    std::vector<TSetAsideFile> SetAside; // unreadable companions moved out of the way, to tell the operator
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
+    bool Complete() const { return Ok() && TimeRecordsFile.Ok(); }
 };
 
 // Writes the passing list to `path` (used as given: apply AddDefaultExtension first), then the ".tmn" and
 // ".tim" companions. An empty time list writes no companions and removes those of an earlier race saved
-// under this name, so they cannot load as this race's times.
+// under this name, so they cannot load as this race's times. A companion named in `unreadCompanions` is
+// neither replaced nor removed: it is first renamed to "<name>-onleesbaar.<ext>" (or "-onleesbaar-2", ...).
 TRaceWrite WriteRaceFile(const QString& path, const QString& memoText, const TTimeList& list, TDateTime raceStart,
-                         qint32 circuitLength);
+                         qint32 circuitLength, const QStringList& unreadCompanions = {});

@@ -11,15 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include "PassingList.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 constexpr char kMagic[4] = {'K', 'V', 'R', 'J'};
@@ -174,23 +168,6 @@ bool ReadTimeList(TReader& reader, TTimeList& list) {
 
 // ---- Files ----
 
-// QSaveFile::commit syncs the file's data before the rename; the rename itself is only safe from power
-// loss once the folder entry is on disk as well.
-
-bool WriteDurably(const QString& path, const QString& folder, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
-    SyncFolder(folder);
-    return true;
-}
-
 QString SlotPath(const QString& folder, const QString& slot, const QString& extension) {
     return folder + u'/' + kSlotPrefix + slot + extension;
 }
@@ -319,30 +296,48 @@ QString RestorePrompt(const TRecoveryCandidate& candidate, const QLocale& locale
 }
 
 TRecoveryJournal::TRecoveryJournal(const QString& folder) : folder_(QDir(folder).absolutePath()) {
-    if (!QDir().mkpath(folder_))
-        return;
+    ClaimSlot();
+}
+
+TRecoveryJournal::~TRecoveryJournal() = default;
+
+TFileWrite TRecoveryJournal::ClaimSlot() {
+    if (const TFileWrite made = MakeFolder(folder_); !made)
+        return made;
+    bool lockable = false;
     for (int n = 1; n <= kMaxSlots; ++n) {
         const QString slot = QString::number(n);
         auto lock = SlotLock(folder_, slot);
-        if (!lock->tryLock(0))
+        if (!lock->tryLock(0)) {
+            if (lock->error() != QLockFile::LockFailedError)
+                break; // no lock file can be made here at all
             continue;
+        }
+        lockable = true;
         const QString path = SlotPath(folder_, slot, kJournalExtension);
         // A leftover of a dead run: FindOrphans offers it; writing here would overwrite it.
         if (QFileInfo::exists(path))
             continue;
         lock_ = std::move(lock);
         path_ = path;
-        return;
+        return {};
     }
+    // The lock file gives no reason of its own; a plain file written the same way tells what stands in the way.
+    if (const TFileWrite probe = ProbeFolder(folder_); !probe)
+        return probe;
+    return {false, 0,
+            lockable ? QStringLiteral("alle herstelplaatsen in gebruik")
+                     : QStringLiteral("vergrendelbestand kan niet worden gemaakt")};
 }
 
-TRecoveryJournal::~TRecoveryJournal() = default;
-
-bool TRecoveryJournal::Write(const TRecoveryState& state) {
+TFileWrite TRecoveryJournal::Write(const TRecoveryState& state) {
     if (!lock_)
-        return false;
+        if (const TFileWrite claimed = ClaimSlot(); !claimed)
+            return claimed;
     const QByteArray bytes = EncodeRecoveryState(state);
-    return !bytes.isEmpty() && WriteDurably(path_, folder_, bytes);
+    if (bytes.isEmpty())
+        return {false, 0, QStringLiteral("wedstrijd te groot voor het herstelbestand")};
+    return WriteFileDurably(path_, bytes);
 }
 
 bool TRecoveryJournal::Remove() {
@@ -354,8 +349,27 @@ bool TRecoveryJournal::Remove() {
     return true;
 }
 
+void TRecoveryJournal::RemoveStrayTemporaries(const QString& folder) {
+    static const QRegularExpression slotName(QStringLiteral("^recovery-([1-9][0-9]{0,8})\\.kvr\\."));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({kSlotPrefix + u'*' + kJournalExtension + QStringLiteral(".*")},
+                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = slotName.match(name);
+        if (!match.hasMatch() || !IsTemporaryOf(name, kSlotPrefix + match.captured(1) + kJournalExtension))
+            continue;
+        auto lock = SlotLock(dir.absolutePath(), match.captured(1));
+        // A live run may be writing it this very moment; without any lock file there is no live owner at all.
+        if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError)
+            continue;
+        QFile::remove(dir.absoluteFilePath(name));
+    }
+    SyncFolder(dir.absolutePath());
+}
+
 std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& folder, TDateTime now) {
     static const QRegularExpression slotName(QStringLiteral("^recovery-([1-9][0-9]{0,8})\\.kvr$"));
+    RemoveStrayTemporaries(folder);
     const QDir dir(folder);
     std::vector<TRecoveryCandidate> found;
     const QStringList names = dir.entryList({kSlotPrefix + u'*' + kJournalExtension}, QDir::Files, QDir::Name);
@@ -364,8 +378,12 @@ std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& fol
         if (!match.hasMatch())
             continue;
         auto lock = SlotLock(dir.absolutePath(), match.captured(1));
-        if (!lock->tryLock(0))
-            continue; // its run is alive
+        if (!lock->tryLock(0)) {
+            if (lock->error() == QLockFile::LockFailedError)
+                continue; // its run is alive
+            // No lock file can be made here (a full or read-only folder): the race is offered all the same.
+            lock.reset();
+        }
         const QString path = dir.absoluteFilePath(name);
         const std::optional<QByteArray> bytes = ReadJournalFile(path);
         if (!bytes)

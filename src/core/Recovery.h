@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "FileSync.h"
 #include "TimeList.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ struct TRecoveryCandidate {
     QDateTime LastModified;     // local time
     qsizetype PassingCount = 0; // lines neither empty nor a flag
     // Held until the candidate is adopted, set aside or dropped, so a second copy starting at the same
-    // moment neither offers it too nor takes its slot.
+    // moment neither offers it too nor takes its slot. Empty when no lock file could be made.
     std::unique_ptr<QLockFile> Lock;
 };
 
@@ -68,18 +69,20 @@ public:
     TRecoveryJournal(const TRecoveryJournal&) = delete;
     TRecoveryJournal& operator=(const TRecoveryJournal&) = delete;
 
-    // False when no slot could be claimed (folder not writable, or every slot taken); Write then fails.
+    // False while no slot could be claimed (folder not writable, or every slot taken).
     bool HasSlot() const { return lock_ != nullptr; }
     QString FilePath() const { return path_; }
 
     // Replaces the file atomically and durably: after a kill or power loss at any moment the file holds
-    // either the previous or this state.
-    bool Write(const TRecoveryState& state);
+    // either the previous or this state. Without a slot it first tries again to claim one, so a folder that
+    // was full or read-only is used as soon as it can be. A failure says why.
+    TFileWrite Write(const TRecoveryState& state);
     // The race was saved or discarded, or the program ends cleanly. The slot stays claimed.
     bool Remove();
 
-    // Recovery files of the folder whose owner is gone, newest first. Files that do not decode are set
-    // aside under a dated name (never offered, never deleted); `now` dates them.
+    // Recovery files of the folder whose owner is gone, newest first, after RemoveStrayTemporaries. Files that
+    // do not decode are set aside under a dated name (never offered, never deleted); `now` dates them. When no
+    // lock file can be made in the folder, the files are offered all the same, without a lock.
     static std::vector<TRecoveryCandidate> FindOrphans(const QString& folder, TDateTime now);
     // Renames a declined candidate to "recovery-aangehouden-yyyyMMdd-HHmmss.kvr" (with "-2", "-3", ... on a
     // clash) and releases its slot. The new path, or nothing when the rename failed.
@@ -87,7 +90,12 @@ public:
     // Removes a restored candidate's file; call it once this run's own journal has written the state.
     static bool DiscardCandidate(TRecoveryCandidate& candidate);
 
+    // Removes the temporary files that runs killed in the middle of a write left behind; those of live runs stay.
+    static void RemoveStrayTemporaries(const QString& folder);
+
 private:
+    TFileWrite ClaimSlot();
+
     QString folder_;
     QString path_;
     std::unique_ptr<QLockFile> lock_;

@@ -5,16 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 // A short string on disk: a length byte and `capacity` character bytes.
@@ -97,18 +91,6 @@ template <class Field> void OverlayField(const QByteArray& input, int offset, Fi
     DecodeField(bytes, field);
 }
 
-// The rename is only durable once the folder's entry is on disk.
-void SyncFolder(const QString& folder) {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
 } // namespace
 
 TSettingsRec StartupSettings(const TFontSpec& screenFont) {
@@ -129,8 +111,9 @@ void StoreScreenFont(TSettingsRec& rec, const TFontSpec& font) {
 
 TFontSpec ScreenFontFromSettings(const TSettingsRec& rec) {
     constexpr quint8 knownStyles = fsBold | fsItalic | fsUnderline | fsStrikeOut;
-    return TFontSpec{rec.ScreenFontName, std::clamp<qint32>(rec.ScreenFontSize, 1, 200), rec.ScreenFontColor,
-                     static_cast<quint8>(rec.ScreenFontStyle & knownStyles)};
+    return TFontSpec{rec.ScreenFontName,
+                     std::clamp<qint32>(rec.ScreenFontSize, kMinScreenFontPoints, kMaxScreenFontPoints),
+                     rec.ScreenFontColor, static_cast<quint8>(rec.ScreenFontStyle & knownStyles)};
 }
 
 QByteArray SettingsToBytes(const TSettingsRec& rec) {
@@ -177,20 +160,11 @@ bool LoadSettingsFile(const QString& path, TSettingsRec& rec) {
     return true;
 }
 
-bool SaveSettingsFile(const QString& path, TSettingsRec& rec) {
+TFileWrite SaveSettingsFile(const QString& path, TSettingsRec& rec) {
     if (rec.PrintSettingsMarker == 1)
         rec.PrintSettingsMarker = 2;
-    const QString folder = QFileInfo(path).absolutePath();
     // The configuration folder need not exist yet on a first save.
-    if (!QDir().mkpath(folder))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray image = SettingsToBytes(rec);
-    // Without commit() the temporary file is dropped and the old file stays as it was.
-    if (file.write(image) != image.size() || !file.commit())
-        return false;
-    SyncFolder(folder);
-    return true;
+    if (TFileWrite made = MakeFolder(QFileInfo(path).absolutePath()); !made)
+        return made;
+    return WriteFileDurably(path, SettingsToBytes(rec));
 }

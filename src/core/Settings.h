@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSync.h"
 #include "FontSpec.h"
 
 #include <QByteArray>
@@ -59,7 +60,10 @@ inline constexpr qint32 pfResultsBold = 128;
 TSettingsRec StartupSettings(const TFontSpec& screenFont);
 // The screen font command stores the chosen font this way.
 void StoreScreenFont(TSettingsRec& rec, const TFontSpec& font);
-// The stored screen font made safe to apply: the size clamped to 1..200 points, unknown style bits dropped.
+// A screen font from an outside file is applied within a size that can still be read and still fits the window.
+inline constexpr qint32 kMinScreenFontPoints = 6;
+inline constexpr qint32 kMaxScreenFontPoints = 72;
+// The stored screen font made safe to apply: the size clamped to 6..72 points, unknown style bits dropped.
 TFontSpec ScreenFontFromSettings(const TSettingsRec& rec);
 
 // The 220-byte file image. Strings are cut to their capacity; padding and unused string bytes are 0.
@@ -81,6 +85,6 @@ QString HelpFilePath(const QString& settingsPath, const QString& extension = QSt
 // Reads up to 220 bytes over the record. False, with the record untouched, when the file is missing or
 // cannot be read; no message, the start-up values simply stay.
 bool LoadSettingsFile(const QString& path, TSettingsRec& rec);
-// Turns a marker of 1 into 2 (kept even when the save fails), then replaces the file atomically with the
-// 220-byte image. False when the file could not be written; the old file is then left whole.
-bool SaveSettingsFile(const QString& path, TSettingsRec& rec);
+// Turns a marker of 1 into 2 (kept even when the save fails), then replaces the file atomically and durably with
+// the 220-byte image, creating its folder when needed. On failure the old file is left whole.
+TFileWrite SaveSettingsFile(const QString& path, TSettingsRec& rec);

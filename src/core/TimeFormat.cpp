@@ -98,81 +98,6 @@ bool IsToken(const TPatternPiece& piece, QChar letter) {
     return !piece.Literal && piece.Text.startsWith(letter);
 }
 
-bool IsBlank(const TPatternPiece& piece) {
-    return piece.Literal && (piece.Text == QStringLiteral(" ") || piece.Text == QStringLiteral(",") ||
-                             piece.Text == QString(QChar(0x00A0)));
-}
-
-// Removes "()" and "[]" that held only the zone, with blanks inside them.
-void DropEmptyBrackets(std::vector<TPatternPiece>& pieces) {
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const QString& open = pieces[i].Text;
-        if (!pieces[i].Literal || (open != QStringLiteral("(") && open != QStringLiteral("[")))
-            continue;
-        const QString close = open == QStringLiteral("(") ? QStringLiteral(")") : QStringLiteral("]");
-        size_t j = i + 1;
-        while (j < pieces.size() && pieces[j].Text == QStringLiteral(" "))
-            ++j;
-        if (j < pieces.size() && pieces[j].Literal && pieces[j].Text == close)
-            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i),
-                         pieces.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-    }
-}
-
-void TrimBlanks(std::vector<TPatternPiece>& pieces) {
-    while (!pieces.empty() && IsBlank(pieces.front()))
-        pieces.erase(pieces.begin());
-    while (!pieces.empty() && IsBlank(pieces.back()))
-        pieces.pop_back();
-    for (size_t i = 1; i < pieces.size();) {
-        if (IsBlank(pieces[i]) && IsBlank(pieces[i - 1]) && pieces[i].Text == pieces[i - 1].Text)
-            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
-}
-
-QString QuoteLiteral(const QString& text) {
-    if (text.size() == 1 && !text[0].isLetter() && text[0] != u'\'')
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("'"), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-QString AmPmText(const QString& token, int hour, const QLocale& locale) {
-    const QString text = hour < 12 ? locale.amText() : locale.pmText();
-    if (token == QStringLiteral("AP") || token == QStringLiteral("A"))
-        return text.toUpper();
-    if (token == QStringLiteral("ap") || token == QStringLiteral("a"))
-        return text.toLower();
-    return text;
-}
-
-QString FractionDigits(int msec) {
-    QString digits = Padded(msec, 3);
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    return digits;
-}
-
-QString FormatField(const QString& token, const TTimeParts& parts, bool twelveHour, const QLocale& locale) {
-    const int width = static_cast<int>(token.size());
-    switch (token[0].unicode()) {
-    case u'h':
-        return Padded(twelveHour ? (parts.Hour % 12 == 0 ? 12 : parts.Hour % 12) : parts.Hour, width);
-    case u'H':
-        return Padded(parts.Hour, width);
-    case u'm':
-        return Padded(parts.Minute, width);
-    case u's':
-        return Padded(parts.Second, width);
-    case u'z':
-        return width == 3 ? Padded(parts.Msec, 3) : FractionDigits(parts.Msec);
-    default:
-        return AmPmText(token, parts.Hour, locale);
-    }
-}
 // The separator between hours and minutes in a time pattern; ":" when there is no single-character one.
 QString SeparatorOf(const QString& format) {
     const auto pieces = ParsePattern(format);
@@ -188,7 +113,6 @@ QString SeparatorOf(const QString& format) {
     }
     return QStringLiteral(":");
 }
-
 } // namespace
 
 std::optional<TTimeParts> DecodeDuration(TDateTime duration) {
@@ -226,29 +150,12 @@ QString FormatLapTime(TDateTime duration, const QLocale& locale) {
            Padded(parts->Msec, 3);
 }
 
-QString LongTimeFormat(const QLocale& locale) {
-    auto pieces = ParsePattern(locale.timeFormat(QLocale::LongFormat));
-    std::erase_if(pieces, [](const TPatternPiece& p) { return IsToken(p, u't'); });
-    DropEmptyBrackets(pieces);
-    TrimBlanks(pieces);
-    QString pattern;
-    for (const auto& piece : pieces)
-        pattern += piece.Literal ? QuoteLiteral(piece.Text) : piece.Text;
-    return pattern;
-}
-
-QString FormatRaceClock(TDateTime duration, const QLocale& locale) {
-    const auto parts = DecodeDuration(duration);
+QString FormatTimeOfDay(TDateTime value, const QLocale& locale) {
+    const auto parts = DecodeDuration(value);
     if (!parts)
         return {};
-    const auto pieces = ParsePattern(LongTimeFormat(locale));
-    bool twelveHour = false;
-    for (const auto& piece : pieces)
-        twelveHour = twelveHour || IsToken(piece, u'A') || IsToken(piece, u'a');
-    QString text;
-    for (const auto& piece : pieces)
-        text += piece.Literal ? piece.Text : FormatField(piece.Text, *parts, twelveHour, locale);
-    return text;
+    const QString separator = TimeSeparator(locale);
+    return QString::number(parts->Hour) + separator + Padded(parts->Minute, 2) + separator + Padded(parts->Second, 2);
 }
 
 QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale) {
@@ -256,7 +163,12 @@ QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale) {
     if (!parts)
         return {};
     const double seconds = parts->Hour * 3600.0 + parts->Minute * 60.0 + parts->Second + parts->Msec / 1000.0;
-    if (distance <= 1 || seconds <= 1.0)
+    const QString value = SpeedValueText(distance, seconds, locale);
+    return value.isEmpty() ? value : value + QStringLiteral(" km/u");
+}
+
+QString SpeedValueText(qint64 distance, double seconds, const QLocale& locale) {
+    if (distance <= 1 || !(seconds > 1.0) || !std::isfinite(seconds))
         return {};
     QString text = QString::number(static_cast<double>(distance) / seconds * 3.6, 'f', 2);
     while (text.endsWith(QLatin1Char('0')))
@@ -264,5 +176,5 @@ QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale) {
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     text.replace(QLatin1Char('.'), locale.decimalPoint());
-    return text + QStringLiteral(" km/u");
+    return text;
 }

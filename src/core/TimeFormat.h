@@ -27,14 +27,14 @@ QString TimeSeparator(const QLocale& locale);
 // point and three-digit milliseconds; hours are not shown. Empty when the duration cannot be shown.
 QString FormatLapTime(TDateTime duration, const QLocale& locale);
 
-// The locale's long time format with any time-zone part and the punctuation around it taken out: a race
-// clock has no zone.
-QString LongTimeFormat(const QLocale& locale);
-
-// The duration as a time of day in the locale's long time format, ASCII digits. Empty when it cannot be
-// shown.
-QString FormatRaceClock(TDateTime duration, const QLocale& locale);
+// The time of day of `value` (whole days dropped, rounded to the millisecond, then cut to the second) as
+// "H:mm:ss" with the locale's time separator: the hour without a leading zero, so the race clock keeps one shape
+// from "0:00:00" on. Empty when it cannot be shown.
+QString FormatTimeOfDay(TDateTime value, const QLocale& locale);
 
 // Average speed over `distance` metres in `duration`: "##0.##" with the locale's decimal separator and
 // " km/u"; empty when the distance is 1 m or less or the duration 1 s or less.
 QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale);
+// The number alone, from a duration already in seconds (whole days included): "##0.##" km/h with the locale's
+// decimal separator; empty under the same limits.
+QString SpeedValueText(qint64 distance, double seconds, const QLocale& locale);

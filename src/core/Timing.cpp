@@ -215,10 +215,17 @@ TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeLi
     if (u != 0 && u <= c)
         return TCellReadout::Clear();
     const QString& s = grid.Cell(c, r);
-    const std::optional<TDateTime> x = LapDuration(s, c, list, index, raceStart);
+    const std::optional<TDateTime> x =
+        LapDuration(list, index.Nth(s, c), index.Nth(s, static_cast<qint64>(c) - 1), raceStart);
     if (!x)
         return TCellReadout::Clear();
     return TCellReadout::Set(ReadoutText(s, *x, circuitLength, locale));
+}
+
+// The lap columns run up to the result column, or to the chart's end when it has none.
+int LastLapColumn(const TStringGrid& grid) {
+    const int u = FindColumn(grid, kResultHeader);
+    return u != 0 ? u - 1 : grid.ColCount() - 1;
 }
 
 TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list,
@@ -228,10 +235,10 @@ TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTim
     const qint64 k = index.Last(s);
     if (k < 0)
         return TCellReadout::Keep();
-    const auto& record = list[static_cast<size_t>(k)].Record;
-    if (!record || !RaceStarted(raceStart))
+    const std::optional<TDateTime> x = RiderRaceTime(list, index, s, raceStart);
+    if (!x)
         return TCellReadout::Clear();
-    qint64 laps = record->LapNo;
+    qint64 laps = list[static_cast<size_t>(k)].Record->LapNo;
     if (grid.Cell(c + 1, 0) == kLapsHeader) {
         bool ok = false;
         const int counted = grid.Cell(c + 1, r).toInt(&ok);
@@ -239,10 +246,22 @@ TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTim
         if (ok)
             laps = counted;
     }
-    const TDateTime x = record->PassTime - raceStart;
-    return TCellReadout::Set(ReadoutText(s, x, laps * circuitLength, locale));
+    return TCellReadout::Set(ReadoutText(s, *x, laps * circuitLength, locale));
 }
 } // namespace
+
+std::optional<TDateTime> RiderLapTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                      qint64 lap, TDateTime raceStart) {
+    return LapDuration(list, index.Nth(startNumber, lap), index.Nth(startNumber, lap - 1), raceStart);
+}
+
+std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                       TDateTime raceStart) {
+    const qint64 k = index.Last(startNumber);
+    if (!HasRecord(list, k) || !RaceStarted(raceStart))
+        return std::nullopt;
+    return GetPassTime(list, k) - raceStart;
+}
 
 bool PutTimeRecord(TTimeList& list, qint64 index, qint32 lineIndex, TDateTime time, qint32 lap) {
     if (!ValidIndex(list, index))
@@ -262,6 +281,40 @@ void FreeTimeRecords(TTimeList& list) {
 
 TDateTime GetPassTime(const TTimeList& list, qint64 index) {
     return HasRecord(list, index) ? list[static_cast<size_t>(index)].Record->PassTime : 0;
+}
+
+std::optional<TDateTime> LapDuration(const TTimeList& list, qint64 k, qint64 p, TDateTime raceStart) {
+    // An entry without record has no time, so neither has the lap that ends or starts with it.
+    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)))
+        return std::nullopt;
+    if (p >= 0)
+        return GetPassTime(list, k) - GetPassTime(list, p);
+    // A race begun while registration ran has no start until registration is switched on again: its first laps
+    // began at no known moment.
+    if (!RaceStarted(raceStart))
+        return std::nullopt;
+    return GetPassTime(list, k) - raceStart;
+}
+
+void ForEachTimedLap(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index, TDateTime raceStart,
+                     const std::function<void(const TTimedLap&)>& take) {
+    if (index.Size() != static_cast<qint64>(list.size()))
+        return ForEachTimedLap(grid, list, TTimeListIndex(list), raceStart, take);
+    for (int c = 1; c <= LastLapColumn(grid); ++c) {
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            const QString& s = grid.Cell(c, r);
+            if (s.isEmpty())
+                continue;
+            if (const auto x = LapDuration(list, index.Nth(s, c), index.Nth(s, static_cast<qint64>(c) - 1), raceStart))
+                take({s, c, *x, r});
+        }
+    }
+}
+
+std::vector<TTimedLap> TimedLaps(const TStringGrid& grid, const TTimeList& list, TDateTime raceStart) {
+    std::vector<TTimedLap> laps;
+    ForEachTimedLap(grid, list, TTimeListIndex(list), raceStart, [&laps](const TTimedLap& lap) { laps.push_back(lap); });
+    return laps;
 }
 
 void TTimeListIndex::Build(const TTimeList& list) {
@@ -290,52 +343,9 @@ qint64 TTimeListIndex::Nth(const QString& text, qint64 c) const {
     return (*it)[static_cast<size_t>(c - 1)];
 }
 
-const std::vector<qint64>* TTimeListIndex::Positions(const QString& text) const {
-    const auto it = positions_.constFind(text);
-    return it == positions_.cend() ? nullptr : &*it;
-}
-
 qint64 TTimeListIndex::Last(const QString& text) const {
     const auto it = positions_.constFind(text);
     return it == positions_.cend() ? -1 : it->back();
-}
-
-std::optional<TDateTime> LapDuration(const QString& startNumber, qint64 lap, const TTimeList& list,
-                                     const TTimeListIndex& index, TDateTime raceStart) {
-    // One look-up finds both entries: the lap-th of the rider and the one before it.
-    const std::vector<qint64>* positions = index.Positions(startNumber);
-    if (!positions || lap < 1 || lap > static_cast<qint64>(positions->size()))
-        return std::nullopt;
-    const qint64 k = (*positions)[static_cast<size_t>(lap - 1)];
-    const qint64 p = lap >= 2 ? (*positions)[static_cast<size_t>(lap - 2)] : -1;
-    // An entry without record has no time, so neither has the lap that ends or starts with it.
-    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
-        return std::nullopt;
-    return GetPassTime(list, k) - (p >= 0 ? GetPassTime(list, p) : raceStart);
-}
-
-void ForEachChartLapTime(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
-                         TDateTime raceStart, const std::function<void(const TLapTime&)>& take) {
-    if (index.Size() != static_cast<qint64>(list.size()))
-        return ForEachChartLapTime(grid, list, TTimeListIndex(list), raceStart, take);
-    const int resultCol = FindColumn(grid, kResultHeader);
-    const int lastLap = resultCol != 0 ? resultCol - 1 : grid.ColCount() - 1;
-    for (int c = 1; c <= lastLap; ++c) {
-        for (int r = 1; r < grid.RowCount(); ++r) {
-            const QString& s = grid.Cell(c, r);
-            if (s.isEmpty())
-                continue;
-            if (const std::optional<TDateTime> x = LapDuration(s, c, list, index, raceStart))
-                take({s, c, r, *x});
-        }
-    }
-}
-
-std::vector<TLapTime> ChartLapTimes(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
-                                    TDateTime raceStart) {
-    std::vector<TLapTime> laps;
-    ForEachChartLapTime(grid, list, index, raceStart, [&laps](const TLapTime& lap) { laps.push_back(lap); });
-    return laps;
 }
 
 TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list, TDateTime raceStart,
@@ -381,7 +391,7 @@ void TRaceTiming::SwitchOff(const TLineSource& passingList) {
 QString TRaceTiming::ClockText() const {
     if (!RaceStarted(RaceStart))
         return kClockAtZero;
-    return FormatRaceClock(clock_.Now() - RaceStart, locale_);
+    return FormatTimeOfDay(clock_.Now() - RaceStart, locale_);
 }
 
 TTimingLabels TRaceTiming::ResetFastestLap() {
@@ -406,27 +416,31 @@ void TRaceTiming::AddFlagRecord(qint32 lineIndex) {
 
 TTimingLabels TRaceTiming::TimeLivePassing(const QString& startNumber, qint32 lineIndex, qint32 lapColumn,
                                            TDateTime t) {
-    // A new race begun while registration ran has no start yet: its clock starts with its first passing
-    // rather than counting the time of day.
-    if (!RaceStarted(RaceStart)) {
-        RaceStart = t;
-        FastestLap = RaceStart;
-    }
-    const TDateTime e = LapTimeOf(startNumber, lineIndex, lapColumn, t);
+    const std::optional<TDateTime> e = LapTimeOf(startNumber, lineIndex, lapColumn, t);
     TTimingLabels labels;
-    if (e > 0 && e < FastestLap) {
-        FastestLap = e;
-        labels.FastestLap = QString::number(lapColumn) + QStringLiteral(" in ") + FormatLapTime(e, locale_);
+    if (!e) {
+        labels.LapTime = QString();
+        return labels;
+    }
+    if (*e > 0 && *e < FastestLap) {
+        FastestLap = *e;
+        labels.FastestLap = QString::number(lapColumn) + QStringLiteral(" in ") + FormatLapTime(*e, locale_);
         labels.FastestBy = startNumber;
     }
-    labels.LapTime = startNumber + QStringLiteral(": ") + FormatLapTime(e, locale_);
+    labels.LapTime = startNumber + QStringLiteral(": ") + FormatLapTime(*e, locale_);
     return labels;
 }
 
-TDateTime TRaceTiming::LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t) {
+std::optional<TDateTime> TRaceTiming::LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn,
+                                                TDateTime t) {
     const qint64 k = LastEntryOf(TimeList, startNumber);
     if (k < 0) {
         AppendRecord(startNumber, lineIndex, t, lapColumn);
+        // A new race begun while registration ran has no start: the passing is kept with its time, but the lap
+        // it ends has no known beginning. Taking the first passing as the start would make the next rider's
+        // first lap a few seconds long, a fastest lap no real lap could beat.
+        if (!RaceStarted(RaceStart))
+            return std::nullopt;
         return t - RaceStart;
     }
     const auto& last = TimeList[static_cast<size_t>(k)].Record;

@@ -23,6 +23,21 @@ bool PutTimeRecord(TTimeList& list, qint64 index, qint32 lineIndex, TDateTime ti
 void FreeTimeRecords(TTimeList& list);
 // PassTime of entry `index`; 0 (no time) outside the list and for an entry without record.
 TDateTime GetPassTime(const TTimeList& list, qint64 index);
+// The time of a rider's lap from the rider's entry `k` that ends it and the entry `p` before it (-1: the
+// rider's first lap, which is timed from the race start). Nothing when either entry is missing or has no record,
+// and for a first lap while the race has no start.
+std::optional<TDateTime> LapDuration(const TTimeList& list, qint64 k, qint64 p, TDateTime raceStart);
+
+// One lap with a time: the lap-th passing of the rider against the rider's passing before it.
+struct TTimedLap {
+    QString StartNumber;
+    int Lap = 0;
+    TDateTime Duration = 0;
+    int Row = 0; // the position row of its chart cell
+};
+// Every lap cell of the chart that has a lap time, lap by lap and within a lap by position, as the readout of
+// each cell would find it.
+std::vector<TTimedLap> TimedLaps(const TStringGrid& grid, const TTimeList& list, TDateTime raceStart);
 
 // Brings the time list back in step with an edited passing list after registration: a corrected start number
 // keeps its time, a line without an entry gets one (a record of `now`, its own line, lap 0, unless another
@@ -61,11 +76,12 @@ public:
     TTimingLabels NewRace();
     // A flag line was appended at `lineIndex`; recorded whether or not registration is on.
     void AddFlagRecord(qint32 lineIndex);
-    // The timing step of a placed passing with registration on.
+    // The timing step of a placed passing with registration on. A rider's first timed passing while the race has
+    // no start is recorded but has no lap time: the readout is cleared and the fastest lap stays.
     TTimingLabels TimeLivePassing(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
 
 private:
-    TDateTime LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
+    std::optional<TDateTime> LapTimeOf(const QString& startNumber, qint32 lineIndex, qint32 lapColumn, TDateTime t);
     void AppendRecord(const QString& text, qint32 lineIndex, TDateTime t, qint32 lap);
 
     const TClock& clock_;
@@ -105,35 +121,25 @@ public:
     qint64 Nth(const QString& text, qint64 c) const;
     // Position of the last entry of `text`, or -1 when it has none.
     qint64 Last(const QString& text) const;
-    // Positions of every entry of `text`, ascending; null when it has none.
-    const std::vector<qint64>* Positions(const QString& text) const;
 
 private:
     QHash<QString, std::vector<qint64>> positions_; // ascending
     qint64 size_ = 0;
 };
 
-// The time of lap `lap` of the rider whose time-list text is exactly `startNumber`: the rider's lap-th entry against
-// the entry before it, or against the race start for lap 1. Nothing when either entry is missing or has no record,
-// or the race has no start. The cell readout and the tool's lap-time list both answer with this one rule.
-std::optional<TDateTime> LapDuration(const QString& startNumber, qint64 lap, const TTimeList& list,
-                                     const TTimeListIndex& index, TDateTime raceStart);
-
-// A lap cell of the chart with a known lap time.
-struct TLapTime {
-    QString StartNumber;
-    int Lap = 0; // the cell's column
-    int Row = 0; // and row
-    TDateTime Duration = 0;
-};
-
-// Every non-empty lap cell (the columns left of "Uitslag") that has a lap time, column by column, each top-down.
-// An index whose Size differs from the list's is not trusted, as with ShowCellTime.
-std::vector<TLapTime> ChartLapTimes(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
-                                    TDateTime raceStart);
-// The same lap times handed to `take` one by one, for a list too long to hold.
-void ForEachChartLapTime(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index,
-                         TDateTime raceStart, const std::function<void(const TLapTime&)>& take);
+// Lap `lap` of `startNumber` as the readout takes it: the rider's lap-th time-list entry (exact text) less the one
+// before it, or less the race start for lap 1. Nothing when either entry is missing or has no record, or the race
+// has no start. `index` must be current for `list`.
+std::optional<TDateTime> RiderLapTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                      qint64 lap, TDateTime raceStart);
+// From the race start to the last time-list entry of `startNumber` (exact text); nothing without such an entry, a
+// record on it, or a race start.
+std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                       TDateTime raceStart);
+// The timed laps of TimedLaps handed to `take` one by one, with an index of `list` kept by the caller (one of another
+// size is not trusted): a race of a million passings needs no list of them.
+void ForEachTimedLap(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index, TDateTime raceStart,
+                     const std::function<void(const TTimedLap&)>& take);
 
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
 // for an "Uitslag" cell the rider's time from the start to the last timed passing.

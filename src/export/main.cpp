@@ -1,4 +1,5 @@
 // kalvitor-export: the lap chart, result, lap times or printout of a race file, without a window.
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include "FileSync.h"
 #include "PassingList.h"
 #include "PrintJob.h"
 #include "ProgramInfo.h"
@@ -16,6 +18,7 @@
 #include "Settings.h"
 #include "TextMeasure.h"
 #include "TimeFormat.h"
+#include "Timing.h"
 #include "Win1252.h"
 
 namespace {
@@ -132,9 +135,26 @@ TParse ParseArguments(const QStringList& args) {
     return {options, {}};
 }
 
+// The first error writing to standard output, kept for the message at the end.
+int outputError = 0;
+
 void WriteOut(const QString& text) {
     const QByteArray bytes = EncodeWin1252(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+            static_cast<size_t>(bytes.size()) &&
+        outputError == 0)
+        outputError = errno;
+}
+
+// Standard output is buffered: a full disk or a closed pipe may only show when the buffer goes out, so the exit
+// status waits for that.
+int FinishOutput() {
+    if (std::fflush(stdout) != 0 && outputError == 0)
+        outputError = errno;
+    if (!std::ferror(stdout) && outputError == 0)
+        return 0;
+    return FileError(QStringLiteral("kan niet naar standaarduitvoer schrijven: %1")
+                         .arg(SystemErrorText(outputError != 0 ? outputError : EIO)));
 }
 
 QString FileMessage(const TFileOutcome& outcome) {
@@ -151,7 +171,7 @@ constexpr qsizetype kPieceLength = 64 * 1024;
 // out.
 void WriteLapTimes(const TRace& race, const QLocale& locale) {
     QString piece;
-    race.ForEachLapTime([&](const TLapTime& lap) {
+    race.ForEachLapTime([&](const TTimedLap& lap) {
         const QString lapTime = FormatLapTime(lap.Duration, locale);
         if (lapTime.isEmpty())
             return;
@@ -193,7 +213,7 @@ int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& p
     if (outcome.End != TPrintJobEnd::Printed)
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));
-    return 0;
+    return FinishOutput();
 }
 } // namespace
 
@@ -207,7 +227,7 @@ int main(int argc, char** argv) {
     const TOptions& options = *parse.options;
     if (options.help) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return FinishOutput();
     }
     if (options.version) {
         std::fputs(VersionText(QStringLiteral("kalvitor-export")).toLocal8Bit().constData(), stdout);
@@ -241,13 +261,13 @@ int main(int argc, char** argv) {
     switch (options.output) {
     case TOutput::Chart:
         race.WriteCopyText(TCopyContent::WholeChart, WriteOut);
-        return 0;
+        return FinishOutput();
     case TOutput::Result:
         race.WriteCopyText(TCopyContent::Result, WriteOut);
-        return 0;
+        return FinishOutput();
     case TOutput::LapTimes:
         WriteLapTimes(race, locale);
-        return 0;
+        return FinishOutput();
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);
     }

@@ -1,17 +1,17 @@
 #include "QtPrinterDevice.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
 #include <QPrinter>
-#include <QTemporaryFile>
+
+#include "FileSync.h"
 
 namespace {
 QString NoPrinterMessage() {
@@ -61,15 +61,14 @@ bool TQtPrinterDevice::BeginDoc() {
     if (!printer_.isValid())
         return Fail(NoPrinterMessage());
     pdfTarget_.clear();
-    pdfTemporary_.clear();
     // A preview writes no file, even over a PDF printer: its pages stay in memory.
     if (target_ == TTarget::Printer && printer_.outputFormat() == QPrinter::PdfFormat) {
         pdfTarget_ = printer_.outputFileName();
         if (pdfTarget_.isEmpty())
             return Fail(QStringLiteral("Fout: er is geen printer of PDF-bestand gekozen. Kies er een met "
                                        "\"Printer instellen ...\"."));
-        // Reserving the file now reports an unwritable folder before the operator is asked anything.
-        if (!ReserveTemporaryPdf())
+        // Reports an unwritable folder before the operator is asked anything.
+        if (!CheckPdfFolder())
             return false;
     }
     open_ = true;
@@ -77,16 +76,15 @@ bool TQtPrinterDevice::BeginDoc() {
     return true;
 }
 
-bool TQtPrinterDevice::ReserveTemporaryPdf() {
-    const QFileInfo target(pdfTarget_);
-    // Beside the target, so the final rename stays on one file system and replaces it in one step.
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX.pdf"));
-    reserved.setAutoRemove(false);
-    if (!reserved.open())
-        return Fail(PdfWriteMessage(pdfTarget_, reserved.errorString()));
-    pdfTemporary_ = reserved.fileName();
-    return true;
+bool TQtPrinterDevice::CheckPdfFolder() {
+    const TFileWrite probe = ProbeFolder(QFileInfo(pdfTarget_).absolutePath());
+    return probe ? true : Fail(PdfWriteMessage(pdfTarget_, probe.Reason));
+}
+
+QPagedPaintDevice& TQtPrinterDevice::PaintTarget() {
+    if (pdfWriter_)
+        return *pdfWriter_;
+    return printer_;
 }
 
 bool TQtPrinterDevice::StartPainting() {
@@ -94,12 +92,20 @@ bool TQtPrinterDevice::StartPainting() {
         return true;
     if (!open_ || failed_)
         return false;
-    if (!pdfTemporary_.isEmpty())
-        printer_.setOutputFileName(pdfTemporary_);
+    if (!pdfTarget_.isEmpty()) {
+        pdfBuffer_ = std::make_unique<QBuffer>();
+        pdfBuffer_->open(QIODevice::WriteOnly);
+        pdfWriter_ = std::make_unique<QPdfWriter>(pdfBuffer_.get());
+        pdfWriter_->setPdfVersion(printer_.pdfVersion());
+        pdfWriter_->setResolution(printer_.resolution());
+        pdfWriter_->setPageLayout(printer_.pageLayout());
+        pdfWriter_->setCreator(printer_.creator());
+        pdfWriter_->setTitle(printer_.docName());
+    }
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(&printer_)) {
-        painter_.reset();
-        RestoreOutputFileName();
+    if (!painter_->begin(&PaintTarget())) {
+        StopPainting();
+        DiscardPdf();
         failed_ = true;
         return Fail(QStringLiteral("Fout: de printer kan niet beginnen met afdrukken."));
     }
@@ -109,12 +115,6 @@ bool TQtPrinterDevice::StartPainting() {
 
 void TQtPrinterDevice::StopPainting() {
     painter_.reset();
-    RestoreOutputFileName();
-}
-
-void TQtPrinterDevice::RestoreOutputFileName() {
-    if (!pdfTemporary_.isEmpty() && printer_.outputFileName() != pdfTarget_)
-        printer_.setOutputFileName(pdfTarget_);
 }
 
 void TQtPrinterDevice::ApplyFontAndBrush() {
@@ -131,43 +131,30 @@ bool TQtPrinterDevice::EndDoc() {
         ok = Fail(QStringLiteral("Fout: het afdrukken kon niet worden afgerond."));
     StopPainting();
     open_ = false;
-    if (pdfTemporary_.isEmpty())
+    if (pdfTarget_.isEmpty())
         return ok;
-    if (ok)
-        return FinishPdf();
+    ok = ok && FinishPdf();
     DiscardPdf();
-    return false;
+    return ok;
 }
 
 bool TQtPrinterDevice::FinishPdf() {
-    // A temporary file is private to its owner; the finished PDF gets what a file of that name has or would get.
-    const QFileInfo target(pdfTarget_);
-    const QFileDevice::Permissions permissions = target.exists() ? target.permissions()
-                                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                       QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(pdfTemporary_, permissions);
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(pdfTemporary_).toStdString(), QFile::encodeName(pdfTarget_).toStdString(),
-                            error);
-    if (error) {
-        DiscardPdf();
-        return Fail(PdfWriteMessage(pdfTarget_, QString::fromStdString(error.message())));
-    }
-    pdfTemporary_.clear();
-    return true;
+    if (!pdfBuffer_)
+        return Fail(PdfWriteMessage(pdfTarget_, QStringLiteral("er is niets getekend")));
+    const TFileWrite written = WriteFileDurably(pdfTarget_, pdfBuffer_->data());
+    return written ? true : Fail(PdfWriteMessage(pdfTarget_, written.Reason));
 }
 
 void TQtPrinterDevice::DiscardPdf() {
-    if (!pdfTemporary_.isEmpty())
-        QFile::remove(pdfTemporary_);
-    pdfTemporary_.clear();
+    pdfWriter_.reset();
+    pdfBuffer_.reset();
 }
 
 void TQtPrinterDevice::AbortDoc() {
     if (painter_) {
         // A printer that cannot take back a begun job may still print what was drawn; a PDF is simply dropped.
-        printer_.abort();
+        if (!pdfWriter_)
+            printer_.abort();
         painter_->end();
     }
     StopPainting();
@@ -181,7 +168,7 @@ bool TQtPrinterDevice::NewPage() {
         return Fail(QStringLiteral("Fout: er is geen document om af te drukken."));
     if (!StartPainting())
         return false;
-    if (!printer_.newPage())
+    if (!PaintTarget().newPage())
         return Fail(QStringLiteral("Fout: de printer kan geen nieuwe pagina beginnen."));
     return true;
 }

@@ -9,7 +9,10 @@
 #include "PrintJob.h"
 #include "PrinterDevice.h"
 
+class QBuffer;
+class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 
 // The print engine's printer over a QPrinter: any printer the desktop offers, or a PDF file (PdfFormat). Device
@@ -17,8 +20,8 @@ class QPrinter;
 //
 // The painter is started at the first drawing call, not at BeginDoc: a job that is counted and then discarded
 // (the operator answers No, or the orientation is changed before anything is drawn) never reaches the printer,
-// because a Qt print engine cannot take back a document it has begun. A PDF is written under a temporary name and
-// only takes its own name when the document ends, so a discarded or failed job leaves an earlier file whole.
+// because a Qt print engine cannot take back a document it has begun. A PDF is drawn in memory and only written,
+// durably and in one piece, when the document ends, so a discarded or failed job leaves an earlier file whole.
 //
 // For a print preview (QPrintPreviewWidget's paintRequested), the printer draws into the preview's pages instead:
 // nothing reaches a printer or a file, and no PDF name is needed.
@@ -60,10 +63,10 @@ private:
     bool Fail(const QString& message);
     bool StartPainting();
     void StopPainting();
-    bool ReserveTemporaryPdf();
-    void RestoreOutputFileName();
+    bool CheckPdfFolder();
     bool FinishPdf();
     void DiscardPdf();
+    QPagedPaintDevice& PaintTarget();
     void ApplyFontAndBrush();
 
     QPrinter& printer_;
@@ -75,8 +78,9 @@ private:
     QFont font_;
     quint32 fontColor_ = 0;
     quint32 brushColor_ = 0xFFFFFF; // a fresh printer canvas has a white brush
-    QString pdfTarget_;             // the name the operator chose
-    QString pdfTemporary_;          // where the open document is written
+    QString pdfTarget_;             // the name the operator chose; empty for a real printer
+    std::unique_ptr<QBuffer> pdfBuffer_;
+    std::unique_ptr<QPdfWriter> pdfWriter_; // draws the PDF into pdfBuffer_ with the printer's page layout
 };
 
 // A settings colour as a printer draws it: explicit colours as they are; a system colour (top bit set) has no

@@ -2,6 +2,7 @@
 #include "Clipboard.h"
 #include "CopyVraag.h"
 #include "Instellen.h"
+#include "LayoutCheck.h"
 #include "StringGrid.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ private slots:
     void copyDialogLayout() {
         TCopyData dialog;
         QCOMPARE(dialog.windowTitle(), QString("Kopieer gegevens"));
-        QCOMPARE(dialog.size(), QSize(194, 128));
+        QVERIFY(dialog.width() >= 194 && dialog.height() >= 128);
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QCOMPARE(dialog.property("helpContext").toInt(), 40);
         QCOMPARE(dialog.font().family(), QString("MS Sans Serif"));
@@ -80,6 +81,37 @@ private slots:
         for (QWidget* w : {static_cast<QWidget*>(dialog.Label1), static_cast<QWidget*>(dialog.RadioGroup1),
                            static_cast<QWidget*>(dialog.Button1), static_cast<QWidget*>(dialog.Button2)})
             QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        VERIFY_TEXTS_WHOLE(&dialog);
+        // The choices and the buttons stay in the middle as the dialog grows.
+        const auto offCentre = [&dialog](const QWidget* first, const QWidget* last) {
+            return qAbs(first->x() - (dialog.width() - last->geometry().right() - 1));
+        };
+        QVERIFY(offCentre(dialog.RadioGroup1, dialog.RadioGroup1) <= 1);
+        QVERIFY(offCentre(dialog.Button1, dialog.Button2) <= 1);
+    }
+
+    // With a font in which every text fits, the dialogs are exactly as designed.
+    void dialogsAreAsDesignedWhereTheFontFits() {
+        QFont narrow(QStringLiteral("DejaVu Sans"));
+        narrow.setPixelSize(8);
+        TCopyData copy;
+        copy.setFont(narrow);
+        QCOMPARE(copy.size(), QSize(194, 128));
+        QCOMPARE(copy.Label1->geometry(), QRect(6, 8, 184, 13));
+        QCOMPARE(copy.RadioGroup1->geometry(), QRect(8, 26, 178, 62));
+        QCOMPARE(copy.Item(0)->geometry(), QRect(10, 10, 160, 18));
+        QCOMPARE(copy.Item(1)->geometry(), QRect(10, 32, 160, 18));
+        QCOMPARE(copy.Button1->geometry(), QRect(17, 96, 75, 25));
+        QCOMPARE(copy.Button2->geometry(), QRect(102, 96, 75, 25));
+
+        TInstel length;
+        length.setFont(narrow);
+        QCOMPARE(length.size(), QSize(263, 78));
+        QCOMPARE(length.Label1->pos(), QPoint(28, 16));
+        QCOMPARE(length.Edit1->geometry(), QRect(140, 12, 69, 21));
+        QCOMPARE(length.Label2->pos(), QPoint(216, 16));
+        QCOMPARE(length.Button1->geometry(), QRect(54, 44, 75, 25));
+        QCOMPARE(length.Button2->geometry(), QRect(134, 44, 75, 25));
     }
 
     void copyDialogCancelAndCloseGiveMinusOne() {
@@ -175,17 +207,20 @@ private slots:
         QCOMPARE(dialog.font().pixelSize(), 11);
         QCOMPARE(dialog.Label1->text(), QString("Lengte van het circuit:"));
         QCOMPARE(dialog.Label1->pos(), QPoint(28, 16));
-        QCOMPARE(dialog.Edit1->geometry(), QRect(140, 12, 69, 21));
+        QCOMPARE(dialog.Edit1->y(), 12);
+        QCOMPARE(dialog.Edit1->size(), QSize(69, 21));
         QCOMPARE(dialog.Edit1->maxLength(), 5);
         QCOMPARE(dialog.Label2->text(), QString("meter"));
-        QCOMPARE(dialog.Label2->pos(), QPoint(216, 16));
         QCOMPARE(dialog.Button1->text(), QString("Ok"));
-        QCOMPARE(dialog.Button1->geometry(), QRect(54, 44, 75, 25));
+        QCOMPARE(dialog.Button1->size(), QSize(75, 25));
         QCOMPARE(dialog.Button2->text(), QString("Annuleren"));
-        QCOMPARE(dialog.Button2->geometry(), QRect(134, 44, 75, 25));
-        // The label must end before the field starts.
+        QCOMPARE(dialog.Button2->size(), QSize(75, 25));
+        // The label ends before the field starts, "meter" follows the field, and the window holds them all.
         QVERIFY(dialog.Label1->geometry().right() < dialog.Edit1->x());
-        QVERIFY(dialog.rect().contains(dialog.Button2->geometry()));
+        QVERIFY(dialog.Edit1->geometry().right() < dialog.Label2->x());
+        QVERIFY(dialog.width() >= 263 && dialog.height() >= 78);
+        QCOMPARE(dialog.minimumSize(), dialog.size());
+        VERIFY_TEXTS_WHOLE(&dialog);
     }
 
     void circuitLengthOkStoresWholeNumbers() {

@@ -1,10 +1,16 @@
 #include "AppTestSupport.h"
 
+#include "FileDialogs.h"
+#include "LayoutCheck.h"
+#include "Translation.h"
+
 #include "About_.h"
 #include "ChartView.h"
 #include "Panels.h"
 #include "TimingStrip.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,7 +31,9 @@ private slots:
 
     void startsAsLaidOut() {
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
-        QCOMPARE(fx->form->size(), QSize(712, 491));
+        // The design size, or wider where the fonts need more room; every text whole, nothing overlapping.
+        QCOMPARE(fx->form->size(), QSize(712, 491).expandedTo(fx->form->minimumSizeHint()));
+        VERIFY_TEXTS_WHOLE(fx->form.get());
         QCOMPARE(fx->Race().CircuitLength(), 1100);
         QCOMPARE(fx->form->SelectedCell().Col, 1);
         QCOMPARE(fx->form->SelectedCell().Row, 1);
@@ -180,6 +188,57 @@ private slots:
         QCOMPARE(fx->Memo1()->height(), 244);
     }
 
+    // Qt's own parts speak Dutch: the buttons of a question and the file dialogs.
+    void questionsAndFileDialogsAreDutch() {
+        QVERIFY(InstallQtDutchTranslation());
+        MessageBoxes::SetTestMode(false);
+        fx->TypeLine("12");
+        QStringList buttons;
+        QString question, caption;
+        AnswerNextDialog([&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            QVERIFY(box);
+            question = box->text();
+            caption = box->windowTitle();
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            VERIFY_TEXTS_WHOLE(box);
+            box->button(QMessageBox::Cancel)->click();
+        });
+        fx->Trigger("Nieuw1");
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"&Ja", "&Nee", "Annuleren"}));
+        QCOMPARE(question, QString("Gegevens zijn nog niet bewaard, Bewaren ?"));
+        QCOMPARE(caption, QString("Kalvitor"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n")); // cancelled: the race stays
+
+        QString title, filters;
+        AnswerNextDialog([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files);
+            title = files->windowTitle();
+            filters = files->nameFilters().join(u'|');
+            files->reject();
+        });
+        fx->Memo1()->document()->setModified(false);
+        fx->Trigger("Openen1");
+        MessageBoxes::SetTestMode(true);
+        QCOMPARE(title, QString("Openen"));
+        QCOMPARE(filters, QString("Tekstbestand (*.txt)|Alle bestanden (*)"));
+    }
+
+    // A failed save shows the reason Qt gives, in Dutch as well.
+    void theReasonOfAFailedSaveIsDutch() {
+        QVERIFY(InstallQtDutchTranslation());
+        fx->TypeLine("12");
+        QVERIFY(QDir(fx->folder.path()).mkdir("blocked.txt"));
+        FileDialogs::SetNextFileName(fx->folder.filePath("blocked.txt"));
+        fx->Trigger("Bewaren1");
+        QVERIFY(!MessageBoxes::Shown().isEmpty());
+        QVERIFY2(MessageBoxes::Shown().last().contains("Bestandsnaam wijst naar een map"),
+                 qPrintable(MessageBoxes::Shown().last()));
+    }
+
     void aboutBoxShowsTheAuthorAndOpensLinks() {
         QList<QUrl> opened;
         TAbout::OpenUrl = [&opened](const QUrl& url) {
@@ -191,6 +250,7 @@ private slots:
             auto* about = qobject_cast<TAbout*>(dialog);
             QVERIFY(about);
             author = about->Label3->text();
+            VERIFY_TEXTS_WHOLE(about);
             QTest::mouseClick(about->Label4, Qt::LeftButton);
             QTest::mouseClick(about->Label5, Qt::LeftButton);
             QVERIFY(about->isVisible());

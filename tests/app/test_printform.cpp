@@ -1,5 +1,7 @@
 #include "Printform.h"
 
+#include "LayoutCheck.h"
+
 #include <functional>
 #include <memory>
 
@@ -202,7 +204,8 @@ private slots:
         MessageBoxes::SetTestMode(true);
         MessageBoxes::ClearShown();
         owner = std::make_unique<QWidget>();
-        owner->setGeometry(100, 80, 712, 491);
+        // Inside the screen, which at 144 dpi is only 533 pixels square.
+        owner->setGeometry(20, 40, 480, 400);
         owner->show();
         QVERIFY(QTest::qWaitForWindowActive(owner.get()));
         folder = std::make_unique<QTemporaryDir>();
@@ -225,8 +228,9 @@ private slots:
         MakeDialog();
         QCOMPARE(dialog->objectName(), QString("printen"));
         QCOMPARE(dialog->windowTitle(), QString("Printen"));
-        QCOMPARE(dialog->minimumSize(), QSize(330, 359));
-        QCOMPARE(dialog->maximumSize(), QSize(330, 359));
+        // A fixed size: the design's, or larger where the fonts need it (see laidOutAsDesignedWhereTheFontFits).
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QVERIFY(dialog->width() >= 330 && dialog->height() >= 359);
         QCOMPARE(dialog->property("helpContext").toInt(), 30);
         const QList<std::pair<QAbstractButton*, QString>> captions = {
             {dialog->RadioGroup2Item(0), "&Kalvitor + uitslagen"},
@@ -275,6 +279,47 @@ private slots:
         for (QWidget* child : dialog->findChildren<QWidget*>(QRegularExpression("^(?!qt_)")))
             if (child->parentWidget() && child->isWindow() == false)
                 QVERIFY2(child->parentWidget()->rect().contains(child->geometry()), qPrintable(child->objectName()));
+        // "&Print" and "&Annuleren" keep the right-hand corner.
+        QCOMPARE(dialog->width() - dialog->Button2->geometry().right() - 1, 8);
+        QCOMPARE(dialog->Button2->x() - dialog->Button1->geometry().right() - 1, 6);
+    }
+
+    // Shown in the font the machine has, every text is whole and nothing overlaps, the font memo included.
+    void showsEveryTextWhole() {
+        Show([this] { VERIFY_TEXTS_WHOLE(dialog.get()); });
+    }
+
+    // With a font in which every text fits, every control stands where it was designed.
+    void laidOutAsDesignedWhereTheFontFits() {
+        MakeDialog();
+        QFont narrow(QStringLiteral("DejaVu Sans"));
+        narrow.setPixelSize(8);
+        dialog->setFont(narrow);
+        QCOMPARE(dialog->size(), QSize(330, 359));
+        const QList<std::pair<QWidget*, QRect>> design = {{dialog->RadioGroup2, {8, 4, 314, 40}},
+                                                          {dialog->RadioGroup2Item(0), {10, 16, 146, 18}},
+                                                          {dialog->RadioGroup2Item(1), {160, 16, 146, 18}},
+                                                          {dialog->RadioGroup1, {8, 48, 106, 86}},
+                                                          {dialog->RadioGroup1Item(2), {10, 62, 90, 18}},
+                                                          {dialog->GroupBox1, {120, 48, 202, 86}},
+                                                          {dialog->Memo1, {8, 16, 186, 34}},
+                                                          {dialog->Button3, {8, 54, 186, 25}},
+                                                          {dialog->CheckBox6, {8, 140, 120, 20}},
+                                                          {dialog->Button5, {132, 138, 90, 23}},
+                                                          {dialog->CheckBox7, {8, 164, 200, 20}},
+                                                          {dialog->Label5, {8, 190, 196, 20}},
+                                                          {dialog->SpinEdit5, {206, 188, 52, 22}},
+                                                          {dialog->GroupBox3, {8, 214, 120, 112}},
+                                                          {dialog->Label4, {8, 87, 44, 20}},
+                                                          {dialog->SpinEdit4, {54, 86, 58, 22}},
+                                                          {dialog->GroupBox2, {134, 214, 188, 112}},
+                                                          {dialog->CheckBox3, {92, 34, 88, 18}},
+                                                          {dialog->Edit1, {8, 88, 172, 20}},
+                                                          {dialog->Button4, {8, 330, 124, 25}},
+                                                          {dialog->Button1, {166, 330, 75, 25}},
+                                                          {dialog->Button2, {247, 330, 75, 25}}};
+        for (const auto& [widget, rect] : design)
+            QCOMPARE(widget->geometry(), rect);
     }
 
     void firstUseDefaults() {

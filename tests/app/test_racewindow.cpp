@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "LayoutCheck.h"
+
 #include "ChartView.h"
 #include "FileDialogs.h"
 #include "RaceFiles.h"
@@ -49,11 +51,94 @@ private slots:
         QCOMPARE(Label("Label6")->text(), QString("2 in 1:01.500"));
         QCOMPARE(fx->Race().TimeList().size(), size_t(2));
         fx->form->Timer1Timer();
-        QCOMPARE(Label("Label2")->text(), QString("00:03:04"));
+        QCOMPARE(Label("Label2")->text(), QString("0:03:04"));
         // Switching off stops the clock and keeps its text.
         ClickRegistration();
         QVERIFY(!fx->Timer1()->isActive());
-        QCOMPARE(Label("Label2")->text(), QString("00:03:04"));
+        QCOMPARE(Label("Label2")->text(), QString("0:03:04"));
+    }
+
+    // A new race begun while registration runs has no start: passings are recorded with their times, the clock
+    // stays at zero, and a rider's first lap has no time, so no few-second "lap" becomes the fastest.
+    void aNewRaceDuringRegistrationTimesNoFirstLap() {
+        ClickRegistration();
+        fx->TypeLine("3");
+        fx->Memo1()->document()->setModified(false);
+        QVERIFY(fx->Trigger("Nieuw1"));
+        QVERIFY(fx->SpeedButton1()->isChecked());
+        QVERIFY(fx->Timer1()->isActive());
+        fx->clock.Advance(70 * kSecond);
+        fx->TypeLine("7");
+        fx->clock.Advance(5 * kSecond);
+        fx->TypeLine("8");
+        QCOMPARE(fx->Race().TimeList().size(), size_t(2));
+        QCOMPARE(Label("Label4")->text(), QString());
+        QCOMPARE(Label("Label6")->text(), QString());
+        QCOMPARE(Label("Label8")->text(), QString());
+        fx->form->Timer1Timer();
+        QCOMPARE(Label("Label2")->text(), QString("0:00:00"));
+        fx->clock.Advance(55 * kSecond);
+        fx->TypeLine("7");
+        QCOMPARE(Label("Label4")->text(), QString("7: 1:00.000"));
+        QCOMPARE(Label("Label6")->text(), QString("2 in 1:00.000"));
+        QCOMPARE(Label("Label8")->text(), QString("7"));
+        // No false start goes into the race file.
+        const QString path = fx->folder.filePath("heat");
+        FileDialogs::SetNextFileName(path);
+        QVERIFY(fx->Trigger("Bewaren1"));
+        QCOMPARE(FileBytes(path + ".tim").left(8), QByteArray(8, '\0'));
+    }
+
+    // The strip in the font the machine has, with the longest values it is laid out for: a clock just before
+    // midnight, the fastest lap in lap 999 by rider 9999, and an hour-long lap at a three-digit speed.
+    void theStripShowsItsLongestValuesWhole() {
+        const QString rider = QStringLiteral("9999");
+        // The rider's 998 laps so far, a minute apart, come in as a race brought back from the journal holds them.
+        const double earlier = fx->clock.Now();
+        TRecoveryState state{QString(rider + u'\n').repeated(998), {}, 0, 1100, {}};
+        for (int lap = 1; lap <= 998; ++lap)
+            state.TimeList.push_back({rider, TDataRec{earlier - (998 - lap) * 60 * kSecond, 0, lap - 1, lap}});
+        fx->Race().Restore(state);
+        QVERIFY(fx->Trigger("Kalvitormaken1"));
+        fx->Race().SetCircuitLength(999989);
+        ClickRegistration();
+        fx->clock.Advance(3599.999 * kSecond);
+        fx->TypeLine(rider);
+        QCOMPARE(Label("Label6")->text(), QString("999 in 59:59.999"));
+        QCOMPARE(Label("Label8")->text(), rider);
+        fx->clock.Advance((86399 - 3599.999) * kSecond);
+        fx->form->Timer1Timer();
+        QCOMPARE(Label("Label2")->text(), QString("23:59:59"));
+        QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton); // live off: selecting a cell reads it out
+        fx->StringGrid1()->SetCurrentCell(999, 1);
+        QCOMPARE(Label("Label4")->text(), QString("9999: 59:59.999 = 999,99 km/u"));
+
+        VERIFY_TEXTS_WHOLE(fx->form.get());
+        // The strip reads in its design order, left to right.
+        const QList<QWidget*> order = {fx->SpeedButton1(),
+                                       Label("Label2"),
+                                       Label("Label3"),
+                                       Label("Label4"),
+                                       Label("Label5"),
+                                       Label("Label6"),
+                                       Label("Label7"),
+                                       Label("Label8"),
+                                       fx->Panel2()->findChild<QToolButton*>("SpeedButton2")};
+        for (qsizetype i = 1; i < order.size(); ++i)
+            QVERIFY2(order[i - 1]->geometry().right() < order[i]->x(), qPrintable(order[i]->objectName()));
+        QVERIFY(fx->form->width() >= fx->form->minimumSizeHint().width());
+    }
+
+    // A start number longer than any the strip was laid out for widens the window rather than being cut.
+    void aLongerStartNumberWidensTheWindow() {
+        const int before = fx->form->width();
+        TTimingLabels labels;
+        labels.LapTime = QStringLiteral("Zijspan-Team-Noord-123: 1:02.345 = 63,52 km/u");
+        labels.FastestLap = QStringLiteral("12 in 1:02.345");
+        labels.FastestBy = QStringLiteral("Zijspan-Team-Noord-123");
+        fx->Panel2()->Show(labels);
+        QTRY_VERIFY(fx->form->width() > before);
+        VERIFY_TEXTS_WHOLE(fx->form.get());
     }
 
     void selectingACellShowsItsLapTimeAndSpeedOutsideLiveMode() {

@@ -1,5 +1,7 @@
 #include "Uistag.h"
 
+#include "LayoutCheck.h"
+
 #include <climits>
 #include <functional>
 #include <memory>
@@ -77,7 +79,9 @@ class UistagTest : public QObject {
 private slots:
     void init() {
         owner = std::make_unique<QWidget>();
-        owner->setGeometry(100, 80, 712, 491);
+        // Inside the screen, which at 144 dpi is only 533 pixels square: a dialog is never placed off the screen,
+        // so only there is it centred on its owner.
+        owner->setGeometry(20, 40, 480, 400);
         owner->show();
         QVERIFY(QTest::qWaitForWindowActive(owner.get()));
         dialog = new TUitslagInstel(owner.get());
@@ -86,8 +90,9 @@ private slots:
 
     void isLaidOutAsDesigned() {
         QCOMPARE(dialog->windowTitle(), QString("Uitslag bepalen"));
-        QCOMPARE(dialog->minimumSize(), QSize(320, 199));
-        QCOMPARE(dialog->maximumSize(), QSize(320, 199));
+        // A fixed size: the design's, or larger where the fonts need it (see laidOutAsDesignedWhereTheFontFits).
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QVERIFY(dialog->width() >= 320 && dialog->height() >= 199);
         QCOMPARE(dialog->font().family(), QString("MS Sans Serif"));
         QCOMPARE(dialog->font().pixelSize(), 11);
         QCOMPARE(dialog->property("helpContext").toInt(), 20);
@@ -126,6 +131,42 @@ private slots:
             QVERIFY2(child->parentWidget()->rect().contains(child->geometry()), qPrintable(child->objectName()));
     }
 
+    // With a font in which every text fits, every control stands where it was designed.
+    void laidOutAsDesignedWhereTheFontFits() {
+        QFont narrow(QStringLiteral("DejaVu Sans"));
+        narrow.setPixelSize(8);
+        dialog->setFont(narrow);
+        QCOMPARE(dialog->size(), QSize(320, 199));
+        const QList<std::pair<const char*, QRect>> design = {
+            {"GroupBox1", {4, 4, 312, 84}},   {"CheckBox2", {6, 8, 164, 20}},      {"CheckBox3", {172, 8, 136, 20}},
+            {"CheckBox1", {6, 32, 164, 20}},  {"CheckBox4", {172, 32, 136, 20}},   {"CheckBox5", {6, 56, 164, 20}},
+            {"Label4", {172, 56, 106, 20}},   {"SpeedButton1", {282, 55, 22, 22}}, {"GroupBox2", {4, 92, 312, 70}},
+            {"Label1", {6, 6, 300, 28}},      {"SpinEdit1", {6, 40, 48, 22}},      {"Label2", {58, 40, 128, 22}},
+            {"SpinEdit2", {188, 40, 40, 22}}, {"Label3", {232, 40, 60, 22}},       {"Button1", {78, 168, 75, 25}},
+            {"Button2", {167, 168, 75, 25}}};
+        for (const auto& [name, rect] : design)
+            QCOMPARE(Child<QWidget>(name)->geometry(), rect);
+    }
+
+    // The flag line's label in the font the machine has: a line number in the hundreds stays clear of the
+    // delete button, and so does the longest line number the dialog is laid out for.
+    void theFlagLabelStaysClearOfItsButton_data() {
+        QTest::addColumn<int>("flagLine");
+        QTest::newRow("line 148") << 147;
+        QTest::newRow("line 8888") << 8887;
+        QTest::newRow("line 123456") << 123455;
+    }
+    void theFlagLabelStaysClearOfItsButton() {
+        QFETCH(int, flagLine);
+        TSettingsRec settings = SettingsWith(3);
+        WhenShown(*dialog, [&] {
+            QCOMPARE(dialog->Label4->text(), QStringLiteral("Vlag gezet! Regel %1").arg(flagLine + 1));
+            VERIFY_TEXTS_WHOLE(dialog);
+            QVERIFY(dialog->Label4->geometry().right() < dialog->SpeedButton1->x());
+        });
+        dialog->Execute(flagLine, settings, chart);
+    }
+
     void showsTheFlagLine_data() {
         QTest::addColumn<int>("flagLine");
         QTest::addColumn<QString>("label");
@@ -145,7 +186,9 @@ private slots:
             QCOMPARE(dialog->CheckBox5->isEnabled(), !flagged);
             if (flagged)
                 QCOMPARE(dialog->Label4->text(), label);
-            QCOMPARE(dialog->frameGeometry().center(), owner->frameGeometry().center());
+            const QPoint offCentre = dialog->frameGeometry().center() - owner->frameGeometry().center();
+            QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1, "centred to the pixel");
+            VERIFY_TEXTS_WHOLE(dialog);
             Click(dialog->Button2);
         });
         QVERIFY(!dialog->Execute(flagLine, settings, chart));

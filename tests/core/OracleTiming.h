@@ -163,7 +163,8 @@ inline TReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTim
         if (count == c)
             k = i;
     }
-    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || !RaceStarted(raceStart))
+    // The first lap is timed from the race start, so it has no time while the race has none.
+    if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || (p < 0 && !RaceStarted(raceStart)))
         return Clear();
     const TDateTime x = OracleTiming::GetPassTime(list, k) - (p >= 0 ? OracleTiming::GetPassTime(list, p) : raceStart);
     return Set(ReadoutText(s, x, circuitLength, locale));

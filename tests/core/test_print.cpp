@@ -738,10 +738,12 @@ TEST(HeaderFileName, FolderAndFirstExtensionGo) {
         EXPECT_EQ(HeaderFileName(path), shown) << path.toStdString();
 }
 
-TEST(HeaderDateText, ShortDateAndLongTimeWithoutZone) {
+TEST(HeaderDateText, ShortDateAndTheClocksTimeOfDay) {
     EXPECT_EQ(HeaderDateText(Moment(), false, kDutch), "14-06-2001");
     EXPECT_EQ(HeaderDateText(Moment(), true, kDutch), "14-06-2001 10:32:05");
-    EXPECT_EQ(HeaderDateText(Moment(), true, QLocale(QLocale::English, QLocale::UnitedStates)), "6/14/01 10:32:05 AM");
+    EXPECT_EQ(HeaderDateText(Moment(), true, QLocale(QLocale::English, QLocale::UnitedStates)), "6/14/01 10:32:05");
+    const TDateTime morning = DateTimeFromQDateTime(QDateTime(QDate(2001, 6, 14), QTime(9, 5, 3)));
+    EXPECT_EQ(HeaderDateText(morning, true, kDutch), "14-06-2001 9:05:03"); // the race clock's shape
     EXPECT_EQ(HeaderDateText(std::nan(""), true, kDutch), "");
 }
 

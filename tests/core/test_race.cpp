@@ -284,7 +284,7 @@ TEST(Race, RegistrationTimesConfirmedLinesAndAlignsWhenSwitchedOff) {
     confirmed = fx.Type("7");
     ASSERT_TRUE(confirmed && confirmed->Timing);
     EXPECT_EQ(confirmed->Timing->FastestLap, QString("2 in 1:01.500"));
-    EXPECT_EQ(fx.race.ClockText(), QString("00:03:04"));
+    EXPECT_EQ(fx.race.ClockText(), QString("0:03:04"));
     // A start number corrected in the list keeps its time once registration goes off.
     fx.passingList.SetText("7\n8\n");
     EXPECT_EQ(fx.race.SwitchRegistration(false).Clock, std::nullopt);
@@ -396,8 +396,8 @@ TEST(Race, LapTimesAgreeWithTheReadoutCellByCell) {
         }
         fx.race.SetLiveMode(false);
         fx.race.Rebuild(fx.settings);
-        std::map<std::pair<int, int>, TLapTime> lapTimes;
-        for (const TLapTime& lap : fx.race.LapTimes())
+        std::map<std::pair<int, int>, TTimedLap> lapTimes;
+        for (const TTimedLap& lap : fx.race.LapTimes())
             lapTimes[{lap.Lap, lap.Row}] = lap;
         const TStringGrid& grid = fx.race.Grid();
         const int result = FindColumn(grid, kResultHeader);

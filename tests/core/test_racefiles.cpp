@@ -105,6 +105,8 @@ std::string FaultName(TFileFault fault) {
         return "remove";
     case TFileFault::NameClash:
         return "name-clash";
+    case TFileFault::SetAside:
+        return "set-aside";
     }
     return "?";
 }
@@ -546,6 +548,53 @@ TEST(WriteRaceFile, FailedPassingFileWritesNothingAndKeepsTheOld) {
     EXPECT_EQ(FileBytes(dir.filePath("folder.tmn")), QByteArray("old names"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("folder.tim")));
     EXPECT_EQ(FileBytes(dir.filePath("plain")), QByteArray("a file"));
+}
+
+// A companion that failed to read holds times this program could not show; a save moves it out of the way
+// instead of writing over it or removing it.
+TEST(WriteRaceFile, UnreadableCompanionIsSetAsideNotDestroyed) {
+    for (const bool withTimes : {true, false}) {
+        SCOPED_TRACE(withTimes ? "with times" : "without times");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("race.txt");
+        PutFile(path, "12\r\n7\r\n");
+        PutFile(dir.filePath("race.tmn"), "12\r\n7\r\n");
+        PutFile(dir.filePath("race.tim"), "cut short"); // ends inside the 12-byte head
+        PutFile(dir.filePath("race-onleesbaar.tim"), "set aside before");
+        const TRaceRead read = ReadRaceFile(path);
+        ASSERT_EQ(read.TimeRecordsFile.Fault, TFileFault::CutShort);
+        const QStringList unread = UnreadCompanions(read);
+        EXPECT_EQ(unread, QStringList({dir.filePath("race.tim")}));
+
+        const TRaceWrite written =
+            WriteRaceFile(path, "12\n7\n", withTimes ? kThreeEntries : TTimeList{}, 45123.25, 1100, unread);
+        EXPECT_TRUE(written.Complete());
+        ASSERT_EQ(written.SetAside.size(), 1u);
+        EXPECT_EQ(written.SetAside[0].From, dir.filePath("race.tim"));
+        EXPECT_EQ(written.SetAside[0].To, dir.filePath("race-onleesbaar-2.tim"));
+        EXPECT_EQ(FileBytes(dir.filePath("race-onleesbaar-2.tim")), QByteArray("cut short"));
+        EXPECT_EQ(FileBytes(dir.filePath("race-onleesbaar.tim")), QByteArray("set aside before"));
+        // The readable companion is replaced or removed as always.
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("race.tmn")), withTimes);
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("race.tim")), withTimes);
+        if (withTimes) {
+            EXPECT_EQ(FileBytes(dir.filePath("race.tim")), kThreeEntriesTim);
+        }
+    }
+}
+
+TEST(UnreadCompanions, AnUnreadableNamesFileTakesItsTimeFileAlong) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("race.txt");
+    PutFile(path, "12\r\n");
+    PutBlockingFolder(dir.filePath("race.tmn"));
+    EXPECT_EQ(UnreadCompanions(ReadRaceFile(path)), QStringList({dir.filePath("race.tmn")}));
+    PutFile(dir.filePath("race.tim"), kThreeEntriesTim);
+    EXPECT_EQ(UnreadCompanions(ReadRaceFile(path)), QStringList({dir.filePath("race.tmn"), dir.filePath("race.tim")}));
+    // A race whose companions read well has none.
+    QTemporaryDir other;
+    ASSERT_TRUE(WriteRaceFile(other.filePath("race.txt"), "12\n", kThreeEntries, 1, 1100).Ok());
+    EXPECT_TRUE(UnreadCompanions(ReadRaceFile(other.filePath("race.txt"))).isEmpty());
 }
 
 #ifdef Q_OS_UNIX

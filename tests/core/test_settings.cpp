@@ -217,7 +217,16 @@ TEST(SettingsRecord, ScreenFontIsClampedOnlyWhenApplied) {
         quint8 style;
         qint32 appliedSize;
         quint8 appliedStyle;
-    } cases[] = {{0, 0xFF, 1, 0x0F}, {10000, 0x10, 200, 0}, {-7, fsBold, 1, fsBold}, {12, 0x0A, 12, 0x0A}};
+    } cases[] = {{0, 0xFF, 6, 0x0F},
+                 {10000, 0x10, 72, 0},
+                 {-7, fsBold, 6, fsBold},
+                 {12, 0x0A, 12, 0x0A},
+                 {5, 0, 6, 0},
+                 {6, 0, 6, 0},
+                 {72, 0, 72, 0},
+                 {73, 0, 72, 0},
+                 {std::numeric_limits<qint32>::min(), 0, 6, 0},
+                 {std::numeric_limits<qint32>::max(), 0, 72, 0}};
     for (const auto& c : cases) {
         TSettingsRec rec;
         rec.ScreenFontSize = c.size;

@@ -70,42 +70,28 @@ TEST(TimeSeparator, TakenFromTheLocale) {
     EXPECT_EQ(Str(FormatLapTime(Lap(2, 3, 120), QLocale(QLocale::Finnish, QLocale::Finland))), "2.03.120");
 }
 
-TEST(LongTimeFormat, NeverHoldsATimeZone) {
+TEST(FormatTimeOfDay, OneShapeForTheClockWhateverTheLocale) {
+    const QLocale finnish(QLocale::Finnish, QLocale::Finland);
     struct Case {
         QLocale locale;
-        const char* pattern;
-    } cases[] = {
-        {kDutch, "HH:mm:ss"},
-        {kEnglish, "h:mm:ss AP"},
-        {QLocale(QLocale::Catalan, QLocale::Spain), "H:mm:ss"},           // "(t)"
-        {QLocale(QLocale::Chinese, QLocale::HongKong), "APh:mm:ss"},      // "[t]"
-        {QLocale(QLocale::Chinese, QLocale::China), "HH:mm:ss"},          // zone in front
-        {QLocale(QLocale::Albanian, QLocale::Albania), "h:mm:ss AP"},     // ", t"
-        {QLocale(QLocale::Bulgarian, QLocale::Bulgaria), "H:mm:ss 'ч'."}, // quoted letters stay
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Str(LongTimeFormat(c.locale)), c.pattern) << Str(c.locale.name());
-}
-
-TEST(FormatRaceClock, DurationAsTimeOfDayInLongFormat) {
-    struct Case {
-        QLocale locale;
-        TDateTime duration;
+        TDateTime value;
         const char* text;
     } cases[] = {
-        {kDutch, 0, "00:00:00"},
-        {kDutch, Dur(1, 2, 3, 999), "01:02:03"},
-        {kDutch, Dur(1, 2, 3, 999) + 0.6 / kMsPerDay, "01:02:04"},
-        {kDutch, 1.0 + Dur(0, 5, 0), "00:05:00"}, // a day and five minutes
+        {kDutch, 0, "0:00:00"},
+        {kDutch, Dur(0, 1, 5), "0:01:05"}, // the hour keeps no leading zero, before and after the first tick
+        {kDutch, Dur(1, 2, 3, 999), "1:02:03"},
+        {kDutch, Dur(1, 2, 3, 999) + 0.6 / kMsPerDay, "1:02:04"},
+        {kDutch, 1.0 + Dur(0, 5, 0), "0:05:00"}, // a day and five minutes
         {kDutch, 3.0 + Dur(23, 59, 59), "23:59:59"},
-        {kEnglish, Dur(13, 4, 5), "1:04:05 PM"},
-        {kEnglish, 0, "12:00:00 AM"},
-        {QLocale(QLocale::Bulgarian, QLocale::Bulgaria), Dur(1, 2, 3), "1:02:03 ч."},
+        {kDutch, kStart + Dur(0, 32, 5), "14:32:05"}, // a moment: its time of day
+        {kEnglish, Dur(13, 4, 5), "13:04:05"},        // no AM or PM
+        {kEnglish, 0, "0:00:00"},
+        {finnish, Dur(1, 2, 3), "1.02.03"}, // the locale's time separator
         {kDutch, -Dur(0, 0, 1), ""},
         {kDutch, std::nan(""), ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Str(FormatRaceClock(c.duration, c.locale)), c.text) << c.text;
+        EXPECT_EQ(Str(FormatTimeOfDay(c.value, c.locale)), c.text) << c.text;
 }
 
 TEST(SpeedText, HashHashZeroPointHashHashKmPerHour) {
@@ -335,11 +321,11 @@ TEST_F(RaceTiming, ClockCountsFromTheStartAcrossDays) {
         TDateTime now;
         const char* text;
     } cases[] = {
-        {kStart, "00:00:00"},
-        {kStart + Dur(0, 0, 59, 999), "00:00:59"},
-        {kStart + Dur(1, 2, 3), "01:02:03"},
-        {kStart + Dur(11, 30, 0), "11:30:00"},     // past midnight
-        {kStart + 1.0 + Dur(0, 5, 0), "00:05:00"}, // opened and started again a day later
+        {kStart, "0:00:00"},
+        {kStart + Dur(0, 0, 59, 999), "0:00:59"},
+        {kStart + Dur(1, 2, 3), "1:02:03"},
+        {kStart + Dur(11, 30, 0), "11:30:00"},    // past midnight
+        {kStart + 1.0 + Dur(0, 5, 0), "0:05:00"}, // opened and started again a day later
     };
     timing.SwitchOn();
     for (const auto& c : cases) {
@@ -353,10 +339,10 @@ TEST_F(RaceTiming, ClockOfAStartFromTheDayBefore) {
     clock.Set(DateTimeFromQDateTime(QDateTime(QDate(2024, 5, 12), QTime(0, 45, 10))));
     timing.SwitchOn();
     EXPECT_EQ(timing.RaceStart, DateTimeFromQDateTime(QDateTime(QDate(2024, 5, 11), QTime(23, 30))));
-    EXPECT_EQ(Str(timing.ClockText()), "01:15:10");
+    EXPECT_EQ(Str(timing.ClockText()), "1:15:10");
 }
 
-TEST_F(RaceTiming, NewRaceWhileRegisteringStartsAtItsFirstPassing) {
+TEST_F(RaceTiming, NewRaceWhileRegisteringHasNoStart) {
     timing.SwitchOn();
     Pass("7", 0, 1, Lap(1, 0));
     clock.Set(kStart + Lap(20, 0));
@@ -370,16 +356,42 @@ TEST_F(RaceTiming, NewRaceWhileRegisteringStartsAtItsFirstPassing) {
     EXPECT_EQ(timing.FastestLap, kStart + Lap(20, 0));
     EXPECT_TRUE(timing.Registering());
 
-    clock.Set(kStart + Lap(25, 0));
-    EXPECT_EQ(Str(timing.ClockText()), "0:00:00"); // not the time of day
+    // Rider 7 at +70 s and rider 8 at +75 s: recorded with their times, but neither lap has a beginning, so
+    // neither is shown or becomes the fastest lap; the clock does not count the time of day.
+    struct Step {
+        const char* s;
+        int line, lap;
+        TDateTime since;
+        const char* lapTime;
+        const char* fastest;
+        const char* by;
+    } steps[] = {
+        {"7", 0, 1, Lap(21, 10), "\"\"", "(unchanged)", "(unchanged)"},
+        {"8", 1, 1, Lap(21, 15), "\"\"", "(unchanged)", "(unchanged)"},
+        // Later laps are timed as usual, each against the rider's passing before it.
+        {"7", 2, 2, Lap(22, 20), "\"7: 1:10.000\"", "\"2 in 1:10.000\"", "\"7\""},
+        {"8", 3, 2, Lap(22, 40), "\"8: 1:25.000\"", "(unchanged)", "(unchanged)"},
+    };
+    for (const auto& step : steps) {
+        clock.Set(kStart + step.since);
+        EXPECT_EQ(Str(timing.ClockText()), "0:00:00") << step.s;
+        const TTimingLabels labels = Pass(step.s, step.line, step.lap, step.since);
+        EXPECT_EQ(Str(labels.LapTime), step.lapTime) << step.s;
+        EXPECT_EQ(Str(labels.FastestLap), step.fastest) << step.s;
+        EXPECT_EQ(Str(labels.FastestBy), step.by) << step.s;
+    }
+    EXPECT_EQ(timing.RaceStart, 0); // no false start goes into the race file
+    EXPECT_EQ(timing.FastestLap, (kStart + Lap(22, 20)) - (kStart + Lap(21, 10)));
+    ASSERT_EQ(timing.TimeList.size(), 4u);
+    EXPECT_EQ(timing.TimeList[0].Record->PassTime, kStart + Lap(21, 10));
+    EXPECT_EQ(timing.TimeList[1].Record->LapNo, 1);
 
-    const TTimingLabels first = Pass("5", 0, 1, Lap(26, 0));
-    EXPECT_EQ(Str(first.LapTime), "\"5: 0:00.000\""); // not timed from 0
-    EXPECT_EQ(timing.RaceStart, kStart + Lap(26, 0));
-    clock.Set(kStart + Lap(27, 30));
-    EXPECT_EQ(Str(timing.ClockText()), "00:01:30");
-    EXPECT_EQ(Str(Pass("9", 1, 1, Lap(27, 10)).LapTime), "\"9: 1:10.000\"");
-    EXPECT_EQ(Str(Pass("5", 2, 2, Lap(27, 15)).LapTime), "\"5: 1:15.000\"");
+    // Switching registration off and on starts the race: from then on a rider's first passing is timed from it.
+    timing.SwitchOff(TStringListLines(QStringList{"7", "8", "7", "8"}));
+    clock.Set(kStart + Lap(23, 0));
+    timing.SwitchOn();
+    EXPECT_EQ(timing.RaceStart, kStart + Lap(23, 0));
+    EXPECT_EQ(Str(Pass("9", 4, 1, Lap(24, 30)).LapTime), "\"9: 1:30.000\"");
 }
 
 TEST_F(RaceTiming, NewRaceThenSwitchOnStartsAtTheSwitch) {
@@ -394,7 +406,7 @@ TEST_F(RaceTiming, UnusableStartFromAFileIsReplacedOnSwitchOn) {
     timing.RaceStart = std::nan("");
     timing.SwitchOn();
     EXPECT_EQ(timing.RaceStart, kStart);
-    EXPECT_EQ(Str(timing.ClockText()), "00:00:00");
+    EXPECT_EQ(Str(timing.ClockText()), "0:00:00");
 }
 
 // --- the readout ---
@@ -469,8 +481,11 @@ TEST(ShowCellTime, LapAndResultCells) {
         {1, 1, kStart, 0, "set 7: 1:12.500 = "},
         {1, 1, kStart, 1, "set 7: 1:12.500 = "},
         {6, 1, kStart, 0, "set 7: 6:00.000 = "},
-        {1, 1, 0, 1100, "clear"}, // no race start
-        {6, 1, 0, 1100, "clear"},
+        {1, 1, 0, 1100, "clear"},                        // no race start: the first lap has no beginning
+        {6, 1, 0, 1100, "clear"},                        // nor has the total time
+        {3, 1, 0, 1100, "set 7: 1:15.250 = 52,62 km/u"}, // while later laps keep theirs
+        {3, 1, std::nan(""), 1100, "set 7: 1:15.250 = 52,62 km/u"},
+        {1, 1, std::nan(""), 1100, "clear"},
         {9, 1, kStart, 1100, "clear"}, // outside the chart
         {-1, 1, kStart, 1100, "clear"},
     };
@@ -514,4 +529,30 @@ TEST(ShowCellTime, ComparesStartNumbersExactly) {
     EXPECT_EQ(Show(ShowCellTime(grid, 1, 3, list, kStart, 1100, kDutch)), "clear");
     grid.SetCell(1, 3, "A12");
     EXPECT_EQ(Show(ShowCellTime(grid, 1, 3, list, kStart, 1100, kDutch)), "set A12: 1:20.000 = 49,5 km/u");
+}
+
+TEST(TimedLaps, EveryLapCellWithATimeInChartOrder) {
+    const TStringGrid grid = ResultChart();
+    const auto show = [](const std::vector<TTimedLap>& laps) {
+        std::string text;
+        for (const TTimedLap& lap : laps)
+            text += lap.StartNumber.toStdString() + "/" + std::to_string(lap.Lap) + " " +
+                    FormatLapTime(lap.Duration, kDutch).toStdString() + "; ";
+        return text;
+    };
+    // Rider 11 has no entry; the flag entry counts for nothing; the result columns are no laps.
+    EXPECT_EQ(show(TimedLaps(grid, RaceTimes(), kStart)),
+              "7/1 1:12.500; 9/1 1:15.000; 7/2 1:12.500; 9/2 1:16.000; 7/3 1:15.250; 7/4 1:09.750; 7/5 1:10.000; ");
+    // Without a race start the first laps have no time.
+    EXPECT_EQ(show(TimedLaps(grid, RaceTimes(), 0)),
+              "7/2 1:12.500; 9/2 1:16.000; 7/3 1:15.250; 7/4 1:09.750; 7/5 1:10.000; ");
+    // An entry without record takes both laps it bounds with it; a chart without result columns is all laps.
+    TTimeList list = RaceTimes();
+    list[2].Record.reset();
+    TStringGrid laps(6, 4);
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 4; ++r)
+            laps.SetCell(c, r, grid.Cell(c, r));
+    EXPECT_EQ(show(TimedLaps(laps, list, kStart)),
+              "7/1 1:12.500; 9/1 1:15.000; 9/2 1:16.000; 7/4 1:09.750; 7/5 1:10.000; ");
 }

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 #include "RaceFiles.h"
 #include "Settings.h"
@@ -190,6 +195,12 @@ TEST(Export, LapTimesFromTheTimeRecords) {
     english.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     EXPECT_EQ(RunExport({"--laptimes", race}, english).out, run.out);
 
+    // A race begun while registration ran and saved before it was switched on again has no start: only the laps
+    // that follow a timed passing of the same rider have a time.
+    const QString unstarted = dir.filePath("unstarted.txt");
+    ASSERT_TRUE(WriteRaceFile(unstarted, "5\n3\n7\n5\n3\n", list, 0, 1100).Ok());
+    EXPECT_EQ(RunExport({"--laptimes", unstarted}).out, QByteArray("5\t2\t1:05.250\r\n"));
+
     // A race without passing times has no lap times.
     const TRun untimed = RunExport({"--laptimes", DataPath("heat1.txt")});
     EXPECT_EQ(untimed.exitCode, 0);
@@ -322,6 +333,57 @@ TEST(Export, PdfThatCannotBeWritten) {
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("/nonexistent/folder/out.pdf"));
 }
+
+#ifdef Q_OS_LINUX
+// Output that cannot be written ends with status 1 and says why; a PDF that could not be written in full leaves the
+// earlier file whole. The file-size limit fails the write for any user, root included.
+TEST(Export, FailedWritesEndWithStatusOne) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("heat1.pdf");
+    const QString race = DataPath("heat1.txt");
+    struct Case {
+        const char* what;
+        QStringList args;
+        bool fullOutput;  // standard output goes to /dev/full
+        bool sizeLimit;   // files may not grow beyond 1 KiB
+        const char* says; // on standard error
+    } cases[] = {
+        {"chart to a full device", {race}, true, false, "standaarduitvoer schrijven: schijf vol"},
+        {"result to a full device", {"--result", race}, true, false, "standaarduitvoer schrijven: schijf vol"},
+        {"usage to a full device", {"--help"}, true, false, "standaarduitvoer schrijven: schijf vol"},
+        {"page count to a full device", {"--pdf", pdf, race}, true, false, "standaarduitvoer schrijven: schijf vol"},
+        {"PDF beyond the size limit", {"--pdf", pdf, race}, false, true, "heat1.pdf kan niet worden geschreven"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(pdf, "old contents");
+        QProcess process;
+        process.setProcessEnvironment(Offscreen());
+        if (c.fullOutput)
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        if (c.sizeLimit)
+            process.setChildProcessModifier([] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 1024;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        process.start(QStringLiteral(KALVITOR_EXPORT_BIN), c.args);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.says)) << err.toStdString();
+        if (c.sizeLimit) {
+            QFile kept(pdf);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "old contents");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"heat1.pdf"}));
+        }
+    }
+}
+#endif
 
 TEST(Export, ErrorsAndUsage) {
     const QString race = DataPath("heat1.txt");
