@@ -179,24 +179,25 @@ std::vector<TSheetTable> ClassTables(const TSheetTable& overall, const TEntryLis
 }
 
 // The moment of the last rider passing on the time list; flag records do not count.
-std::optional<QDateTime> LastPassing(const TTimeList& list) {
+std::optional<TDateTime> LastPassing(const TTimeList& list) {
     std::optional<TDateTime> last;
     for (const TTimeEntry& entry : list)
         if (entry.Record && std::isfinite(entry.Record->PassTime) && entry.Record->PassTime > 0 &&
             !IsFlagLine(entry.Text) && (!last || entry.Record->PassTime > *last))
             last = entry.Record->PassTime;
-    return last ? QDateTimeFromDateTime(*last) : std::nullopt;
+    return last;
 }
 
 QString SubtitleOf(const TTimeList& list, const QDate& date, bool hasTimes, qint32 circuitLength,
                    const QLocale& locale) {
     QStringList parts;
-    const std::optional<QDateTime> last = LastPassing(list);
-    const QDate day = last ? last->date() : date;
+    const std::optional<TDateTime> last = LastPassing(list);
+    const std::optional<QDateTime> lastMoment = last ? QDateTimeFromDateTime(*last) : std::nullopt;
+    const QDate day = lastMoment ? lastMoment->date() : date;
     if (day.isValid())
         parts << locale.toString(day, QLocale::ShortFormat);
     if (last)
-        parts << QStringLiteral("laatste doorkomst ") + FormatTimeOfDay(DateTimeFromQDateTime(*last), locale);
+        parts << QStringLiteral("laatste doorkomst ") + FormatTimeOfDay(*last, locale);
     if (hasTimes)
         parts << QStringLiteral("circuit %1\u00A0m").arg(circuitLength);
     return parts.join(QStringLiteral(", "));

@@ -270,8 +270,8 @@ private slots:
     // ---- The window's place ----
 
     void windowOpensWhereItWasClosed() {
-        // First run: the designed size.
-        QCOMPARE(fx->form->size(), QSize(712, 491));
+        // First run: the designed size, or what the fonts need beyond it.
+        QCOMPARE(fx->form->size(), QSize(712, 491).expandedTo(fx->form->minimumSizeHint()));
         const QString preferences = fx->folder.filePath("kalvitor.conf");
         fx->form->setGeometry(40, 30, 600, 420);
         const QRect placed = fx->form->geometry();
@@ -290,7 +290,7 @@ private slots:
             Preferences::SetFile(preferences);
             RestoreWindowPlace(*f.form);
         });
-        QCOMPARE(next.form->size(), QSize(712, 491));
+        QCOMPARE(next.form->size(), QSize(712, 491).expandedTo(next.form->minimumSizeHint()));
     }
 };
 

@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(filters, QString("Tekstbestand (*.txt)|Alle bestanden (*)"));
     }
 
-    // A failed save shows the reason Qt gives, in Dutch as well.
+    // A failed save names the file and gives the reason in Dutch.
     void theReasonOfAFailedSaveIsDutch() {
         QVERIFY(InstallQtDutchTranslation());
         fx->TypeLine("12");
@@ -235,7 +235,7 @@ private slots:
         FileDialogs::SetNextFileName(fx->folder.filePath("blocked.txt"));
         fx->Trigger("Bewaren1");
         QVERIFY(!MessageBoxes::Shown().isEmpty());
-        QVERIFY2(MessageBoxes::Shown().last().contains("Bestandsnaam wijst naar een map"),
+        QVERIFY2(MessageBoxes::Shown().last().contains("er staat een map met die naam"),
                  qPrintable(MessageBoxes::Shown().last()));
     }
 

@@ -175,11 +175,21 @@ TEST(ResultSheet, OneTablePerClassWithPlacesInClassAndOverall) {
 
 TEST(ResultSheet, WithoutTimesOrResultColumns) {
     const TWorkedRace race;
-    // No race start: nothing is timed, and the sheet has no time columns.
-    const TResultSheet untimed = MakeResultSheet(race.grid, race.list, 0, 1000, TEntryList(),
+    // No race start (a race begun while registration ran): no total times, but the laps after the first have
+    // both their ends timed.
+    const TResultSheet unstarted = MakeResultSheet(race.grid, race.list, 0, 1000, TEntryList(),
+                                                   QStringLiteral("heat.txt"), QDate(2024, 5, 12), kDutch);
+    ASSERT_TRUE(unstarted.HasTimes);
+    EXPECT_FALSE(unstarted.Overall.Ranked[0].TotalTime.has_value());
+    ASSERT_TRUE(unstarted.Overall.Ranked[0].FastestLap.has_value());
+    EXPECT_NEAR(*unstarted.Overall.Ranked[0].FastestLap * 86'400.0, 58.5, 1e-6);
+    // No time records at all: nothing is timed, and the sheet has no time columns.
+    TTimeList withoutRecords = race.list;
+    FreeTimeRecords(withoutRecords);
+    const TResultSheet untimed = MakeResultSheet(race.grid, withoutRecords, 0, 1000, TEntryList(),
                                                  QStringLiteral("heat.txt"), QDate(2024, 5, 12), kDutch);
     EXPECT_FALSE(untimed.HasTimes);
-    EXPECT_EQ(untimed.Subtitle, QStringLiteral("15-03-2023, laatste doorkomst 12:02:30"));
+    EXPECT_EQ(untimed.Subtitle, QStringLiteral("12-05-2024"));
     EXPECT_TRUE(ResultSheetCsv(untimed).startsWith("\xEF\xBB\xBFPos;Nr;Naam;Club;Klasse;Ronden\r\n1;7;;;;2\r\n"));
     const TResultSheet noList = MakeResultSheet(race.grid, {}, 0, 1000, TEntryList(), {}, QDate(2024, 5, 12), kDutch);
     EXPECT_EQ(noList.Title, QStringLiteral("Uitslag"));
