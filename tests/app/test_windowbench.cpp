@@ -1,5 +1,6 @@
 // The window at endurance scale: a 100,000-passing race opened, rebuilt, typed into, selected and scrolled
-// through the real widgets. Run with -iterations N for steadier figures; a plain run measures each once.
+// through the real widgets. Run with -iterations N for steadier figures; a plain run measures each once. With
+// KALVITOR_MILLION_BENCH=1 it also opens a 24-hour race of a million passings.
 #include "AppTestSupport.h"
 
 #include "ChartView.h"
@@ -50,6 +51,8 @@ private slots:
         fx = std::make_unique<TWindowFixture>();
         path = fx->folder.filePath("24uur.txt");
         QVERIFY(WriteRaceFile(path, BigRaceText(), {}, 0, 1100).Ok());
+        if (qEnvironmentVariableIntValue("KALVITOR_MILLION_BENCH") != 1)
+            return;
         millionPath = fx->folder.filePath("million.txt");
         const QString text = RaceText(1000, 1000);
         const QStringList lines = SplitPassingText(text);
@@ -73,6 +76,8 @@ private slots:
     // A 24-hour race of a million passings with the time list registration left: the open reads all three files.
     // The figures: the time to open, and how much more the program holds once the race is open.
     void openAMillionPassings() {
+        if (millionPath.isEmpty())
+            QSKIP("a race of a million passings is opened only with KALVITOR_MILLION_BENCH=1 (it takes a while)");
         const qint64 before = ResidentMegabytes();
         QBENCHMARK_ONCE {
             FileDialogs::SetNextFileName(millionPath);
