@@ -1,7 +1,6 @@
 #include "MainRonde.h"
 
 #include "About_.h"
-#include "ChartText.h"
 #include "Clipboard.h"
 #include "Compare.h"
 #include "Controle.h"
@@ -9,24 +8,19 @@
 #include "DesignLayout.h"
 #include "DialogFont.h"
 #include "Instellen.h"
-#include "KalvitorAlg.h"
-#include "Navigation.h"
-#include "FileDialogs.h"
-#include "RaceFiles.h"
 #include "ChartView.h"
+#include "FileDialogs.h"
 #include "HelpSystem.h"
 #include "Icons.h"
-#include "LapChart.h"
-#include "MemoLines.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
+#include "PassingListEdit.h"
 #include "Preferences.h"
 #include "Printform.h"
 #include "RecentRacesMenu.h"
 #include "StandardKeys.h"
 #include "QtTextMeasure.h"
 #include "QtFonts.h"
-#include "Results.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
 #include "Vergelijk.h"
@@ -37,16 +31,15 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -96,15 +89,11 @@ const TCommand kCommands[] = {
     {"Lettertype2", "&Lettertype ...", "", &TForm1::Lettertype1Click},
 };
 
-// The passing-list lines that carry a warning.
-const QColor kWarningLineColor(0xFF, 0xD0, 0x80);
-
-bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 } // namespace
 
 TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
-    : QMainWindow(parent), Timing(clock, locale), clock_(clock), locale_(locale),
-      check_(LoadPlausibilityLimits(*Preferences::Open()), locale) {
+    : QMainWindow(parent), clock_(clock), locale_(locale), Memo1(new TPassingListEdit),
+      race_(*Memo1, clock, locale, chartMeasure_) {
     setObjectName(QStringLiteral("Form1"));
     // F1 over a control without a topic of its own opens the lap chart's.
     setProperty("helpContext", 10);
@@ -121,19 +110,21 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     resize(QSize(712, 491).expandedTo(minimumSizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    Timing.FastestLap = clock_.Now();
-    Settings = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
-    SettingsPath = SettingsFilePath(QCoreApplication::applicationDirPath());
-    RecoveryFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    SetHelpFile(HelpFilePath(SettingsPath));
+    chartMeasure_.SetFont(ChartFont());
+    settings_ = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
+    settingsPath_ = SettingsFilePath(QCoreApplication::applicationDirPath());
+    recoveryFolder_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    SetHelpFile(HelpFilePath(settingsPath_));
+    InstallHelpKey();
     UitslagInstel = new TUitslagInstel(this);
     // Posted, not sent: the flag line goes when the event loop next runs, while the dialog is still open.
     connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
     Instel = new TInstel(this);
-    qApp->installEventFilter(this);
+    ConnectPanels();
+    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() = default;
 
 QAction* TForm1::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
@@ -147,7 +138,7 @@ void TForm1::CreateActions() {
     }
     Action("Kalvitormaken1")->setShortcut(Qt::Key_F9);
     Action("Kalvitormaken1")->setShortcutContext(Qt::WindowShortcut);
-    // F12 works on key release, seen by the window before the focused control (see eventFilter).
+    // F12 works on key release, seen by the window before the focused control (see TPassingListEdit).
     Action("Printen1")->setEnabled(false);
     Action("ToolButton6")->setEnabled(false);
     Action("Kopieeruitslag1")->setEnabled(false);
@@ -165,13 +156,12 @@ void TForm1::CreateMenus() {
         }
         return menu;
     };
-    QMenu* bestand =
-        addMenu("Bestand1", QStringLiteral("&Bestand"),
-                {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Printen1", "N4", "Afsluiten1"});
-    connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(ChartHasRows()); });
+    QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
+                             {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Printen1", "N4", "Afsluiten1"});
+    connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(race_.ChartHasRows()); });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
                               {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1"});
-    connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(ChartHasRows()); });
+    connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
             {"Lettertype1", "Circuitlengte1", "Controleinstellingen1", "Bewaarhuidigeinstellingen1"});
     addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
@@ -184,7 +174,7 @@ void TForm1::CreateMenus() {
         else
             PopupMenu1->addAction(Action(item));
     }
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag2")->setEnabled(ChartHasRows()); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag2")->setEnabled(race_.ChartHasRows()); });
 }
 
 void TForm1::CreateToolBar() {
@@ -224,14 +214,12 @@ void TForm1::CreatePanels() {
     Label1->setGeometry(13, 5, 71, 16);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(DesignDialogFont(13, true, QStringLiteral("System")));
-    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setParent(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(7, 23, 84, 330);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setProperty("helpContext", 50);
-    // No filter of its own on Memo1: the application-wide one already sees its keys, and a second would confirm
-    // every line twice.
     LiveButton1 = new QToolButton(Panel1);
     LiveButton1->setObjectName(QStringLiteral("LiveButton1"));
     LiveButton1->setGeometry(7, 362, 23, 22);
@@ -251,7 +239,7 @@ void TForm1::CreatePanels() {
     Label1->resize(Label1->width() + grow, Label1->height());
     row->addWidget(Panel1);
 
-    StringGrid1 = new TChartView(grid_, central);
+    StringGrid1 = new TChartView(race_.Grid(), central);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -289,20 +277,24 @@ void TForm1::CreatePanels() {
     recoveryTimer_->setSingleShot(true);
     recoveryTimer_->setInterval(1000);
     connect(recoveryTimer_, &QTimer::timeout, this, &TForm1::WriteRecovery);
+}
 
+void TForm1::ConnectPanels() {
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // The race follows the button whoever sets it; a click also runs the command.
+    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { race_.SetLiveMode(on); });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
-    connect(Panel2->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(Panel2->SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
+    connect(Panel2, &TTimingStrip::fastestLapResetClicked, this, &TForm1::SpeedButton2Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretLine);
-    connect(Memo1->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
-        const int line = Memo1->document()->findBlock(position).blockNumber();
-        lapIndex_.InvalidateFrom(line);
-        check_.InvalidateFrom(line);
-        ScheduleRecovery();
-    });
+    connect(Memo1, &TPassingListEdit::caretLineChanged, this, &TForm1::ShowCaretLine);
+    connect(Memo1, &TPassingListEdit::lineConfirmed, this, &TForm1::Memo1LineConfirmed);
+    connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
+    connect(Memo1->document(), &QTextDocument::contentsChange, this, &TForm1::ScheduleRecovery);
+    // F12 asks for a flag exactly when the flag button can be pressed.
+    QAction* flag = Action("ToolButton11");
+    connect(flag, &QAction::changed, this, [this, flag] { Memo1->SetFlagKeyEnabled(flag->isEnabled()); });
     connect(Memo1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TForm1::ColourWarningLines);
     connect(Panel1, &TPanel::resized, this, &TForm1::ColourWarningLines);
     connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
@@ -320,24 +312,13 @@ void TForm1::Panel1Resize() {
     LiveButton1->move(LiveButton1->x(), Button1->y());
 }
 
-bool TForm1::LiveMode() const { return LiveButton1->isChecked(); }
-
 void TForm1::ShowCaretLine() {
-    const QTextCursor cursor = Memo1->textCursor();
-    const int line = Memo1->document()->findBlock(cursor.selectionEnd()).blockNumber();
-    Label1->setText(QString::number(line + 1));
+    Label1->setText(QString::number(Memo1->CaretLine() + 1));
 }
 
 void TForm1::RefreshChart() {
-    StringGrid1->SetHighlightLimitCol(HighlightLimitCol);
+    StringGrid1->SetHighlightLimitCol(race_.HighlightLimitCol());
     StringGrid1->Refresh();
-}
-
-void TForm1::ComputeResults() {
-    TResultFields fields{FinishScanStart, HighlightLimitCol};
-    ::ComputeResults(grid_, TMemoLines(*Memo1->document()), Settings, TQtTextMeasure(ChartFont()), fields);
-    FinishScanStart = fields.FinishScanStart;
-    HighlightLimitCol = fields.HighlightLimitCol;
 }
 
 QFont TForm1::ChartFont() const { return StringGrid1->font(); }
@@ -345,9 +326,10 @@ QFont TForm1::ChartFont() const { return StringGrid1->font(); }
 void TForm1::ApplyScreenFont(const QFont& font) {
     StringGrid1->setFont(font);
     Memo1->setFont(font);
+    chartMeasure_.SetFont(ChartFont());
 }
 
-void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(ChartHasRows()); }
+void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(race_.ChartHasRows()); }
 
 void TForm1::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
@@ -360,15 +342,15 @@ void TForm1::FormPaint() {
         return;
     FirstPaint = false;
     // A missing or unreadable settings file is no error: the start-up values stay.
-    if (LoadSettingsFile(SettingsPath, Settings)) {
-        const TFontSpec font = ScreenFontFromSettings(Settings);
+    if (LoadSettingsFile(settingsPath_, settings_)) {
+        const TFontSpec font = ScreenFontFromSettings(settings_);
         ApplyScreenFont(QFontFromFontSpec(font));
         StringGrid1->SetFontColor(QColorFromSpec(font.Color, palette()));
-        FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
+        race_.FitChartToFont();
     }
     // Races a crashed run left behind are found before this run claims a journal of its own.
-    orphans_ = TRecoveryJournal::FindOrphans(RecoveryFolder, clock_.Now());
-    journal_ = std::make_unique<TRecoveryJournal>(RecoveryFolder);
+    orphans_ = TRecoveryJournal::FindOrphans(recoveryFolder_, clock_.Now());
+    journal_ = std::make_unique<TRecoveryJournal>(recoveryFolder_);
     Nieuw1Click();
     if (!orphans_.empty() || !startFile_.isEmpty())
         QTimer::singleShot(0, this, &TForm1::AfterStart);
@@ -382,61 +364,33 @@ void TForm1::AfterStart() {
         OpenRace(std::exchange(startFile_, QString()));
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // The window sees F12 before the focused control does; other keys pass untouched.
-        if (key->key() == Qt::Key_F12 && !key->isAutoRepeat() && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == this) {
-            if (!Action("ToolButton11")->isEnabled())
-                return false;
-            // Taken here, so the release does not travel on to the parents and insert a second flag.
-            ToolButton11Click();
-            return true;
-        }
-        // A held Enter repeats; only the real release confirms the line above the caret.
-        if (watched == Memo1 && IsEnterKey(key) && !key->isAutoRepeat()) {
-            PlaceLivePassing();
-            WriteRecovery();
-        }
-        if (watched == Memo1)
-            ShowCaretLine();
-    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
-               watched->isWidgetType()) {
-        // F1 anywhere, dialogs and the passing list included: the topic of the control or of the dialog it sits in.
-        ShowHelpFor(static_cast<QWidget*>(watched));
-        return true;
-    } else if (watched == Memo1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
-        QTimer::singleShot(0, this, &TForm1::ShowCaretLine);
+void TForm1::Memo1LineConfirmed(int caretLine) {
+    if (const std::optional<TConfirmedLine> confirmed = race_.ConfirmLine(caretLine)) {
+        RefreshChart();
+        StringGrid1->SetRow(confirmed->Placement.row);
+        StringGrid1->SetCol(confirmed->Placement.lap);
+        if (confirmed->Timing)
+            Panel2->Show(*confirmed->Timing);
+        ShowConfirmedWarning(*confirmed);
     }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-std::optional<int> TForm1::BuildChart() {
-    const QStringList lines = TMemoLines(*Memo1->document()).All();
-    const TQtTextMeasure measure(StringGrid1->font());
-    StringGrid1->setUpdatesEnabled(false);
-    const std::optional<int> passings = BuildLapChart(grid_, TStringListLines(lines), measure);
-    if (!passings) {
-        StringGrid1->setUpdatesEnabled(true);
-        RecheckPassingList();
-        return passings;
-    }
-    if (!LiveMode())
-        ComputeResults();
-    StringGrid1->setUpdatesEnabled(true);
-    RecheckPassingList();
-    RefreshChart();
-    QApplication::restoreOverrideCursor();
-    SetPrintButtonFromChart();
-    return passings;
+    WriteRecovery();
 }
 
 void TForm1::Button1Click() {
-    const std::optional<int> passings = BuildChart();
+    StringGrid1->setUpdatesEnabled(false);
+    const std::optional<int> passings = race_.Rebuild(settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    ShowRebuiltChart(passings);
+}
+
+void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
+    ShowAllWarnings();
     if (!passings)
         return;
-    if (!LiveMode()) {
+    RefreshChart();
+    QApplication::restoreOverrideCursor();
+    SetPrintButtonFromChart();
+    if (!race_.LiveMode()) {
         MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
     } else {
         Memo1->moveCursor(QTextCursor::End);
@@ -444,94 +398,28 @@ void TForm1::Button1Click() {
     }
 }
 
-void TForm1::PlaceLivePassing() {
-    const TDateTime moment = clock_.Now();
-    const int caretLine = Memo1->document()->findBlock(Memo1->textCursor().selectionStart()).blockNumber();
-    const auto placed = ::PlaceLivePassing(grid_, TMemoLines(*Memo1->document()), caretLine, LiveMode(), lapIndex_);
-    if (!placed)
-        return;
-    if (placed->columnAdded)
-        HighlightLimitCol = placed->lap;
-    RefreshChart();
-    StringGrid1->SetRow(placed->row);
-    StringGrid1->SetCol(placed->lap);
-    if (Panel2->SpeedButton1->isChecked())
-        TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
-    CheckConfirmedLine(*placed);
+// ---- Suspicious passings ----
+
+void TForm1::ShowConfirmedWarning(const TConfirmedLine& confirmed) {
+    if (confirmed.WarningsRechecked)
+        return ShowAllWarnings();
+    // The usual case: one new line, so at most one new mark, at the cell it was just placed in.
+    if (confirmed.Warning)
+        StringGrid1->SetCellMark(confirmed.Placement.lap, confirmed.Placement.row, confirmed.Warning->Text);
+    ShowWarningStatus();
 }
 
-std::vector<TDateTime> TForm1::LineTimes() const {
-    return LineTimesFromTimeList(Timing.TimeList, TMemoLines(*Memo1->document()));
-}
-
-void TForm1::CheckConfirmedLine(const TLivePlacement& placed) {
-    const TMemoLines lines(*Memo1->document());
-    const bool caughtUp = check_.LinesChecked() >= placed.lineIndex;
-    if (!caughtUp) {
-        // An edit above started the check again: the lines before this one are judged with their times too.
-        const std::vector<TDateTime> times = LineTimes();
-        check_.CheckThrough(lines, placed.lineIndex - 1, [&times](int line) {
-            return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0;
-        });
-    }
-    // Only a passing the time list recorded for this very line carries its time.
-    TDateTime time = 0;
-    if (!Timing.TimeList.empty()) {
-        const TTimeEntry& last = Timing.TimeList.back();
-        if (last.Record && last.Record->LineIndex == placed.lineIndex && last.Record->LapNo > 0 &&
-            last.Text == placed.startNumber)
-            time = last.Record->PassTime;
-    }
-    const bool wasChecked = check_.LinesChecked() > placed.lineIndex;
-    const TPlausibilityWarning* warning = check_.ConfirmLine(lines, placed.lineIndex, time);
-    if (!caughtUp || wasChecked) {
-        MarkWarningCells();
-    } else if (warning) {
-        // The usual case: one new line, so at most one new mark, at the cell it was just placed in.
-        StringGrid1->SetCellMark(placed.lap, placed.row, warning->Text);
-    }
-    ShowWarnings();
-}
-
-void TForm1::RecheckPassingList() {
-    const std::vector<TDateTime> times = LineTimes();
-    check_.Rebuild(TMemoLines(*Memo1->document()), [&times](int line) {
-        return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0;
-    });
-    MarkWarningCells();
-    ShowWarnings();
-}
-
-void TForm1::MarkWarningCells() {
+void TForm1::ShowAllWarnings() {
     StringGrid1->ClearCellMarks();
-    const std::vector<TPlausibilityWarning>& warnings = check_.Warnings();
-    if (warnings.empty())
-        return;
-    // A line's lap is how often its rider appears up to it; its cell is where he stands in that lap's column.
-    const TMemoLines lines(*Memo1->document());
-    QHash<QString, int> laps;
-    int line = 0;
-    for (const TPlausibilityWarning& warning : warnings) {
-        for (; line <= warning.Line && line < lines.LineCount(); ++line) {
-            const QString text = lines.Line(line);
-            if (!text.isEmpty() && !IsFlagLine(text))
-                ++laps[FoldStartNumber(text)];
-        }
-        const int lap = laps.value(FoldStartNumber(warning.StartNumber));
-        if (lap < 1 || lap >= grid_.ColCount())
-            continue;
-        for (int row = 1; row < grid_.RowCount(); ++row) {
-            if (SameStartNumber(grid_.Cell(lap, row), warning.StartNumber)) {
-                StringGrid1->SetCellMark(lap, row, warning.Text);
-                break;
-            }
-        }
-    }
+    const std::vector<TPlausibilityWarning>& warnings = race_.Check().Warnings();
+    for (const TWarningCell& cell : race_.WarningCells())
+        StringGrid1->SetCellMark(cell.Cell.Col, cell.Cell.Row, warnings[static_cast<size_t>(cell.Warning)].Text);
+    ShowWarningStatus();
 }
 
-void TForm1::ShowWarnings() {
+void TForm1::ShowWarningStatus() {
     ColourWarningLines();
-    const std::vector<TPlausibilityWarning>& warnings = check_.Warnings();
+    const std::vector<TPlausibilityWarning>& warnings = race_.Check().Warnings();
     if (warnings.empty()) {
         checkWarning_->hide();
         return;
@@ -544,29 +432,25 @@ void TForm1::ColourWarningLines() {
     // Only the lines in sight: a long race may hold thousands of warnings, and each Enter recolours.
     const int first = Memo1->cursorForPosition(QPoint(0, 0)).blockNumber();
     const int last = Memo1->cursorForPosition(QPoint(0, Memo1->viewport()->height() - 1)).blockNumber();
-    const std::vector<TPlausibilityWarning>& warnings = check_.Warnings();
+    const std::vector<TPlausibilityWarning>& warnings = race_.Check().Warnings();
     auto it = std::lower_bound(warnings.begin(), warnings.end(), first,
                                [](const TPlausibilityWarning& w, int line) { return w.Line < line; });
-    QList<QTextEdit::ExtraSelection> selections;
     QTextCharFormat look;
-    look.setBackground(kWarningLineColor);
+    look.setBackground(WarningLineColor());
     look.setProperty(QTextFormat::FullWidthSelection, true);
+    QList<QTextEdit::ExtraSelection> selections;
     for (; it != warnings.end() && it->Line <= last; ++it) {
         const QTextBlock block = Memo1->document()->findBlockByNumber(it->Line);
-        if (!block.isValid())
-            continue;
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(block);
-        selection.format = look;
-        selections << selection;
+        if (block.isValid())
+            selections << QTextEdit::ExtraSelection{QTextCursor(block), look};
     }
     // Extra selections only colour: the text and its modified state stay as they are.
     Memo1->setExtraSelections(selections);
 }
 
 void TForm1::SetEntryFilter(TEntryFilter entered) {
-    check_.SetEntryList(std::move(entered));
-    RecheckPassingList();
+    race_.SetEntryFilter(std::move(entered));
+    ShowAllWarnings();
 }
 
 void TForm1::GoToLine(int line) {
@@ -581,18 +465,18 @@ void TForm1::GoToLine(int line) {
 
 void TForm1::Controle1Click() {
     TControle dialog(this);
-    if (const std::optional<int> line = dialog.Execute(check_.Warnings()))
+    if (const std::optional<int> line = dialog.Execute(race_.Check().Warnings()))
         GoToLine(*line);
 }
 
 void TForm1::Controleinstellingen1Click() {
     TControleInstellingen dialog(this);
-    const std::optional<TPlausibilityLimits> limits = dialog.Execute(check_.Limits());
+    const std::optional<TPlausibilityLimits> limits = dialog.Execute(race_.Check().Limits());
     if (!limits)
         return;
     SavePlausibilityLimits(*Preferences::Open(), *limits);
-    check_.SetLimits(*limits);
-    RecheckPassingList();
+    race_.SetCheckLimits(*limits);
+    ShowAllWarnings();
 }
 
 void TForm1::Vergelijkenmet1Click() {
@@ -600,27 +484,27 @@ void TForm1::Vergelijkenmet1Click() {
         FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return;
+    // Read as a race's own passing list is read: Windows-1252, any line breaks.
     const TTextFileRead other = ReadPassingFile(path);
     if (!other.Outcome.Ok()) {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         return;
     }
     TVergelijk dialog(QFileInfo(path).fileName(), SplitPassingText(other.Text), this);
-    dialog.SetOwnLines(TMemoLines(*Memo1->document()).All());
+    dialog.SetOwnLines(Memo1->AllLines());
     connect(&dialog, &TVergelijk::goToLine, this, &TForm1::GoToLine);
     connect(&dialog, &TVergelijk::takeOver, this, [this, &dialog](const TLineDifference& difference) {
         TakeOverLine(difference);
-        dialog.SetOwnLines(TMemoLines(*Memo1->document()).All());
+        dialog.SetOwnLines(Memo1->AllLines());
     });
     dialog.exec();
 }
 
 void TForm1::TakeOverLine(const TLineDifference& difference) {
     // Only while the own list still reads as compared; the edit is one step for undo.
-    if (!::TakeOverLine(TMemoLines(*Memo1->document()).All(), difference))
+    if (!::TakeOverLine(Memo1->AllLines(), difference))
         return;
     QTextDocument* document = Memo1->document();
-    const TMemoLines lines(*document);
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     if (difference.InA) {
@@ -641,7 +525,7 @@ void TForm1::TakeOverLine(const TLineDifference& difference) {
             cursor.removeSelectedText();
         }
     } else if (difference.LineA < document->blockCount() &&
-               (difference.LineA < lines.LineCount() || document->lastBlock().length() <= 1)) {
+               (difference.LineA < Memo1->LineCount() || Memo1->EndsWithLineBreak() || document->isEmpty())) {
         cursor.setPosition(document->findBlockByNumber(difference.LineA).position());
         cursor.insertText(difference.TextB + u'\n');
     } else {
@@ -649,31 +533,24 @@ void TForm1::TakeOverLine(const TLineDifference& difference) {
         cursor.insertText(u'\n' + difference.TextB);
     }
     cursor.endEditBlock();
-    // The chart follows the list, as after the operator's own edit and F9.
-    BuildChart();
-}
-
-void TForm1::TimeLivePassing(const QString& startNumber, int lineIndex, int lapColumn, TDateTime t) {
-    Panel2->Show(Timing.TimeLivePassing(startNumber, lineIndex, lapColumn, t));
+    // The chart follows the list, as after the operator's own edit and F9, without the count's message.
+    StringGrid1->setUpdatesEnabled(false);
+    race_.Rebuild(settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    RefreshChart();
+    SetPrintButtonFromChart();
+    ShowAllWarnings();
 }
 
 void TForm1::StringGrid1SelectCell(int col, int row) {
     SelCol = col;
     SelRow = row;
     StringGrid1->viewport()->update();
-    if (LiveMode())
-        return;
-    if (timeIndexStale_)
-        timeIndex_.Build(Timing.TimeList);
-    else
-        timeIndex_.Extend(Timing.TimeList);
-    timeIndexStale_ = false;
-    Panel2->Show(ShowCellTime(grid_, SelCol, SelRow, Timing.TimeList, timeIndex_, Timing.RaceStart,
-                              Timing.CircuitLength, locale_));
+    Panel2->Show(race_.CellReadout(SelCol, SelRow));
 }
 
 void TForm1::LiveButton1Click() {
-    if (LiveMode()) {
+    if (race_.LiveMode()) {
         Button1Click();
         Action("ToolButton11")->setEnabled(true);
     } else {
@@ -683,35 +560,15 @@ void TForm1::LiveButton1Click() {
 }
 
 void TForm1::ToolButton11Click() {
-    QTextDocument* document = Memo1->document();
-    const int a = TMemoLines(*document).LineCount();
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    const bool endsWithBreak = document->lastBlock().length() <= 1 && document->blockCount() > 1;
-    cursor.insertText(endsWithBreak || document->isEmpty() ? QStringLiteral("vlag\n") : QStringLiteral("\nvlag"));
-    Memo1->setTextCursor(cursor);
-    Timing.AddFlagRecord(a);
+    race_.InsertFlagLine();
+    Memo1->moveCursor(QTextCursor::End);
     WriteRecovery();
 }
 
-void TForm1::WMRemoveFlag(int command, int line) {
-    TMemoLines lines(*Memo1->document());
-    if (command != 1 || line < 0 || line >= lines.LineCount() || !IsFlagLine(lines.Line(line)))
-        return;
-    QTextCursor cursor(Memo1->document()->findBlockByNumber(line));
-    cursor.select(QTextCursor::BlockUnderCursor);
-    if (line == 0) {
-        // The first line has no break before it: take the one after it.
-        cursor.movePosition(QTextCursor::StartOfBlock);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        if (cursor.position() == cursor.anchor())
-            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    }
-    cursor.removeSelectedText();
-}
+void TForm1::WMRemoveFlag(int command, int line) { race_.RemoveFlagLine(command, line); }
 
 bool TForm1::QuerySaveChanges() {
-    if (!Memo1->document()->isModified())
+    if (!race_.Modified())
         return true;
     const auto answer = MessageBoxes::Ask(this, QStringLiteral("Gegevens zijn nog niet bewaard, Bewaren ?"),
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -729,22 +586,20 @@ void TForm1::Nieuw1Click() {
         StartNewRace();
 }
 
-void TForm1::StartNewRace() {
-    ResetLapChart(grid_, TQtTextMeasure(ChartFont()));
-    Memo1->clear();
-    Memo1->document()->setModified(false);
+void TForm1::StartNewRace() { ShowNewRace(race_.New()); }
+
+void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
-    SetCurrentFile(QString());
-    LiveButton1->setChecked(true);
-    Panel2->Show(Timing.NewRace());
-    timeIndexStale_ = true;
-    RecheckPassingList();
+    ShowCaption();
+    LiveButton1->setChecked(race_.LiveMode());
+    Panel2->Show(labels);
     RefreshChart();
+    ShowAllWarnings();
 }
 
-void TForm1::SetCurrentFile(const QString& path) {
-    CurrentFileName = path;
+void TForm1::ShowCaption() {
+    const QString path = race_.FileName();
     setWindowTitle(path.isEmpty() ? QStringLiteral("Kalvitor")
                                   : QStringLiteral("Kalvitor - ") + QFileInfo(path).fileName());
     if (!path.isEmpty())
@@ -766,36 +621,23 @@ void TForm1::OpenRace(const QString& path) {
 }
 
 void TForm1::OpenRaceFile(const QString& path) {
-    const TRaceRead race = ReadRaceFile(path);
-    unreadCompanions_ += UnreadCompanions(race);
     const auto fail = [this] {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         StartNewRace();
     };
-    StartNewRace();
-    if (!race.PassingFile.Ok())
+    StringGrid1->setUpdatesEnabled(false);
+    const TRaceOpened opened = race_.Open(path, settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    ShowNewRace(opened.Labels);
+    if (!opened.PassingFile.Ok())
         return fail();
-    Memo1->setPlainText(race.PassingText);
-    Memo1->document()->setModified(false);
-    ShowCaretLine();
-    LiveButton1->setChecked(false);
-    SetCurrentFile(path);
-    Button1Click();
-    if (!race.TimeNamesFile.Ok())
+    ShowRebuiltChart(opened.Passings);
+    if (!opened.TimeNamesFile.Ok())
         return fail();
-    if (!race.HasTimeNames)
-        return;
-    Timing.TimeList = race.TimeList;
-    timeIndexStale_ = true;
-    if (race.RaceStart)
-        Timing.RaceStart = *race.RaceStart;
-    if (race.CircuitLength)
-        Timing.CircuitLength = *race.CircuitLength;
-    // Judged again now that the passing times are known.
-    RecheckPassingList();
-    if (!race.TimeRecordsFile.Ok())
+    if (!opened.TimeRecordsFile.Ok())
         MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
-                                       .arg(QFileInfo(race.TimeRecordsFile.Path).fileName(), race.TimeRecordsFile.Message));
+                                       .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(),
+                                            opened.TimeRecordsFile.Message));
 }
 
 namespace {
@@ -822,20 +664,16 @@ QString SetAsideMessage(const std::vector<TSetAsideFile>& moved) {
 } // namespace
 
 bool TForm1::Bewaren1Click() {
-    QString path = FileDialogs::GetSaveFileName(this, CurrentFileName,
-                                                QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    const QString path = FileDialogs::GetSaveFileName(this, race_.FileName(),
+                                                      QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return false;
-    path = AddDefaultExtension(path);
-    const TRaceWrite written = WriteRaceFile(path, MemoText(*Memo1->document()), Timing.TimeList, Timing.RaceStart,
-                                             Timing.CircuitLength, unreadCompanions_);
-    for (const TSetAsideFile& moved : written.SetAside)
-        unreadCompanions_.removeAll(moved.From);
+    const TRaceWrite written = race_.Save(path);
     if (!written.PassingFile.Ok()) {
         MessageBoxes::Inform(this, SaveFailedMessage(written.PassingFile));
         return false;
     }
-    SetCurrentFile(path);
+    ShowCaption();
     if (!written.SetAside.empty())
         MessageBoxes::Inform(this, SetAsideMessage(written.SetAside));
     // Until the times are on disk as well the race stays unsaved, and so stays in the journal and is asked about.
@@ -844,7 +682,6 @@ bool TForm1::Bewaren1Click() {
             this, SaveFailedMessage(!written.TimeNamesFile.Ok() ? written.TimeNamesFile : written.TimeRecordsFile));
         return false;
     }
-    Memo1->document()->setModified(false);
     DropRecovery();
     return true;
 }
@@ -870,8 +707,7 @@ bool TForm1::WriteRecovery() {
     if (!journal_)
         return false;
     recoveryTimer_->stop();
-    const TFileWrite written = journal_->Write(
-        {MemoText(*Memo1->document()), Timing.TimeList, Timing.RaceStart, Timing.CircuitLength, CurrentFileName});
+    const TFileWrite written = journal_->Write(race_.RecoveryState());
     ShowRecoveryWarning(written);
     if (written && restoredFrom_) {
         TRecoveryJournal::DiscardCandidate(*restoredFrom_);
@@ -919,89 +755,88 @@ void TForm1::OfferRecovery() {
 }
 
 void TForm1::RestoreRace(const TRecoveryState& state) {
-    StartNewRace();
-    Memo1->setPlainText(state.PassingText);
-    Memo1->document()->setModified(true);
-    Timing.TimeList = state.TimeList;
-    timeIndexStale_ = true;
-    Timing.RaceStart = state.RaceStart;
-    Timing.CircuitLength = state.CircuitLength;
-    SetCurrentFile(state.FileName);
-    Button1Click();
+    const TRaceRestored restored = race_.Restore(state);
+    ShowNewRace(restored.Labels);
+    ShowRebuiltChart(restored.Passings);
     ShowCaretLine();
 }
 
 void TForm1::ToolButton6Click() {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    Tprinten dialog(Settings, grid_, CurrentFileName, clock_, locale_, printer_.get(), this);
+    Tprinten dialog(settings_, race_, printer_.get(), this);
     dialog.ShowDialog();
 }
+
 void TForm1::Uitslagen1Click() {
-    const int flagLine = FindFlagLine(TMemoLines(*Memo1->document()), grid_.RowCount());
-    if (!UitslagInstel->Execute(flagLine, Settings, grid_))
+    if (!UitslagInstel->Execute(race_.FindFlagLine(), settings_, race_.Grid()))
         return;
     LiveButton1->setChecked(false);
-    ComputeResults();
+    race_.ComputeResults(settings_);
     RefreshChart();
 }
+
 void TForm1::ToolButton8Click() {
-    const TStartNumberSearch search =
-        SearchStartNumber(grid_, StringGrid1->Col(), StringGrid1->Row(), TMemoLines(*Memo1->document()));
+    const TStartNumberSearch search = race_.SearchStartNumber(StringGrid1->Col(), StringGrid1->Row());
     if (search.Cell.Col != StringGrid1->Col() || search.Cell.Row != StringGrid1->Row())
         StringGrid1->SetCurrentCell(search.Cell.Col, search.Cell.Row);
     SelCol = search.Cell.Col;
     SelRow = search.Cell.Row;
     if (!search.Selection)
         return;
-    const QTextBlock block = Memo1->document()->findBlockByNumber(search.Selection->Line);
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + search.Selection->Length, QTextCursor::KeepAnchor);
-    Memo1->setFocus();
-    Memo1->setTextCursor(cursor);
+    Memo1->SelectInLine(search.Selection->Line, search.Selection->Length);
     ShowCaretLine();
 }
 
 void TForm1::Kopieeruitslag1Click() {
     TCopyData dialog(this);
-    const int mode = dialog.Execute(FindColumn(grid_, QStringLiteral("Uitslag")) > 0);
+    const int mode = dialog.Execute(race_.HasResult());
     if (mode >= 0)
-        CopyTextToClipboard(mode == 0 ? ResultAsText(grid_) : ChartAsTabText(grid_));
+        CopyTextToClipboard(race_.CopyText(mode == TCopyData::kResult ? TCopyContent::Result
+                                                                      : TCopyContent::WholeChart));
 }
+
 void TForm1::Lettertype1Click() {
     QFontDialog dialog(ChartFont(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ApplyScreenFont(dialog.selectedFont());
-    StoreScreenFont(Settings, FontSpecFromQFont(dialog.selectedFont(), Settings.ScreenFontColor));
-    FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
+    StoreScreenFont(settings_, FontSpecFromQFont(dialog.selectedFont(), settings_.ScreenFontColor));
+    race_.FitChartToFont();
     RefreshChart();
 }
+
 void TForm1::Circuitlengte1Click() {
-    AskCircuitLength(*Instel, Timing.CircuitLength);
+    qint32 length = race_.CircuitLength();
+    AskCircuitLength(*Instel, length);
+    race_.SetCircuitLength(length);
     ScheduleRecovery();
 }
+
 void TForm1::Bewaarhuidigeinstellingen1Click() {
-    MessageBoxes::Inform(this, SaveSettingsFile(SettingsPath, Settings)
+    MessageBoxes::Inform(this, SaveSettingsFile(settingsPath_, settings_)
                                    ? QStringLiteral("Instellingen zijn bewaard.")
                                    : QStringLiteral("Fout: instellingen niet kunnen bewaren!"));
 }
-void TForm1::SpeedButton1Click() {
-    if (Panel2->SpeedButton1->isChecked()) {
-        Panel2->Show(Timing.SwitchOn());
+
+void TForm1::SpeedButton1Click(bool on) {
+    Panel2->Show(race_.SwitchRegistration(on));
+    if (on) {
         Timer1->start();
         Memo1->setFocus();
     } else {
         Timer1->stop();
-        Timing.SwitchOff(TMemoLines(*Memo1->document()));
-        timeIndexStale_ = true;
     }
     WriteRecovery();
 }
 
-void TForm1::SpeedButton2Click() { Panel2->Show(Timing.ResetFastestLap()); }
+void TForm1::SpeedButton2Click() { Panel2->Show(race_.ResetFastestLap()); }
 
-void TForm1::Timer1Timer() { Panel2->Label2->setText(Timing.ClockText()); }
+void TForm1::Timer1Timer() {
+    TTimingLabels labels;
+    labels.Clock = race_.ClockText();
+    Panel2->Show(labels);
+}
 
 void TForm1::Help1Click() { ShowHelpTopic(10); }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "DateTime.h"
-#include "LapChart.h"
-#include "Plausibility.h"
+#include "Navigation.h"
+#include "QtTextMeasure.h"
+#include "Race.h"
 #include "Recovery.h"
 #include "Settings.h"
-#include "StringGrid.h"
-#include "TimeList.h"
-#include "Timing.h"
 
+#include <QColor>
 #include <QLocale>
 #include <QMainWindow>
 
@@ -19,58 +18,39 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
 class TChartView;
 class TInstel;
 class QPrinter;
+class TPassingListEdit;
 class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
 struct TLineDifference;
 
-// The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. Its
-// handlers read the widgets, call the core and show the outcome.
+// The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. It shows the race
+// it holds, turns the race's outcomes into messages and asks the operator what the commands need; the race itself
+// decides everything.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     TForm1(TClock& clock, const QLocale& locale, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Fields shared with the rest of the program.
-    qint32 HighlightLimitCol = 0;
-    qint32 SelCol = 1;
-    qint32 SelRow = 1;
-    bool FirstPaint = true;
-    qint32 FinishScanStart = 0;
-    // The time list, the race start, the fastest lap and the circuit length.
-    TRaceTiming Timing;
-
-    // The options that outlive a run, and the file they are kept in.
-    TSettingsRec Settings;
-    QString SettingsPath;
-    // Where the journal of the race in progress is kept, so a crash never costs a confirmed passing.
-    QString RecoveryFolder;
-
-    TStringGrid& LapGrid() { return grid_; }
-    TTimeList& TimeList() { return Timing.TimeList; }
-    QString CurrentFileName;
-
-    // Components, named as the rest of the program knows them.
-    QPlainTextEdit* Memo1 = nullptr;
-    TChartView* StringGrid1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QToolButton* LiveButton1 = nullptr;
-    TPanel* Panel1 = nullptr;
-    TTimingStrip* Panel2 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    // The dialogs that live for the whole run.
-    TUitslagInstel* UitslagInstel = nullptr;
-    TInstel* Instel = nullptr;
+    TRace& Race() { return race_; }
+    const TRace& Race() const { return race_; }
+    // The options that outlive a run.
+    TSettingsRec& Settings() { return settings_; }
+    // Where the settings file and the recovery journal are kept; set before the first paint.
+    void SetSettingsPath(const QString& path) { settingsPath_ = path; }
+    QString SettingsPath() const { return settingsPath_; }
+    void SetRecoveryFolder(const QString& folder) { recoveryFolder_ = folder; }
+    QString RecoveryFolder() const { return recoveryFolder_; }
+    // The chart cell the operator selected last.
+    TGridCell SelectedCell() const { return {SelCol, SelRow}; }
+    bool FirstPaintPending() const { return FirstPaint; }
 
     // The first paint's work: settings, then a new race. Runs once.
     void FormPaint();
@@ -82,11 +62,9 @@ public:
 
     // Which start numbers are entered: numbers not on it are pointed out. An empty filter means no entry list.
     void SetEntryFilter(TEntryFilter entered);
-    // The check of the passing list as it stands, and the label in the status area naming the latest warning.
-    const TPlausibilityCheck& Check() const { return check_; }
-    QLabel* CheckWarning() const { return checkWarning_; }
     // Puts the caret at the start of a passing-list line and shows it.
     void GoToLine(int line);
+    static QColor WarningLineColor() { return QColor(0xFF, 0xD0, 0x80); }
 
 signals:
     // The race now has a file of its own: opened, saved or restored.
@@ -113,45 +91,43 @@ public slots:
     void Controle1Click();
     void Controleinstellingen1Click();
     void Vergelijkenmet1Click();
-    void SpeedButton1Click();
+    void SpeedButton1Click(bool on);
     void SpeedButton2Click();
     void Timer1Timer();
-    // Deletes passing-list line `line` when command is 1 and that line is still a flag line.
+    // Deletes passing-list line `line` when command is kRemoveFlagCommand and that line is still a flag line.
     void WMRemoveFlag(int command, int line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
     void CreatePanels();
+    void ConnectPanels();
     void ShowCaretLine();
-    void PlaceLivePassing();
-    void TimeLivePassing(const QString& startNumber, int lineIndex, int lapColumn, TDateTime t);
+    void Memo1LineConfirmed(int caretLine);
     void StringGrid1SelectCell(int col, int row);
     void Panel1Resize();
     bool QuerySaveChanges();
     void SetPrintButtonFromChart();
     void RefreshChart();
-    std::optional<int> BuildChart();
-    // The check: a confirmed line in live entry, the whole list after a build; then what the window shows of it.
-    void CheckConfirmedLine(const TLivePlacement& placed);
-    void RecheckPassingList();
-    std::vector<TDateTime> LineTimes() const;
-    void ShowWarnings();
-    void ColourWarningLines();
-    void MarkWarningCells();
-    void TakeOverLine(const TLineDifference& difference);
-    void ComputeResults();
     void ApplyScreenFont(const QFont& font);
     QFont ChartFont() const;
-    bool LiveMode() const;
-    bool ChartHasRows() const { return grid_.RowCount() > 2; }
     QAction* Action(const char* name) const;
+
+    // What the window shows of a race that was just started, opened or restored, and of a rebuilt chart.
+    void ShowNewRace(const TTimingLabels& labels);
+    void ShowRebuiltChart(const std::optional<int>& passings);
+    void ShowCaption();
+    // Suspicious passings: a confirmed line's warning, or all of them after the list was checked afresh.
+    void ShowConfirmedWarning(const TConfirmedLine& confirmed);
+    void ShowAllWarnings();
+    void ShowWarningStatus();
+    void ColourWarningLines();
+    void TakeOverLine(const TLineDifference& difference);
 
     void OpenRaceFile(const QString& path);
     // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
@@ -165,16 +141,36 @@ private:
     void AfterStart();
     void RestoreRace(const TRecoveryState& state);
     void StartNewRace();
-    void SetCurrentFile(const QString& path);
+
+    // Fields shared between the commands.
+    qint32 SelCol = 1;
+    qint32 SelRow = 1;
+    bool FirstPaint = true;
 
     TClock& clock_;
     QLocale locale_;
-    TStringGrid grid_;
-    TLapCountIndex lapIndex_;
-    // Where each start number stands in the time list, for the readout. Appends extend it; anything that
-    // rewrites the list marks it stale.
-    TTimeListIndex timeIndex_;
-    bool timeIndexStale_ = true;
+    TSettingsRec settings_;
+    QString settingsPath_;
+    QString recoveryFolder_;
+
+    // Components, named as the rest of the program knows them. The passing list comes first: the race reads it.
+    TPassingListEdit* Memo1 = nullptr;
+    TChartView* StringGrid1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QToolButton* LiveButton1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TTimingStrip* Panel2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    // The dialogs that live for the whole run.
+    TUitslagInstel* UitslagInstel = nullptr;
+    TInstel* Instel = nullptr;
+
+    // Text sizes in the chart's font, kept up to date with it.
+    TQtTextMeasure chartMeasure_;
+    // Declared after the passing list and the measure it is built on.
+    TRace race_;
     std::unique_ptr<TRecoveryJournal> journal_;
     std::vector<TRecoveryCandidate> orphans_;
     // The left-over a restored race came from; removed only once this run's journal or a save holds the race.
@@ -182,8 +178,7 @@ private:
     QTimer* recoveryTimer_ = nullptr;
     // Red and lasting while the journal cannot be written.
     QLabel* recoveryWarning_ = nullptr;
-    // Suspicious passings: they only point, they never change the chart or the result.
-    TPlausibilityCheck check_;
+    // Names the latest suspicious passing while there is one; warnings never change the chart or the result.
     QLabel* checkWarning_ = nullptr;
     // Companions of races opened in this run that could not be read: a save sets them aside, never over them.
     QStringList unreadCompanions_;

@@ -1,32 +1,23 @@
 // kalvitor-export: the lap chart, result, lap times or printout of a race file, without a window.
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <vector>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
 #include <QStringList>
 
-#include "ChartText.h"
 #include "Compare.h"
 #include "FileSync.h"
-#include "KalvitorAlg.h"
-#include "LapChart.h"
 #include "PassingList.h"
 #include "Plausibility.h"
 #include "PrintJob.h"
 #include "ProgramInfo.h"
 #include "QtPrinterDevice.h"
-#include "RaceFiles.h"
+#include "Race.h"
 #include "ResultOptionArgs.h"
-#include "Results.h"
 #include "Settings.h"
-#include "StringGrid.h"
 #include "TextMeasure.h"
 #include "TimeFormat.h"
 #include "Timing.h"
@@ -47,9 +38,9 @@ const char* const kUsage =
     "                     ronde voor ronde in de volgorde van de kaart; alleen ronden met een bekende tijd\n"
     "  --pdf BESTAND      print de kaart met de printopties van de instellingen naar een PDF-bestand (A4)\n"
     "                     en meldt het aantal pagina's, bijvoorbeeld: Er zijn 2 x 3 pagina's.\n"
-    "  --check            verdachte doorkomsten: regelnummer, startnummer, code (ONBEKEND, DUBBEL, SNEL,\n"
-    "                     GEMIST) en de melding gescheiden door een tab, in de volgorde van de lijst; met de\n"
-    "                     doorkomsttijden als het wedstrijdbestand die heeft\n"
+    "  --check            verdachte doorkomsten: regelnummer, startnummer, code (DUBBEL, SNEL, GEMIST) en de\n"
+    "                     melding gescheiden door een tab, in de volgorde van de lijst; met de doorkomsttijden\n"
+    "                     als het wedstrijdbestand die heeft\n"
     "  --compare ANDER    de verschillen met de doorkomstenlijst ANDER van een tweede teller: regelnummer in\n"
     "                     de wedstrijd, regelnummer in ANDER, de tekst van beide, gescheiden door een tab; een\n"
     "                     regelnummer is leeg waar die kant de regel niet heeft\n"
@@ -86,11 +77,6 @@ struct TParse {
     std::optional<TOptions> options;
     QString error; // a usage error when options is empty
 };
-
-// Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
-QLocale OutputLocale() {
-    return QLocale(QLocale::Dutch, QLocale::Netherlands);
-}
 
 void PrintLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -150,13 +136,11 @@ TParse ParseArguments(const QStringList& args) {
             } else if (arg == u"--compare") {
                 options.otherPath = value;
                 if (!SetOutput(options, TOutput::Compare, outputsChosen))
-                    return {std::nullopt,
-                            QStringLiteral("kies een van --result, --laptimes, --pdf, --check en --compare")};
+                    return {std::nullopt, QStringLiteral("kies een van --result, --laptimes, --pdf, --check en --compare")};
             } else {
                 options.pdfPath = value;
                 if (!SetOutput(options, TOutput::Pdf, outputsChosen))
-                    return {std::nullopt,
-                            QStringLiteral("kies een van --result, --laptimes, --pdf, --check en --compare")};
+                    return {std::nullopt, QStringLiteral("kies een van --result, --laptimes, --pdf, --check en --compare")};
             }
         } else {
             return {std::nullopt, QStringLiteral("onbekende optie: ") + arg};
@@ -189,62 +173,42 @@ int FinishOutput() {
                          .arg(SystemErrorText(outputError != 0 ? outputError : EIO)));
 }
 
-// ---- The race ----
-
-struct TRace {
-    TRaceRead read;
-    QStringList lines;
-    TStringGrid grid;
-};
-
-// What the window does when it opens a race file: the batch build with live mode off, then the result.
-void BuildChartAndResult(TRace& race, const TSettingsRec& settings) {
-    const TFixedTextMeasure measure;
-    race.lines = SplitPassingText(race.read.PassingText);
-    const TStringListLines lines(race.lines);
-    ResetLapChart(race.grid, measure);
-    if (!BuildLapChart(race.grid, lines, measure))
-        return;
-    TResultFields fields;
-    ComputeResults(race.grid, lines, settings, measure, fields);
-}
-
 QString FileMessage(const TFileOutcome& outcome) {
     return QStringLiteral("kan %1 niet lezen: %2").arg(outcome.Path, outcome.Message);
 }
 
 // ---- Lap times ----
 
-// The time behind each lap cell, as the window's readout finds it.
-QString LapTimesText(const TRace& race, const QLocale& locale) {
-    QString text;
-    for (const TTimedLap& lap : TimedLaps(race.grid, race.read.TimeList, race.read.RaceStart.value_or(0))) {
+// A lap-time list is written out in pieces of about this many characters, so even a 24-hour race is never held
+// whole as text.
+constexpr qsizetype kPieceLength = 64 * 1024;
+
+// The lap time behind each lap cell, by the rule of the window's readout; laps whose time cannot be shown are left
+// out.
+void WriteLapTimes(const TRace& race, const QLocale& locale) {
+    QString piece;
+    race.ForEachLapTime([&](const TTimedLap& lap) {
         const QString lapTime = FormatLapTime(lap.Duration, locale);
-        if (!lapTime.isEmpty())
-            text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
-    }
-    return text;
+        if (lapTime.isEmpty())
+            return;
+        piece += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
+        if (piece.size() >= kPieceLength) {
+            WriteOut(piece);
+            piece.clear();
+        }
+    });
+    WriteOut(piece);
 }
 
 // ---- Operator errors ----
 
-QString CheckText(const TRace& race) {
-    const TStringListLines lines(race.lines);
-    // Only a race with its time records has passing times; without them the check judges by passings alone.
-    const std::vector<TDateTime> times = LineTimesFromTimeList(race.read.TimeList, lines);
-    const TLineTimes lineTimes = [&times](int line) {
-        return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0;
-    };
-    return CheckReportText(CheckPassingList(lines, {}, {}, lineTimes, OutputLocale()));
-}
-
-int WriteComparison(const TRace& race, const QString& otherPath) {
+int WriteComparison(const TPassingList& own, const QString& otherPath) {
     // The other operator's list is read as a race's own passing list is: Windows-1252, any line breaks.
     const TTextFileRead other = ReadPassingFile(otherPath);
     if (!other.Outcome.Ok())
         return FileError(FileMessage(other.Outcome));
     const QStringList otherLines = SplitPassingText(other.Text);
-    WriteOut(CompareReportText(CompareLines(TStringListLines(race.lines), TStringListLines(otherLines))));
+    WriteOut(CompareReportText(CompareLines(own, TStringListLines(otherLines))));
     return FinishOutput();
 }
 
@@ -257,7 +221,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
 }
 
-int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath, char* programName) {
+int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& pdfPath, char* programName) {
     // The tool never shows a window, so it needs no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -267,24 +231,13 @@ int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath,
     char* qtArgv[] = {programName, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
 
-    if (settings.PrintSettingsMarker <= 0)
-        SetFirstUsePrintSettings(settings);
-    // As the dialog stores it: without a result column there is nothing to print "results only" from.
-    if (FindColumn(race.grid, kResultHeader) == 0)
-        settings.PrintFlags &= ~pfResultsOnly;
-
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    const bool landscape = PrintOrientationChoice(settings.PrintOrientation) == kOrientationLandscape;
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-
     TQtPrinterDevice device(printer);
-    const TSystemClock clock;
     const TPrintJobOutcome outcome =
-        RunPrintJob(device, race.grid, settings, PrintJobOptionsFromSettings(settings, true),
-                    race.read.PassingFile.Path, clock, OutputLocale(), [](const QString&) { return true; });
+        race.PrintWithStoredOptions(device, settings, [](const QString&) { return true; });
     if (outcome.End != TPrintJobEnd::Printed)
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));
@@ -314,37 +267,43 @@ int main(int argc, char** argv) {
         return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
     ApplyResultOptions(options.resultOptions, settings);
 
-    TRace race;
-    race.read = ReadRaceFile(options.racePath);
-    if (!race.read.PassingFile.Ok())
-        return FileError(FileMessage(race.read.PassingFile));
-    if (!race.read.TimeNamesFile.Ok())
-        return FileError(FileMessage(race.read.TimeNamesFile));
-    if (!race.read.TimeRecordsFile.Ok()) {
+    // Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const TSystemClock clock;
+    // Column widths do not show in text, and the printout measures with the printer's own font.
+    const TFixedTextMeasure measure;
+    TTextPassingList passingList;
+    TRace race(passingList, clock, locale, measure);
+    const TRaceOpened opened = race.Open(options.racePath, settings);
+    if (!opened.PassingFile.Ok())
+        return FileError(FileMessage(opened.PassingFile));
+    if (!opened.TimeNamesFile.Ok())
+        return FileError(FileMessage(opened.TimeNamesFile));
+    if (!opened.TimeRecordsFile.Ok()) {
         // Only the lap times need the passing times; everything else goes on without them, as in the window.
         if (options.output == TOutput::LapTimes)
-            return FileError(FileMessage(race.read.TimeRecordsFile));
-        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(race.read.TimeRecordsFile));
+            return FileError(FileMessage(opened.TimeRecordsFile));
+        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(opened.TimeRecordsFile));
     }
-    BuildChartAndResult(race, settings);
 
     switch (options.output) {
     case TOutput::Chart:
-        WriteOut(ChartAsTabText(race.grid));
+        race.WriteCopyText(TCopyContent::WholeChart, WriteOut);
         return FinishOutput();
     case TOutput::Result:
-        WriteOut(ResultAsText(race.grid));
+        race.WriteCopyText(TCopyContent::Result, WriteOut);
         return FinishOutput();
     case TOutput::LapTimes:
-        WriteOut(LapTimesText(race, OutputLocale()));
+        WriteLapTimes(race, locale);
         return FinishOutput();
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);
     case TOutput::Check:
-        WriteOut(CheckText(race));
+        // With the race's passing times when it has them.
+        WriteOut(CheckReportText(race.Check().Warnings()));
         return FinishOutput();
     case TOutput::Compare:
-        return WriteComparison(race, options.otherPath);
+        return WriteComparison(passingList, options.otherPath);
     }
     return 0;
 }

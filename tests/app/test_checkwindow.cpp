@@ -7,6 +7,7 @@
 #include "Controle.h"
 #include "FileDialogs.h"
 #include "PassingList.h"
+#include "PassingListEdit.h"
 #include "Preferences.h"
 #include "Vergelijk.h"
 
@@ -29,14 +30,18 @@ void TypeRegularLaps(TWindowFixture& fx, int laps = 3) {
             fx.TypeLine(QString::number(r));
 }
 
-int CaretLine(const TWindowFixture& fx) {
-    return fx.form->Memo1->textCursor().block().blockNumber();
+int CaretLine(TWindowFixture& fx) {
+    return fx.Memo1()->textCursor().block().blockNumber();
+}
+
+QLabel* CheckWarning(TWindowFixture& fx) {
+    return fx.form->findChild<QLabel*>("CheckWarning");
 }
 
 // The passing-list lines that carry the warning colour.
-QList<int> ColouredLines(const TWindowFixture& fx) {
+QList<int> ColouredLines(TWindowFixture& fx) {
     QList<int> lines;
-    for (const QTextEdit::ExtraSelection& selection : fx.form->Memo1->extraSelections())
+    for (const QTextEdit::ExtraSelection& selection : fx.Memo1()->extraSelections())
         if (selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
             selection.format.background().style() != Qt::NoBrush)
             lines << selection.cursor.block().blockNumber();
@@ -58,7 +63,7 @@ private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
         if (fx && fx->form)
-            fx->form->Memo1->document()->setModified(false);
+            fx->Memo1()->document()->setModified(false);
         fx.reset();
     }
 
@@ -66,34 +71,34 @@ private slots:
         TypeRegularLaps(*fx);
         fx->TypeLine("10");
         fx->TypeLine("11");
-        QVERIFY(fx->form->Check().Warnings().empty());
+        QVERIFY(fx->Race().Check().Warnings().empty());
         QVERIFY(ColouredLines(*fx).isEmpty());
-        QVERIFY(fx->form->CheckWarning()->isHidden());
-        QCOMPARE(fx->form->StringGrid1->CellMarkCount(), 0);
+        QVERIFY(CheckWarning(*fx)->isHidden());
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
 
         // The second 11 is typed; its Enter is pressed, and released: the release confirms it.
-        fx->form->Memo1->setFocus();
-        QTest::keyClicks(fx->form->Memo1, "11");
-        QTest::keyPress(fx->form->Memo1, Qt::Key_Return);
-        const QString text = fx->form->Memo1->toPlainText();
-        const int revision = fx->form->Memo1->document()->revision();
-        const bool undo = fx->form->Memo1->document()->isUndoAvailable();
-        QTest::keyRelease(fx->form->Memo1, Qt::Key_Return);
+        fx->Memo1()->setFocus();
+        QTest::keyClicks(fx->Memo1(), "11");
+        QTest::keyPress(fx->Memo1(), Qt::Key_Return);
+        const QString text = fx->Memo1()->toPlainText();
+        const int revision = fx->Memo1()->document()->revision();
+        const bool undo = fx->Memo1()->document()->isUndoAvailable();
+        QTest::keyRelease(fx->Memo1(), Qt::Key_Return);
 
         const int line = 20;
-        QCOMPARE(fx->form->Check().Warnings().size(), size_t(1));
-        QCOMPARE(fx->form->Check().Warnings().front().Line, line);
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
+        QCOMPARE(fx->Race().Check().Warnings().front().Line, line);
         QCOMPARE(ColouredLines(*fx), QList<int>{line});
-        QVERIFY(fx->form->CheckWarning()->isVisible());
-        QCOMPARE(fx->form->CheckWarning()->text(), QString("Let op: 11 twee keer achter elkaar"));
+        QVERIFY(CheckWarning(*fx)->isVisible());
+        QCOMPARE(CheckWarning(*fx)->text(), QString("Let op: 11 twee keer achter elkaar"));
         // Pointing changes neither the text nor its history.
-        QCOMPARE(fx->form->Memo1->toPlainText(), text);
-        QCOMPARE(fx->form->Memo1->document()->revision(), revision);
-        QCOMPARE(fx->form->Memo1->document()->isUndoAvailable(), undo);
+        QCOMPARE(fx->Memo1()->toPlainText(), text);
+        QCOMPARE(fx->Memo1()->document()->revision(), revision);
+        QCOMPARE(fx->Memo1()->document()->isUndoAvailable(), undo);
         // The mark sits on the cell the passing went to, which still reads 11.
-        TChartView* chart = fx->form->StringGrid1;
+        TChartView* chart = fx->StringGrid1();
         QCOMPARE(chart->CellMarkCount(), 1);
-        const int col = fx->form->SelCol, row = fx->form->SelRow;
+        const int col = fx->form->SelectedCell().Col, row = fx->form->SelectedCell().Row;
         QCOMPARE(fx->Cell(col, row), QString("11"));
         QCOMPARE(chart->CellMark(col, row), QString("Let op: 11 twee keer achter elkaar"));
         // The corner of that cell shows the mark's colour.
@@ -106,13 +111,13 @@ private slots:
         // Typed once more a line later: the status names the latest.
         fx->TypeLine("12");
         fx->TypeLine("11");
-        QCOMPARE(fx->form->CheckWarning()->text(), QString("Let op: 11 weer na 1 doorkomst"));
+        QCOMPARE(CheckWarning(*fx)->text(), QString("Let op: 11 weer na 1 doorkomst"));
         QCOMPARE(ColouredLines(*fx), (QList<int>{line, line + 2}));
         QCOMPARE(chart->CellMarkCount(), 2);
 
         // A batch build from F9 finds the same and marks the same cells.
         QVERIFY(fx->Trigger("Kalvitormaken1"));
-        QCOMPARE(fx->form->Check().Warnings().size(), size_t(2));
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(2));
         QCOMPARE(ColouredLines(*fx), (QList<int>{line, line + 2}));
         QCOMPARE(chart->CellMarkCount(), 2);
         QCOMPARE(chart->CellMark(col, row), QString("Let op: 11 twee keer achter elkaar"));
@@ -122,19 +127,19 @@ private slots:
         TypeRegularLaps(*fx);
         fx->TypeLine("10");
         fx->TypeLine("10");
-        QCOMPARE(fx->form->Check().Warnings().size(), size_t(1));
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
         // The operator retypes the wrong line as 11 and goes on.
-        QTextCursor cursor(fx->form->Memo1->document()->findBlockByNumber(19));
+        QTextCursor cursor(fx->Memo1()->document()->findBlockByNumber(19));
         cursor.select(QTextCursor::BlockUnderCursor);
         cursor.movePosition(QTextCursor::StartOfBlock);
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.insertText("11");
-        fx->form->Memo1->moveCursor(QTextCursor::End);
+        fx->Memo1()->moveCursor(QTextCursor::End);
         fx->TypeLine("12");
-        QVERIFY(fx->form->Check().Warnings().empty());
+        QVERIFY(fx->Race().Check().Warnings().empty());
         QVERIFY(ColouredLines(*fx).isEmpty());
-        QVERIFY(fx->form->CheckWarning()->isHidden());
-        QCOMPARE(fx->form->StringGrid1->CellMarkCount(), 0);
+        QVERIFY(CheckWarning(*fx)->isHidden());
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
     }
 
     void numberNotOnTheEntryListIsPointedOut() {
@@ -144,20 +149,20 @@ private slots:
         fx->form->SetEntryFilter(EntryFilterFromNumbers(entered));
         fx->TypeLine("10");
         fx->TypeLine("71");
-        QCOMPARE(fx->form->CheckWarning()->text(), QString("Onbekend startnummer: 71"));
+        QCOMPARE(CheckWarning(*fx)->text(), QString("Onbekend startnummer: 71"));
         QCOMPARE(ColouredLines(*fx), QList<int>{1});
         // Without an entry list every number is fine again.
         fx->form->SetEntryFilter({});
-        QVERIFY(fx->form->Check().Warnings().empty());
-        QVERIFY(fx->form->CheckWarning()->isHidden());
+        QVERIFY(fx->Race().Check().Warnings().empty());
+        QVERIFY(CheckWarning(*fx)->isHidden());
     }
 
     void controleListsTheWarningsAndGoesToTheLine() {
         TypeRegularLaps(*fx);
         for (const char* number : {"10", "11", "12", "13", "13", "14", "15", "10", "11", "12", "14", "13", "14", "15"})
             fx->TypeLine(number);
-        QCOMPARE(fx->form->Check().Warnings().size(), size_t(2));
-        fx->form->Memo1->moveCursor(QTextCursor::End);
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(2));
+        fx->Memo1()->moveCursor(QTextCursor::End);
 
         // Double-click on the second warning.
         QStringList shown;
@@ -178,10 +183,10 @@ private slots:
         QCOMPARE(shown,
                  (QStringList{"23|13|Let op: 13 twee keer achter elkaar", "31|14|Let op: 14 weer na 1 doorkomst"}));
         QCOMPARE(CaretLine(*fx), 30);
-        QCOMPARE(fx->form->Label1->text(), QString("31"));
-        QCOMPARE(fx->form->focusWidget(), fx->form->Memo1);
-        const QRect caret = fx->form->Memo1->cursorRect();
-        QVERIFY(fx->form->Memo1->viewport()->rect().contains(caret));
+        QCOMPARE(fx->Label1()->text(), QString("31"));
+        QCOMPARE(fx->form->focusWidget(), fx->Memo1());
+        const QRect caret = fx->Memo1()->cursorRect();
+        QVERIFY(fx->Memo1()->viewport()->rect().contains(caret));
 
         // The first one with the button.
         AnswerNextDialog([](QWidget* dialog) {
@@ -203,7 +208,7 @@ private slots:
         TypeRegularLaps(*fx);
         fx->TypeLine("10");
         fx->TypeLine("10");
-        QCOMPARE(fx->form->Check().Warnings().size(), size_t(1));
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
 
         // Cancelled: nothing stored, nothing changed.
         AnswerNextDialog([](QWidget* dialog) {
@@ -214,7 +219,7 @@ private slots:
         });
         QVERIFY(fx->Trigger("Controleinstellingen1"));
         QVERIFY(!QSettings(Preferences::FilePath(), QSettings::IniFormat).contains("Plausibility/CheckTooSoon"));
-        QCOMPARE(fx->form->Check().Warnings().size(), size_t(1));
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
 
         bool shownDefaults = false;
         AnswerNextDialog([&shownDefaults](QWidget* dialog) {
@@ -236,17 +241,17 @@ private slots:
         QCOMPARE(LoadPlausibilityLimits(QSettings(Preferences::FilePath(), QSettings::IniFormat)) == expected, true);
         QVERIFY(Preferences::FilePath().startsWith(fx->folder.path()));
         // In force at once: the double entry is no longer pointed out.
-        QVERIFY(fx->form->Check().Warnings().empty());
-        QVERIFY(fx->form->CheckWarning()->isHidden());
+        QVERIFY(fx->Race().Check().Warnings().empty());
+        QVERIFY(CheckWarning(*fx)->isHidden());
         // And in the next window; the settings record is not involved.
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         TForm1 next(fx->clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
-        QVERIFY(next.Check().Limits() == expected);
-        QVERIFY(!QFile::exists(fx->form->SettingsPath));
+        QVERIFY(next.Race().Check().Limits() == expected);
+        QVERIFY(!QFile::exists(fx->form->SettingsPath()));
     }
 
     void compareShowsThePlantedDifferenceAndTakesItOver() {
-        fx->form->Memo1->setPlainText("1\n2\n3\n4\n");
+        fx->Memo1()->setPlainText("1\n2\n3\n4\n");
         // The second operator's list: line 3 typed as 33, in Windows-1252 with old Mac line breaks.
         const QString other = fx->folder.filePath("teller2.txt");
         WriteBytes(other, "1\r2\r33\r4\r");
@@ -278,12 +283,12 @@ private slots:
         QCOMPARE(background.value<QColor>(), TVergelijk::ChangedColor());
         QCOMPARE(caretWhileOpen, 2);
         QCOMPARE(summaryAfter, QString("Geen verschillen."));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("1\n2\n33\n4\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("1\n2\n33\n4\n"));
         // The chart follows the list.
         QCOMPARE(fx->Cell(1, 3), QString("33"));
         // One edit, undone in one step.
-        fx->form->Memo1->undo();
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("1\n2\n3\n4\n"));
+        fx->Memo1()->undo();
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("1\n2\n3\n4\n"));
     }
 
     void takingEveryDifferenceOverGivesTheOtherList_data() {
@@ -303,7 +308,7 @@ private slots:
         QFETCH(QString, own);
         QFETCH(QByteArray, other);
         QFETCH(QString, expected);
-        fx->form->Memo1->setPlainText(own);
+        fx->Memo1()->setPlainText(own);
         const QString path = fx->folder.filePath("ander.txt");
         WriteBytes(path, other);
         FileDialogs::SetNextFileName(path);
@@ -320,15 +325,15 @@ private slots:
         });
         QVERIFY(fx->Trigger("Vergelijkenmet1"));
         QVERIFY(steps < 10);
-        QCOMPARE(SplitPassingText(fx->form->Memo1->toPlainText()), SplitPassingText(expected));
+        QCOMPARE(SplitPassingText(fx->Memo1()->toPlainText()), SplitPassingText(expected));
     }
 
     void compareWithAFileThatCannotBeRead() {
-        fx->form->Memo1->setPlainText("1\n2\n");
+        fx->Memo1()->setPlainText("1\n2\n");
         FileDialogs::SetNextFileName(fx->folder.filePath("bestaat-niet.txt"));
         QVERIFY(fx->Trigger("Vergelijkenmet1"));
         QCOMPARE(MessageBoxes::Shown(), QStringList{"Fout bij openen van bestand!"});
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("1\n2\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("1\n2\n"));
     }
 };
 
