@@ -493,3 +493,83 @@ TEST(Race, PrintsTheWholeChartWhenResultsOnlyHasNoResultToPrint) {
     EXPECT_EQ(whole.Of(FakePrinterDevice::Kind::SetOrientation).front().orientation, TPrinterOrientation::Landscape);
     EXPECT_EQ(whole.calls.front().kind, FakePrinterDevice::Kind::SetOrientation);
 }
+
+namespace {
+// Six riders in the same order, `laps` times.
+void TypeRegularLaps(TRaceFixture& fx, int laps) {
+    for (int lap = 0; lap < laps; ++lap)
+        for (int r = 10; r <= 15; ++r)
+            fx.Type(QString::number(r));
+}
+} // namespace
+
+TEST(Race, ConfirmedLineCarriesItsWarningAndLeavesTheChartAlone) {
+    TRaceFixture fx;
+    TypeRegularLaps(fx, 3);
+    const auto clean = fx.Type("10");
+    ASSERT_TRUE(clean);
+    EXPECT_FALSE(clean->Warning);
+    EXPECT_FALSE(clean->WarningsRechecked);
+    const QString chartBefore = fx.race.CopyText(TCopyContent::WholeChart);
+    const auto twice = fx.Type("10");
+    ASSERT_TRUE(twice);
+    ASSERT_TRUE(twice->Warning);
+    EXPECT_EQ(twice->Warning->Line, 19);
+    EXPECT_EQ(twice->Warning->Text, QString("Let op: 10 twee keer achter elkaar"));
+    EXPECT_FALSE(twice->WarningsRechecked);
+    // Placed as any passing is; the warning only points at its cell.
+    EXPECT_EQ(std::pair(twice->Placement.lap, twice->Placement.row), std::pair(5, 1));
+    const std::vector<TWarningCell> cells = fx.race.WarningCells();
+    ASSERT_EQ(cells.size(), size_t(1));
+    EXPECT_EQ(cells[0].Cell, (TGridCell{5, 1}));
+    EXPECT_EQ(cells[0].Warning, 0);
+    EXPECT_NE(fx.race.CopyText(TCopyContent::WholeChart), chartBefore); // the passing itself is in the chart
+    fx.race.Rebuild(fx.settings);
+    EXPECT_EQ(fx.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(fx.race.WarningCells()[0].Cell, (TGridCell{5, 1}));
+}
+
+TEST(Race, AnEditAboveIsCheckedAgainOnTheNextConfirmedLine) {
+    TRaceFixture fx;
+    TypeRegularLaps(fx, 3);
+    fx.Type("10");
+    fx.Type("10");
+    ASSERT_EQ(fx.race.Check().Warnings().size(), size_t(1));
+    // The operator corrects the second 10 into 11 and goes on.
+    QStringList lines = fx.passingList.AllLines();
+    lines[19] = QStringLiteral("11");
+    fx.passingList.SetText(lines.join(u'\n') + u'\n');
+    const auto next = fx.Type("12");
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->WarningsRechecked);
+    EXPECT_FALSE(next->Warning);
+    EXPECT_TRUE(fx.race.Check().Warnings().empty());
+}
+
+TEST(Race, OpenedRaceIsCheckedWithItsTimesWhenAskedAndEntryListAndLimitsRecheck) {
+    QTemporaryDir dir;
+    TRaceFixture fx;
+    // A timed race: five laps of a minute for rider 5, the fifth only half a minute.
+    fx.race.SwitchRegistration(true);
+    for (const double seconds : {60.0, 60.0, 60.0, 60.0, 30.0}) {
+        fx.clock.Advance(seconds * kSecond);
+        fx.Type("5");
+    }
+    fx.race.SwitchRegistration(false);
+    const QString path = dir.filePath("race.txt");
+    ASSERT_TRUE(fx.race.Save(path).Complete());
+
+    TRaceFixture other;
+    ASSERT_TRUE(other.race.Open(path, other.settings).Ok());
+    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(other.race.Check().Warnings()[0].Code(), QString("SNEL"));
+    EXPECT_EQ(other.race.Check().Warnings()[0].Text, QString("Let op: 5 ronde van 0:30.000, gewoonlijk 1:00.000"));
+
+    TPlausibilityLimits limits;
+    limits.CheckShortLap = false;
+    other.race.SetCheckLimits(limits);
+    EXPECT_TRUE(other.race.Check().Warnings().empty());
+    other.race.SetEntryFilter(EntryFilterFromNumbers({QStringLiteral("6")}));
+    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(other.race.Check().Warnings()[0].Text, QString("Onbekend startnummer: 5"));
+}
