@@ -569,7 +569,9 @@ TEST(Race, OpenedRaceIsCheckedWithItsTimesWhenAskedAndEntryListAndLimitsRecheck)
     limits.CheckShortLap = false;
     other.race.SetCheckLimits(limits);
     EXPECT_TRUE(other.race.Check().Warnings().empty());
+    // Every passing of a number not on the entry list.
     other.race.SetEntryFilter(EntryFilterFromNumbers({QStringLiteral("6")}));
-    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(1));
-    EXPECT_EQ(other.race.Check().Warnings()[0].Text, QString("Onbekend startnummer: 5"));
+    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(5));
+    for (const TPlausibilityWarning& warning : other.race.Check().Warnings())
+        EXPECT_EQ(warning.Text, QString("Onbekend startnummer: 5"));
 }
