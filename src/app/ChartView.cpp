@@ -1,12 +1,16 @@
 #include "ChartView.h"
 
 #include "ChartDisplay.h"
+#include "EntryList.h"
+#include "ResultSheet.h"
 #include "StringGrid.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -191,6 +195,26 @@ void TChartView::PaintCell(QPainter& painter, int col, int row, const QRect& rec
     const int x = CentredTextX(rect.left(), grid_.ColWidth(col), painter.fontMetrics().horizontalAdvance(cell));
     painter.drawText(QPoint(x, rect.top() + 1 + painter.fontMetrics().ascent()), cell);
     painter.restore();
+}
+
+QString TChartView::CellToolTip(int col, int row) const {
+    return entries_ ? ChartCellEntryText(grid_, col, row, *entries_) : QString();
+}
+
+bool TChartView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    int col = 0, row = 0;
+    const QString text = CellAt(help->pos(), col, row) ? CellToolTip(col, row) : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        // Tied to the cell: moving to the next cell asks again instead of keeping this rider's text.
+        QToolTip::showText(help->globalPos(), text, viewport(), CellRect(col, row));
+    }
+    return true;
 }
 
 void TChartView::mousePressEvent(QMouseEvent* event) {

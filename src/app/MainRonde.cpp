@@ -4,7 +4,9 @@
 #include "ChartText.h"
 #include "Clipboard.h"
 #include "CopyVraag.h"
+#include "Deelnemers.h"
 #include "DesignLayout.h"
+#include "FileSync.h"
 #include "DialogFont.h"
 #include "Instellen.h"
 #include "KalvitorAlg.h"
@@ -23,6 +25,8 @@
 #include "StandardKeys.h"
 #include "QtTextMeasure.h"
 #include "QtFonts.h"
+#include "ResultSheet.h"
+#include "ResultSheetFile.h"
 #include "Results.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
@@ -30,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -66,6 +71,8 @@ const TCommand kCommands[] = {
     {"Bewaren1", "O&pslaan ...", "save", &TForm1::Bewaren1Click},
     {"Printen1", "&Printen ...", "print", &TForm1::ToolButton6Click},
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
+    {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
+    {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
@@ -137,6 +144,7 @@ void TForm1::CreateActions() {
     Action("Kalvitormaken1")->setShortcutContext(Qt::WindowShortcut);
     // F12 works on key release, seen by the window before the focused control (see eventFilter).
     Action("Printen1")->setEnabled(false);
+    Action("Uitslagpubliceren1")->setEnabled(false);
     Action("ToolButton6")->setEnabled(false);
     Action("Kopieeruitslag1")->setEnabled(false);
 }
@@ -153,9 +161,13 @@ void TForm1::CreateMenus() {
         }
         return menu;
     };
-    QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
-                             {"Nieuw1", "Openen1", "Bewaren1", "N1", "Printen1", "N4", "Afsluiten1"});
-    connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(ChartHasRows()); });
+    QMenu* bestand = addMenu(
+        "Bestand1", QStringLiteral("&Bestand"),
+        {"Nieuw1", "Openen1", "Bewaren1", "N1", "Deelnemers1", "Uitslagpubliceren1", "Printen1", "N4", "Afsluiten1"});
+    connect(bestand, &QMenu::aboutToShow, this, [this] {
+        Action("Printen1")->setEnabled(ChartHasRows());
+        Action("Uitslagpubliceren1")->setEnabled(ChartHasRows());
+    });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
                               {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1"});
     connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(ChartHasRows()); });
@@ -239,6 +251,7 @@ void TForm1::CreatePanels() {
     row->addWidget(Panel1);
 
     StringGrid1 = new TChartView(grid_, central);
+    StringGrid1->SetEntries(&Entries);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -616,6 +629,67 @@ bool TForm1::Bewaren1Click() {
 }
 
 void TForm1::Afsluiten1Click() { close(); }
+
+void TForm1::Deelnemers1Click() {
+    TDeelnemers dialog(Entries, this);
+    connect(&dialog, &TDeelnemers::entriesLoaded, this, [this] {
+        StringGrid1->viewport()->update();
+        emit entriesChanged();
+    });
+    dialog.exec();
+}
+
+namespace {
+const QString kHtmlFilter = QStringLiteral("HTML (*.html)");
+const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
+
+TSheetFormat SheetFormatFromFilter(const QString& filter) {
+    if (filter == kCsvFilter)
+        return TSheetFormat::Csv;
+    return filter == kPdfFilter ? TSheetFormat::Pdf : TSheetFormat::Html;
+}
+} // namespace
+
+void TForm1::Uitslagpubliceren1Click() {
+    QString filter = kHtmlFilter;
+    // Beside the race, under its name.
+    const QFileInfo race(CurrentFileName);
+    const QString preset = CurrentFileName.isEmpty() ? QString()
+                                                     : race.dir().filePath(race.completeBaseName() +
+                                                                           SheetFormatExtension(TSheetFormat::Html));
+    QString path = FileDialogs::GetSaveFileName(this, preset,
+                                                QStringList{kHtmlFilter, kCsvFilter, kPdfFilter}.join(";;"), &filter);
+    if (path.isEmpty())
+        return;
+    // A name without one of the three extensions gets the one of the filter it was chosen under.
+    if (!SheetFormatFromPath(path))
+        path += SheetFormatExtension(SheetFormatFromFilter(filter));
+    PublishResultSheet(path);
+}
+
+bool TForm1::PublishResultSheet(const QString& path) {
+    // The result as "Uitslagen bepalen" would compute it now, on a copy: publishing changes nothing on screen.
+    TStringGrid grid = grid_;
+    TResultFields fields{FinishScanStart, HighlightLimitCol};
+    ::ComputeResults(grid, TMemoLines(*Memo1->document()), Settings, TQtTextMeasure(ChartFont()), fields);
+    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
+    const TResultSheet sheet = MakeResultSheet(grid, Timing.TimeList, Timing.RaceStart, Timing.CircuitLength, Entries,
+                                               CurrentFileName, now ? now->date() : QDate::currentDate(), locale_);
+    const QByteArray bytes = ResultSheetBytes(sheet, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_);
+    const QString name = QFileInfo(path).fileName();
+    if (bytes.isEmpty()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: de uitslag %1 kan niet worden gemaakt.").arg(name));
+        return false;
+    }
+    const TFileWrite written = WriteFileDurably(path, bytes);
+    if (!written) {
+        MessageBoxes::Inform(
+            this, QStringLiteral("Fout: de uitslag %1 kan niet worden bewaard (%2).").arg(name, written.Reason));
+        return false;
+    }
+    return true;
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!QuerySaveChanges()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "EntryList.h"
 #include "LapChart.h"
 #include "Recovery.h"
 #include "Settings.h"
@@ -51,6 +52,9 @@ public:
     // Where the journal of the race in progress is kept, so a crash never costs a confirmed passing.
     QString RecoveryFolder;
 
+    // The riders entered, kept beside the race file; one list usually serves several heats, so a new race keeps it.
+    TEntryList Entries;
+
     TStringGrid& LapGrid() { return grid_; }
     TTimeList& TimeList() { return Timing.TimeList; }
     QString CurrentFileName;
@@ -80,6 +84,8 @@ public:
 signals:
     // The race now has a file of its own: opened, saved or restored.
     void raceFileChanged(const QString& path);
+    // Entries holds another list: loaded in "Deelnemers ..." or opened with a race.
+    void entriesChanged();
 
 public slots:
     void Button1Click();
@@ -90,6 +96,11 @@ public slots:
     // Answers whether the race was saved.
     bool Bewaren1Click();
     void Afsluiten1Click();
+    void Deelnemers1Click();
+    void Uitslagpubliceren1Click();
+    // "Uitslag publiceren ..." without its file dialog: the window's result as a sheet in `path`'s format (HTML
+    // when its extension names none). Answers whether the file was written; a failure has been reported.
+    bool PublishResultSheet(const QString& path);
     void ToolButton6Click();
     void Uitslagen1Click();
     void ToolButton8Click();

@@ -6,13 +6,16 @@
 #include <optional>
 #include <vector>
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
 #include <QStringList>
 
 #include "ChartText.h"
+#include "EntryList.h"
 #include "FileSync.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
@@ -22,6 +25,8 @@
 #include "QtPrinterDevice.h"
 #include "RaceFiles.h"
 #include "ResultOptionArgs.h"
+#include "ResultSheet.h"
+#include "ResultSheetFile.h"
 #include "Results.h"
 #include "Settings.h"
 #include "StringGrid.h"
@@ -45,6 +50,12 @@ const char* const kUsage =
     "                     ronde voor ronde in de volgorde van de kaart; alleen ronden met een bekende tijd\n"
     "  --pdf BESTAND      print de kaart met de printopties van de instellingen naar een PDF-bestand (A4)\n"
     "                     en meldt het aantal pagina's, bijvoorbeeld: Er zijn 2 x 3 pagina's.\n"
+    "  --sheet csv|html|pdf  de uitslaglijst met namen om te publiceren: CSV (UTF-8, ; en decimale komma),\n"
+    "                     HTML (een bestand, leesbaar op telefoon en papier) of PDF (A4)\n"
+    "  --output BESTAND   schrijft de uitslaglijst naar dit bestand; zonder gaan csv en html naar\n"
+    "                     standaarduitvoer, pdf heeft altijd een bestand nodig\n"
+    "  --entries BESTAND  de deelnemerslijst (CSV of tab-gescheiden) voor de namen op de uitslaglijst;\n"
+    "                     standaard NAAM.deelnemers.csv naast het wedstrijdbestand, als dat er is\n"
     "  --settings BESTAND de instellingen uit dit bestand (kalvitor.kvs) in plaats van de standaardwaarden\n"
     "  --result-flags N   de uitslagregels, 0 tot en met 31, de som van: 1 rijder moet zijn gefinisht,\n"
     "                     2 bepaal uitslag, 4 toon verreden ronden, 8 geef aan als gefinisht (niet samen\n"
@@ -56,17 +67,21 @@ const char* const kUsage =
     "  -h, --help         deze tekst\n"
     "  -v, --version      de versie van kalvitor-export\n"
     "\n"
-    "Tekst gaat in Windows-1252 naar buiten, elke regel afgesloten met CR LF. Tijden en datums volgen vast\n"
-    "de Nederlandse notatie, wat de taalinstelling van het systeem ook is.\n"
+    "Kaart, uitslag en rondetijden gaan in Windows-1252 naar buiten, de uitslaglijst in UTF-8; elke regel\n"
+    "afgesloten met CR LF. Tijden en datums volgen vast de Nederlandse notatie, wat de taalinstelling van het\n"
+    "systeem ook is.\n"
     "\n"
     "Afsluitstatus: 0 gelukt, 1 bestand niet te lezen of te schrijven, 2 verkeerd gebruik.\n";
 
-enum class TOutput { Chart, Result, LapTimes, Pdf };
+enum class TOutput { Chart, Result, LapTimes, Pdf, Sheet };
 
 struct TOptions {
     QString racePath;
     QString settingsPath;
     QString pdfPath;
+    QString entriesPath;
+    QString sheetPath; // --output; empty: standard output
+    TSheetFormat sheetFormat = TSheetFormat::Html;
     TOutput output = TOutput::Chart;
     TResultOptionArgs resultOptions;
     bool help = false;
@@ -102,6 +117,8 @@ bool SetOutput(TOptions& options, TOutput output, int& outputsChosen) {
     return ++outputsChosen == 1;
 }
 
+const QString kChooseOne = QStringLiteral("kies een van --result, --laptimes, --pdf en --sheet");
+
 TParse ParseArguments(const QStringList& args) {
     TOptions options;
     int outputsChosen = 0;
@@ -128,17 +145,30 @@ TParse ParseArguments(const QStringList& args) {
                 return {std::nullopt, taken.Error};
         } else if (arg == u"--result" || arg == u"--laptimes") {
             if (!SetOutput(options, arg == u"--result" ? TOutput::Result : TOutput::LapTimes, outputsChosen))
-                return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
-        } else if (arg == u"--pdf" || arg == u"--settings") {
+                return {std::nullopt, kChooseOne};
+        } else if (arg == u"--sheet") {
+            const std::optional<TSheetFormat> format =
+                i + 1 < args.size() ? SheetFormatFromName(args[i + 1]) : std::nullopt;
+            if (!format)
+                return {std::nullopt, QStringLiteral("--sheet verwacht csv, html of pdf")};
+            ++i;
+            options.sheetFormat = *format;
+            if (!SetOutput(options, TOutput::Sheet, outputsChosen))
+                return {std::nullopt, kChooseOne};
+        } else if (arg == u"--pdf" || arg == u"--settings" || arg == u"--entries" || arg == u"--output") {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return {std::nullopt, arg + QStringLiteral(" verwacht een bestandsnaam")};
             const QString value = args[++i];
             if (arg == u"--settings") {
                 options.settingsPath = value;
+            } else if (arg == u"--entries") {
+                options.entriesPath = value;
+            } else if (arg == u"--output") {
+                options.sheetPath = value;
             } else {
                 options.pdfPath = value;
                 if (!SetOutput(options, TOutput::Pdf, outputsChosen))
-                    return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
+                    return {std::nullopt, kChooseOne};
             }
         } else {
             return {std::nullopt, QStringLiteral("onbekende optie: ") + arg};
@@ -146,18 +176,25 @@ TParse ParseArguments(const QStringList& args) {
     }
     if (options.racePath.isEmpty())
         return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
+    if (options.output != TOutput::Sheet && (!options.sheetPath.isEmpty() || !options.entriesPath.isEmpty()))
+        return {std::nullopt, QStringLiteral("--output en --entries horen bij --sheet")};
+    if (options.output == TOutput::Sheet && options.sheetFormat == TSheetFormat::Pdf && options.sheetPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--sheet pdf verwacht ook --output BESTAND")};
     return {options, {}};
 }
 
 // The first error writing to standard output, kept for the message at the end.
 int outputError = 0;
 
-void WriteOut(const QString& text) {
-    const QByteArray bytes = EncodeWin1252(text);
+void WriteBytesOut(const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
             static_cast<size_t>(bytes.size()) &&
         outputError == 0)
         outputError = errno;
+}
+
+void WriteOut(const QString& text) {
+    WriteBytesOut(EncodeWin1252(text));
 }
 
 // Standard output is buffered: a full disk or a closed pipe may only show when the buffer goes out, so the exit
@@ -217,11 +254,15 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
 }
 
-int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath, char* programName) {
-    // The tool never shows a window, so it needs no display.
+// Before a QGuiApplication is made: the tool never shows a window, so it needs no display.
+void UseOffscreenQt() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtMessages);
+}
+
+int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath, char* programName) {
+    UseOffscreenQt();
     // Qt sees only the program name: the operator's arguments are ours, not Qt's.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -249,6 +290,55 @@ int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath,
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));
     return FinishOutput();
+}
+// ---- The result sheet ----
+
+// The entry list the sheet takes its names from: the one asked for, else the race's own when it has one, else
+// none. A list that is asked for or found but cannot be used stops the tool: a sheet without the names the
+// operator expects is worse than none.
+std::optional<TEntryList> ReadSheetEntries(const TOptions& options) {
+    QString path = options.entriesPath;
+    if (path.isEmpty()) {
+        path = EntryListFileName(options.racePath);
+        if (!QFileInfo::exists(path))
+            return TEntryList();
+    }
+    const TEntryListImport read = ReadEntryListFile(path);
+    const QString problems = EntryListProblemText(read.Problems);
+    if (!read.List) {
+        FileError(QStringLiteral("deelnemerslijst %1 niet te gebruiken: %2").arg(path, read.Error));
+        return std::nullopt;
+    }
+    if (!problems.isEmpty()) {
+        for (const QString& line : problems.split(u'\n'))
+            PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: %1: %2").arg(path, line));
+    }
+    return read.List;
+}
+
+int PublishSheet(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart, qint32 circuitLength,
+                 const TEntryList& entries, const TOptions& options, char* programName) {
+    // Only the PDF is laid out by Qt's text engine, which needs a QGuiApplication.
+    int qtArgc = 1;
+    char* qtArgv[] = {programName, nullptr};
+    std::optional<QGuiApplication> app;
+    if (options.sheetFormat == TSheetFormat::Pdf) {
+        UseOffscreenQt();
+        app.emplace(qtArgc, qtArgv);
+    }
+    const TResultSheet sheet = MakeResultSheet(grid, timeList, raceStart, circuitLength, entries, options.racePath,
+                                               QDate::currentDate(), OutputLocale());
+    const QByteArray bytes = ResultSheetBytes(sheet, options.sheetFormat, OutputLocale());
+    if (bytes.isEmpty())
+        return FileError(QStringLiteral("de uitslaglijst kan niet worden gemaakt"));
+    if (options.sheetPath.isEmpty()) {
+        WriteBytesOut(bytes);
+        return FinishOutput();
+    }
+    const TFileWrite written = WriteFileDurably(options.sheetPath, bytes);
+    if (!written)
+        return FileError(QStringLiteral("kan %1 niet schrijven: %2").arg(options.sheetPath, written.Reason));
+    return 0;
 }
 } // namespace
 
@@ -286,6 +376,9 @@ int main(int argc, char** argv) {
             return FileError(FileMessage(race.read.TimeRecordsFile));
         PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(race.read.TimeRecordsFile));
     }
+    std::optional<TEntryList> entries;
+    if (options.output == TOutput::Sheet && !(entries = ReadSheetEntries(options)))
+        return 1;
     BuildChartAndResult(race, settings);
 
     switch (options.output) {
@@ -300,6 +393,9 @@ int main(int argc, char** argv) {
         return FinishOutput();
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);
+    case TOutput::Sheet:
+        return PublishSheet(race.grid, race.read.TimeList, race.read.RaceStart.value_or(0),
+                            race.read.CircuitLength.value_or(0), *entries, options, argv[0]);
     }
     return 0;
 }
