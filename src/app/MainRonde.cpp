@@ -556,6 +556,7 @@ void TForm1::OpenRaceFile(const QString& path) {
     StartNewRace();
     if (!race.PassingFile.Ok())
         return fail();
+    ReadRaceEntryList(path);
     Memo1->setPlainText(race.PassingText);
     Memo1->document()->setModified(false);
     ShowCaretLine();
@@ -575,6 +576,27 @@ void TForm1::OpenRaceFile(const QString& path) {
     if (!race.TimeRecordsFile.Ok())
         MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
                                        .arg(QFileInfo(race.TimeRecordsFile.Path).fileName(), race.TimeRecordsFile.Message));
+}
+
+void TForm1::ReadRaceEntryList(const QString& racePath) {
+    // A race saved without a list keeps the one loaded now: the same list serves the next heat.
+    const QString listPath = EntryListFileName(racePath);
+    if (!QFileInfo::exists(listPath))
+        return;
+    TEntryListImport read = ReadEntryListFile(listPath);
+    const QString name = QFileInfo(listPath).fileName();
+    if (!read.List) {
+        MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 kon niet worden gelezen: %2\n"
+                                                  "De deelnemerslijst is niet veranderd.")
+                                       .arg(name, read.Error));
+        return;
+    }
+    Entries = std::move(*read.List);
+    StringGrid1->viewport()->update();
+    emit entriesChanged();
+    if (!read.Problems.empty())
+        MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 is geladen, maar niet elke regel:\n%2")
+                                       .arg(name, EntryListProblemText(read.Problems)));
 }
 
 namespace {
@@ -622,6 +644,14 @@ bool TForm1::Bewaren1Click() {
         MessageBoxes::Inform(
             this, SaveFailedMessage(!written.TimeNamesFile.Ok() ? written.TimeNamesFile : written.TimeRecordsFile));
         return false;
+    }
+    // The entry list goes with the race: a race saved without its list would open without names.
+    if (!Entries.IsEmpty()) {
+        const QString listPath = EntryListFileName(path);
+        if (const TFileWrite list = WriteFileDurably(listPath, EncodeEntryList(Entries)); !list) {
+            MessageBoxes::Inform(this, SaveFailedMessage({TFileFault::Write, listPath, list.Reason}));
+            return false;
+        }
     }
     Memo1->document()->setModified(false);
     DropRecovery();

@@ -142,6 +142,8 @@ private:
     QAction* Action(const char* name) const;
 
     void OpenRaceFile(const QString& path);
+    // The race's own entry list, NAME.deelnemers.csv, when it has one; a bad one is reported and changes nothing.
+    void ReadRaceEntryList(const QString& racePath);
     // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
     // True when the race is in the journal now.
     bool WriteRecovery();

@@ -180,6 +180,77 @@ private slots:
         QCOMPARE(fx->form->Entries.Size(), 4);
     }
 
+    void theListIsSavedAndOpenedWithTheRace() {
+        LoadClubList();
+        fx->TypeLine("7");
+        fx->TypeLine("12");
+        MessageBoxes::ClearShown();
+        const QString race = Folder("heat1.txt");
+        FileDialogs::SetNextFileName(race);
+        QVERIFY(fx->Trigger("Bewaren1"));
+        QCOMPARE(MessageBoxes::Shown(), QStringList());
+        const TEntryList saved = fx->form->Entries;
+        // The race file is what it always was; the list lies beside it.
+        QCOMPARE(FileBytes(race), QByteArray("7\r\n12\r\n"));
+        QCOMPARE(FileBytes(Folder("heat1.deelnemers.csv")), EncodeEntryList(saved));
+        QCOMPARE(QDir(fx->folder.path()).entryList({"heat1*"}, QDir::Files),
+                 (QStringList{"heat1.deelnemers.csv", "heat1.txt"}));
+
+        // A new window knows no list until the race brings its own.
+        QTemporaryDir kept;
+        const QString race2 = kept.filePath("heat1.txt");
+        QVERIFY(QFile::copy(race, race2));
+        QVERIFY(QFile::copy(Folder("heat1.deelnemers.csv"), kept.filePath("heat1.deelnemers.csv")));
+        fx->form->close();
+        fx = std::make_unique<TWindowFixture>();
+        QVERIFY(fx->form->Entries.IsEmpty());
+        QSignalSpy changed(fx->form.get(), &TForm1::entriesChanged);
+        FileDialogs::SetNextFileName(race2);
+        QVERIFY(fx->Trigger("Openen1"));
+        QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - heat1.txt"));
+        QVERIFY(fx->form->Entries == saved);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(fx->form->StringGrid1->CellToolTip(1, 2),
+                 QString("S\u00f8ren Kj\u00e6r\nClub: MX Aarhus\nKlasse: MX2"));
+        // The next heat starts with the same list.
+        QVERIFY(fx->Trigger("Nieuw1"));
+        QVERIFY(fx->form->Entries == saved);
+    }
+
+    void aBadListBesideTheRaceIsReportedAndTheRaceOpens() {
+        LoadClubList();
+        const QString race = PutFile(Folder("heat2.txt"), "5\r\n6\r\n5\r\n");
+        PutFile(Folder("heat2.deelnemers.csv"), QByteArray("\0\1\2\3", 4));
+        MessageBoxes::ClearShown();
+        FileDialogs::SetNextFileName(race);
+        QVERIFY(fx->Trigger("Openen1"));
+        QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - heat2.txt"));
+        QCOMPARE(fx->Cell(2, 1), QString("5"));
+        QCOMPARE(fx->form->Entries.Size(), 4);
+        const QStringList shown = MessageBoxes::Shown();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].startsWith("De deelnemerslijst heat2.deelnemers.csv kon niet worden gelezen: Dit is geen "
+                                     "tekstbestand."),
+                 qPrintable(shown[0]));
+        QVERIFY(shown[0].endsWith("\nDe deelnemerslijst is niet veranderd."));
+        QCOMPARE(shown[1], QString("Totaal 3 doorkomsten geteld."));
+    }
+
+    void aListThatCannotBeSavedKeepsTheRaceUnsaved() {
+        LoadClubList();
+        fx->TypeLine("7");
+        // A folder where the list should go: no write can replace it, for root neither.
+        QVERIFY(QDir(fx->folder.path()).mkdir("heat3.deelnemers.csv"));
+        MessageBoxes::ClearShown();
+        FileDialogs::SetNextFileName(Folder("heat3.txt"));
+        QVERIFY(fx->Trigger("Bewaren1"));
+        QCOMPARE(MessageBoxes::Shown().size(), 1);
+        QVERIFY2(MessageBoxes::Shown()[0].startsWith("Fout: heat3.deelnemers.csv kan niet worden bewaard ("),
+                 qPrintable(MessageBoxes::Shown()[0]));
+        QVERIFY(fx->form->Memo1->document()->isModified());
+        QCOMPARE(FileBytes(Folder("heat3.txt")), QByteArray("7\r\n"));
+    }
+
     void chartCellTooltipNamesTheRider() {
         TypeRace();
         QCOMPARE(fx->form->StringGrid1->CellToolTip(1, 1), QString());
