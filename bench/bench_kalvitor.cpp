@@ -13,6 +13,7 @@
 #include "Plausibility.h"
 #include "PrinterDevice.h"
 #include "Prnmain.h"
+#include "Race.h"
 #include "RaceFiles.h"
 #include "Recovery.h"
 #include "ResultSheet.h"
@@ -20,10 +21,13 @@
 #include "Settings.h"
 #include "StringGrid.h"
 #include "TextMeasure.h"
+#include "TimeFormat.h"
 #include "Timing.h"
+#include "Win1252.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -379,12 +383,21 @@ QTemporaryDir& RaceFolder() {
     return folder;
 }
 
-void BM_ReadRaceFile(benchmark::State& state, int size) {
+// The race of `size` passings on disk with its companions, written once; empty when it could not be written.
+QString RaceFilePath(int size) {
+    static std::map<int, QString> paths;
+    if (const auto it = paths.find(size); it != paths.end())
+        return it->second;
     const TBenchRace& race = Race(size);
     const QString path = RaceFolder().filePath(QStringLiteral("race%1.txt").arg(size));
     const TRaceWrite written =
         WriteRaceFile(path, race.lines.join(u'\n') + u'\n', TimeListOf(race), race.raceStart, 1'700);
-    if (!written.Ok() || !written.TimeRecordsFile.Ok()) {
+    return paths[size] = written.Ok() && written.TimeRecordsFile.Ok() ? path : QString();
+}
+
+void BM_ReadRaceFile(benchmark::State& state, int size) {
+    const QString path = RaceFilePath(size);
+    if (path.isEmpty()) {
         state.SkipWithError("the race file could not be written");
         return;
     }
@@ -396,7 +409,71 @@ void BM_ReadRaceFile(benchmark::State& state, int size) {
         }
         benchmark::DoNotOptimize(read.PassingText.size());
     }
-    state.SetItemsProcessed(state.iterations() * race.passings);
+    state.SetItemsProcessed(state.iterations() * Race(size).passings);
+}
+
+// The floor for reading a race: the same three files read whole, the two texts decoded and split at each line feed by
+// Qt's own plain functions (the carriage returns stay), the records' bytes only read.
+void BM_PlainReadDecodeSplit(benchmark::State& state, int size) {
+    const QString path = RaceFilePath(size);
+    if (path.isEmpty()) {
+        state.SkipWithError("the race file could not be written");
+        return;
+    }
+    const auto readAll = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (auto _ : state) {
+        const QStringList passings = QString::fromLatin1(readAll(path)).split(u'\n');
+        const QStringList names = QString::fromLatin1(readAll(CompanionFileName(path, kTimeNamesExtension))).split(u'\n');
+        const QByteArray records = readAll(CompanionFileName(path, kTimeRecordsExtension));
+        if (passings.size() < 2 || names.size() < 2 || records.isEmpty()) {
+            state.SkipWithError("the race file could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(passings.size() + names.size() + records.size());
+    }
+}
+
+// kalvitor-export's work on a race file, in the process: the race opened through the race object (read, build,
+// result), then the whole chart as Windows-1252 text, or the lap-time list.
+void BM_ExportChart(benchmark::State& state, int size) {
+    const QString path = RaceFilePath(size);
+    const TSettingsRec settings = StartupSettings(TFontSpec{});
+    const TFixedClock clock(45'001.0);
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    for (auto _ : state) {
+        TTextPassingList passingList;
+        TRace race(passingList, clock, locale, kMeasure);
+        if (path.isEmpty() || !race.Open(path, settings).Ok()) {
+            state.SkipWithError("the race file could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(EncodeWin1252(race.CopyText(TCopyContent::WholeChart)).size());
+    }
+    state.SetItemsProcessed(state.iterations() * Race(size).passings);
+}
+
+void BM_ExportLapTimes(benchmark::State& state, int size) {
+    const QString path = RaceFilePath(size);
+    const TSettingsRec settings = StartupSettings(TFontSpec{});
+    const TFixedClock clock(45'001.0);
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    for (auto _ : state) {
+        TTextPassingList passingList;
+        TRace race(passingList, clock, locale, kMeasure);
+        if (path.isEmpty() || !race.Open(path, settings).Ok()) {
+            state.SkipWithError("the race file could not be read");
+            return;
+        }
+        QString text;
+        for (const TTimedLap& lap : race.LapTimes())
+            text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + FormatLapTime(lap.Duration, locale) +
+                    QStringLiteral("\r\n");
+        benchmark::DoNotOptimize(EncodeWin1252(text).size());
+    }
+    state.SetItemsProcessed(state.iterations() * Race(size).passings);
 }
 
 // The journal write that follows every Enter: the whole race, atomically and durably on disk.
@@ -750,6 +827,15 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(Name("ReadRaceFile", size).c_str(), BM_ReadRaceFile, size)
+            ->Unit(unit)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("PlainReadDecodeSplit", size).c_str(), BM_PlainReadDecodeSplit, size)
+            ->Unit(unit)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("ExportChart", size).c_str(), BM_ExportChart, size)
+            ->Unit(unit)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Name("ExportLapTimes", size).c_str(), BM_ExportLapTimes, size)
             ->Unit(unit)
             ->UseRealTime();
         if (size <= kOracleLimit)

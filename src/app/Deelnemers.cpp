@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "DialogFont.h"
@@ -36,7 +37,8 @@ QString CountText(qsizetype count) {
 }
 } // namespace
 
-TDeelnemers::TDeelnemers(TEntryList& entries, QWidget* parent) : QDialog(parent), entries_(entries) {
+TDeelnemers::TDeelnemers(const TEntryList& entries, std::function<void(TEntryList)> take, QWidget* parent)
+    : QDialog(parent), entries_(entries), take_(std::move(take)) {
     setObjectName(QStringLiteral("Deelnemers"));
     setWindowTitle(QStringLiteral("Deelnemers"));
     setFont(DesignDialogFont(11));
@@ -113,7 +115,7 @@ bool TDeelnemers::LoadFile(const QString& path) {
         MessageBoxes::Inform(this, text);
         return false;
     }
-    entries_ = std::move(*read.List);
+    take_(std::move(*read.List));
     ShowEntries();
     emit entriesLoaded();
     if (!read.Problems.empty())

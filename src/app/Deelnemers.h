@@ -2,17 +2,20 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTableWidget;
 class TEntryList;
 
 // The entry list in a table, by start number, with a button to load a club's list from a CSV or tab-separated
-// file. The list belongs to the window; a file that is no entry list leaves it as it was.
+// file. The list belongs to the race: a list loaded here goes to `take`, which puts it where `entries` refers to. A
+// file that is no entry list leaves the list as it was.
 class TDeelnemers : public QDialog {
     Q_OBJECT
 public:
-    TDeelnemers(TEntryList& entries, QWidget* parent = nullptr);
+    TDeelnemers(const TEntryList& entries, std::function<void(TEntryList)> take, QWidget* parent = nullptr);
 
     // Fills the table from the list as it is now.
     void ShowEntries();
@@ -25,11 +28,12 @@ public:
     QPushButton* CloseButton = nullptr;
 
 signals:
-    // A new list was loaded into the window's list.
+    // A new list was loaded and taken.
     void entriesLoaded();
 
 private:
     void LoadButtonClick();
 
-    TEntryList& entries_;
+    const TEntryList& entries_;
+    std::function<void(TEntryList)> take_;
 };

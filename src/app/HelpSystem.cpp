@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -13,7 +14,24 @@
 namespace {
 const QString kInstalledHelp = QStringLiteral("kalvitor/kalvitor.html");
 
+// Takes F1 before the control under it sees the key, so nothing is typed.
+class THelpKey : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+            watched->isWidgetType()) {
+            ShowHelpFor(static_cast<QWidget*>(watched));
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QString helpFile;
+QPointer<THelpKey> helpKey;
 QPointer<QDialog> helpWindow;
 QPointer<QTextBrowser> browser;
 QMetaObject::Connection ownerFinished;
@@ -94,3 +112,10 @@ void ShowHelpFor(const QWidget* widget) {
 }
 
 QWidget* HelpWindow() { return helpWindow; }
+
+void InstallHelpKey() {
+    if (helpKey)
+        return;
+    helpKey = new THelpKey(qApp);
+    qApp->installEventFilter(helpKey);
+}

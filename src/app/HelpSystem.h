@@ -15,5 +15,8 @@ QString LocateHelpFile();
 void ShowHelpTopic(int context);
 // F1: the context of the widget or of the nearest parent that has one.
 void ShowHelpFor(const QWidget* widget);
+// Makes F1 open the help of the control it is pressed over, in every window of the program, dialogs included.
+// Once is enough; later calls change nothing.
+void InstallHelpKey();
 // The open help window, or null.
 QWidget* HelpWindow();

@@ -1,33 +1,26 @@
 #include "MainRonde.h"
 
 #include "About_.h"
-#include "ChartText.h"
 #include "Clipboard.h"
 #include "CopyVraag.h"
 #include "Deelnemers.h"
 #include "DesignLayout.h"
-#include "FileSync.h"
 #include "DialogFont.h"
+#include "FileSync.h"
 #include "Instellen.h"
-#include "KalvitorAlg.h"
-#include "Navigation.h"
-#include "FileDialogs.h"
-#include "RaceFiles.h"
 #include "ChartView.h"
+#include "FileDialogs.h"
 #include "HelpSystem.h"
 #include "Icons.h"
-#include "LapChart.h"
-#include "MemoLines.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
+#include "PassingListEdit.h"
 #include "Printform.h"
 #include "RecentRacesMenu.h"
+#include "ResultSheetFile.h"
 #include "StandardKeys.h"
 #include "QtTextMeasure.h"
 #include "QtFonts.h"
-#include "ResultSheet.h"
-#include "ResultSheetFile.h"
-#include "Results.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
 
@@ -38,15 +31,12 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -95,11 +85,11 @@ const TCommand kCommands[] = {
     {"Lettertype2", "&Lettertype ...", "", &TForm1::Lettertype1Click},
 };
 
-bool IsEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 } // namespace
 
 TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
-    : QMainWindow(parent), Timing(clock, locale), clock_(clock), locale_(locale) {
+    : QMainWindow(parent), clock_(clock), locale_(locale), Memo1(new TPassingListEdit),
+      race_(*Memo1, clock, locale, chartMeasure_) {
     setObjectName(QStringLiteral("Form1"));
     // F1 over a control without a topic of its own opens the lap chart's.
     setProperty("helpContext", 10);
@@ -116,19 +106,20 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     resize(QSize(712, 491).expandedTo(minimumSizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    Timing.FastestLap = clock_.Now();
-    Settings = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
-    SettingsPath = SettingsFilePath(QCoreApplication::applicationDirPath());
-    RecoveryFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    SetHelpFile(HelpFilePath(SettingsPath));
+    chartMeasure_.SetFont(ChartFont());
+    settings_ = StartupSettings(FontSpecFromQFont(ChartFont(), kWindowTextColor));
+    settingsPath_ = SettingsFilePath(QCoreApplication::applicationDirPath());
+    recoveryFolder_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    SetHelpFile(HelpFilePath(settingsPath_));
+    InstallHelpKey();
     UitslagInstel = new TUitslagInstel(this);
     // Posted, not sent: the flag line goes when the event loop next runs, while the dialog is still open.
     connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
     Instel = new TInstel(this);
-    qApp->installEventFilter(this);
+    ConnectPanels();
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() = default;
 
 QAction* TForm1::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
@@ -142,7 +133,7 @@ void TForm1::CreateActions() {
     }
     Action("Kalvitormaken1")->setShortcut(Qt::Key_F9);
     Action("Kalvitormaken1")->setShortcutContext(Qt::WindowShortcut);
-    // F12 works on key release, seen by the window before the focused control (see eventFilter).
+    // F12 works on key release, seen by the window before the focused control (see TPassingListEdit).
     Action("Printen1")->setEnabled(false);
     Action("Uitslagpubliceren1")->setEnabled(false);
     Action("ToolButton6")->setEnabled(false);
@@ -161,16 +152,16 @@ void TForm1::CreateMenus() {
         }
         return menu;
     };
-    QMenu* bestand = addMenu(
-        "Bestand1", QStringLiteral("&Bestand"),
-        {"Nieuw1", "Openen1", "Bewaren1", "N1", "Deelnemers1", "Uitslagpubliceren1", "Printen1", "N4", "Afsluiten1"});
+    QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
+                             {"Nieuw1", "Openen1", "Bewaren1", "N1", "Deelnemers1", "Uitslagpubliceren1",
+                              "Printen1", "N4", "Afsluiten1"});
     connect(bestand, &QMenu::aboutToShow, this, [this] {
-        Action("Printen1")->setEnabled(ChartHasRows());
-        Action("Uitslagpubliceren1")->setEnabled(ChartHasRows());
+        Action("Printen1")->setEnabled(race_.ChartHasRows());
+        Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
     });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
                               {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1"});
-    connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(ChartHasRows()); });
+    connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
             {"Lettertype1", "Circuitlengte1", "Bewaarhuidigeinstellingen1"});
     addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
@@ -183,7 +174,7 @@ void TForm1::CreateMenus() {
         else
             PopupMenu1->addAction(Action(item));
     }
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag2")->setEnabled(ChartHasRows()); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag2")->setEnabled(race_.ChartHasRows()); });
 }
 
 void TForm1::CreateToolBar() {
@@ -223,14 +214,12 @@ void TForm1::CreatePanels() {
     Label1->setGeometry(13, 5, 71, 16);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(DesignDialogFont(13, true, QStringLiteral("System")));
-    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setParent(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(7, 23, 84, 330);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setProperty("helpContext", 50);
-    // No filter of its own on Memo1: the application-wide one already sees its keys, and a second would confirm
-    // every line twice.
     LiveButton1 = new QToolButton(Panel1);
     LiveButton1->setObjectName(QStringLiteral("LiveButton1"));
     LiveButton1->setGeometry(7, 362, 23, 22);
@@ -250,8 +239,8 @@ void TForm1::CreatePanels() {
     Label1->resize(Label1->width() + grow, Label1->height());
     row->addWidget(Panel1);
 
-    StringGrid1 = new TChartView(grid_, central);
-    StringGrid1->SetEntries(&Entries);
+    StringGrid1 = new TChartView(race_.Grid(), central);
+    StringGrid1->SetEntries(&race_.Entries());
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -278,18 +267,24 @@ void TForm1::CreatePanels() {
     recoveryTimer_->setSingleShot(true);
     recoveryTimer_->setInterval(1000);
     connect(recoveryTimer_, &QTimer::timeout, this, &TForm1::WriteRecovery);
+}
 
+void TForm1::ConnectPanels() {
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // The race follows the button whoever sets it; a click also runs the command.
+    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { race_.SetLiveMode(on); });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
-    connect(Panel2->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(Panel2->SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
+    connect(Panel2, &TTimingStrip::fastestLapResetClicked, this, &TForm1::SpeedButton2Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretLine);
-    connect(Memo1->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
-        lapIndex_.InvalidateFrom(Memo1->document()->findBlock(position).blockNumber());
-        ScheduleRecovery();
-    });
+    connect(Memo1, &TPassingListEdit::caretLineChanged, this, &TForm1::ShowCaretLine);
+    connect(Memo1, &TPassingListEdit::lineConfirmed, this, &TForm1::Memo1LineConfirmed);
+    connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
+    connect(Memo1->document(), &QTextDocument::contentsChange, this, &TForm1::ScheduleRecovery);
+    // F12 asks for a flag exactly when the flag button can be pressed.
+    QAction* flag = Action("ToolButton11");
+    connect(flag, &QAction::changed, this, [this, flag] { Memo1->SetFlagKeyEnabled(flag->isEnabled()); });
     connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
     connect(StringGrid1, &TChartView::cellDoubleClicked, this, &TForm1::ToolButton8Click);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
@@ -305,24 +300,13 @@ void TForm1::Panel1Resize() {
     LiveButton1->move(LiveButton1->x(), Button1->y());
 }
 
-bool TForm1::LiveMode() const { return LiveButton1->isChecked(); }
-
 void TForm1::ShowCaretLine() {
-    const QTextCursor cursor = Memo1->textCursor();
-    const int line = Memo1->document()->findBlock(cursor.selectionEnd()).blockNumber();
-    Label1->setText(QString::number(line + 1));
+    Label1->setText(QString::number(Memo1->CaretLine() + 1));
 }
 
 void TForm1::RefreshChart() {
-    StringGrid1->SetHighlightLimitCol(HighlightLimitCol);
+    StringGrid1->SetHighlightLimitCol(race_.HighlightLimitCol());
     StringGrid1->Refresh();
-}
-
-void TForm1::ComputeResults() {
-    TResultFields fields{FinishScanStart, HighlightLimitCol};
-    ::ComputeResults(grid_, TMemoLines(*Memo1->document()), Settings, TQtTextMeasure(ChartFont()), fields);
-    FinishScanStart = fields.FinishScanStart;
-    HighlightLimitCol = fields.HighlightLimitCol;
 }
 
 QFont TForm1::ChartFont() const { return StringGrid1->font(); }
@@ -330,9 +314,10 @@ QFont TForm1::ChartFont() const { return StringGrid1->font(); }
 void TForm1::ApplyScreenFont(const QFont& font) {
     StringGrid1->setFont(font);
     Memo1->setFont(font);
+    chartMeasure_.SetFont(ChartFont());
 }
 
-void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(ChartHasRows()); }
+void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(race_.ChartHasRows()); }
 
 void TForm1::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
@@ -345,15 +330,15 @@ void TForm1::FormPaint() {
         return;
     FirstPaint = false;
     // A missing or unreadable settings file is no error: the start-up values stay.
-    if (LoadSettingsFile(SettingsPath, Settings)) {
-        const TFontSpec font = ScreenFontFromSettings(Settings);
+    if (LoadSettingsFile(settingsPath_, settings_)) {
+        const TFontSpec font = ScreenFontFromSettings(settings_);
         ApplyScreenFont(QFontFromFontSpec(font));
         StringGrid1->SetFontColor(QColorFromSpec(font.Color, palette()));
-        FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
+        race_.FitChartToFont();
     }
     // Races a crashed run left behind are found before this run claims a journal of its own.
-    orphans_ = TRecoveryJournal::FindOrphans(RecoveryFolder, clock_.Now());
-    journal_ = std::make_unique<TRecoveryJournal>(RecoveryFolder);
+    orphans_ = TRecoveryJournal::FindOrphans(recoveryFolder_, clock_.Now());
+    journal_ = std::make_unique<TRecoveryJournal>(recoveryFolder_);
     Nieuw1Click();
     if (!orphans_.empty() || !startFile_.isEmpty())
         QTimer::singleShot(0, this, &TForm1::AfterStart);
@@ -367,52 +352,31 @@ void TForm1::AfterStart() {
         OpenRace(std::exchange(startFile_, QString()));
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // The window sees F12 before the focused control does; other keys pass untouched.
-        if (key->key() == Qt::Key_F12 && !key->isAutoRepeat() && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == this) {
-            if (!Action("ToolButton11")->isEnabled())
-                return false;
-            // Taken here, so the release does not travel on to the parents and insert a second flag.
-            ToolButton11Click();
-            return true;
-        }
-        // A held Enter repeats; only the real release confirms the line above the caret.
-        if (watched == Memo1 && IsEnterKey(key) && !key->isAutoRepeat()) {
-            PlaceLivePassing();
-            WriteRecovery();
-        }
-        if (watched == Memo1)
-            ShowCaretLine();
-    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
-               watched->isWidgetType()) {
-        // F1 anywhere, dialogs and the passing list included: the topic of the control or of the dialog it sits in.
-        ShowHelpFor(static_cast<QWidget*>(watched));
-        return true;
-    } else if (watched == Memo1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
-        QTimer::singleShot(0, this, &TForm1::ShowCaretLine);
+void TForm1::Memo1LineConfirmed(int caretLine) {
+    if (const std::optional<TConfirmedLine> confirmed = race_.ConfirmLine(caretLine)) {
+        RefreshChart();
+        StringGrid1->SetRow(confirmed->Placement.row);
+        StringGrid1->SetCol(confirmed->Placement.lap);
+        if (confirmed->Timing)
+            Panel2->Show(*confirmed->Timing);
     }
-    return QMainWindow::eventFilter(watched, event);
+    WriteRecovery();
 }
 
 void TForm1::Button1Click() {
-    const QStringList lines = TMemoLines(*Memo1->document()).All();
-    const TQtTextMeasure measure(StringGrid1->font());
     StringGrid1->setUpdatesEnabled(false);
-    const std::optional<int> passings = BuildLapChart(grid_, TStringListLines(lines), measure);
-    if (!passings) {
-        StringGrid1->setUpdatesEnabled(true);
-        return;
-    }
-    if (!LiveMode())
-        ComputeResults();
+    const std::optional<int> passings = race_.Rebuild(settings_);
     StringGrid1->setUpdatesEnabled(true);
+    ShowRebuiltChart(passings);
+}
+
+void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
+    if (!passings)
+        return;
     RefreshChart();
     QApplication::restoreOverrideCursor();
     SetPrintButtonFromChart();
-    if (!LiveMode()) {
+    if (!race_.LiveMode()) {
         MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
     } else {
         Memo1->moveCursor(QTextCursor::End);
@@ -420,42 +384,15 @@ void TForm1::Button1Click() {
     }
 }
 
-void TForm1::PlaceLivePassing() {
-    const TDateTime moment = clock_.Now();
-    const int caretLine = Memo1->document()->findBlock(Memo1->textCursor().selectionStart()).blockNumber();
-    const auto placed = ::PlaceLivePassing(grid_, TMemoLines(*Memo1->document()), caretLine, LiveMode(), lapIndex_);
-    if (!placed)
-        return;
-    if (placed->columnAdded)
-        HighlightLimitCol = placed->lap;
-    RefreshChart();
-    StringGrid1->SetRow(placed->row);
-    StringGrid1->SetCol(placed->lap);
-    if (Panel2->SpeedButton1->isChecked())
-        TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
-}
-
-void TForm1::TimeLivePassing(const QString& startNumber, int lineIndex, int lapColumn, TDateTime t) {
-    Panel2->Show(Timing.TimeLivePassing(startNumber, lineIndex, lapColumn, t));
-}
-
 void TForm1::StringGrid1SelectCell(int col, int row) {
     SelCol = col;
     SelRow = row;
     StringGrid1->viewport()->update();
-    if (LiveMode())
-        return;
-    if (timeIndexStale_)
-        timeIndex_.Build(Timing.TimeList);
-    else
-        timeIndex_.Extend(Timing.TimeList);
-    timeIndexStale_ = false;
-    Panel2->Show(ShowCellTime(grid_, SelCol, SelRow, Timing.TimeList, timeIndex_, Timing.RaceStart,
-                              Timing.CircuitLength, locale_));
+    Panel2->Show(race_.CellReadout(SelCol, SelRow));
 }
 
 void TForm1::LiveButton1Click() {
-    if (LiveMode()) {
+    if (race_.LiveMode()) {
         Button1Click();
         Action("ToolButton11")->setEnabled(true);
     } else {
@@ -465,35 +402,15 @@ void TForm1::LiveButton1Click() {
 }
 
 void TForm1::ToolButton11Click() {
-    QTextDocument* document = Memo1->document();
-    const int a = TMemoLines(*document).LineCount();
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    const bool endsWithBreak = document->lastBlock().length() <= 1 && document->blockCount() > 1;
-    cursor.insertText(endsWithBreak || document->isEmpty() ? QStringLiteral("vlag\n") : QStringLiteral("\nvlag"));
-    Memo1->setTextCursor(cursor);
-    Timing.AddFlagRecord(a);
+    race_.InsertFlagLine();
+    Memo1->moveCursor(QTextCursor::End);
     WriteRecovery();
 }
 
-void TForm1::WMRemoveFlag(int command, int line) {
-    TMemoLines lines(*Memo1->document());
-    if (command != 1 || line < 0 || line >= lines.LineCount() || !IsFlagLine(lines.Line(line)))
-        return;
-    QTextCursor cursor(Memo1->document()->findBlockByNumber(line));
-    cursor.select(QTextCursor::BlockUnderCursor);
-    if (line == 0) {
-        // The first line has no break before it: take the one after it.
-        cursor.movePosition(QTextCursor::StartOfBlock);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        if (cursor.position() == cursor.anchor())
-            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    }
-    cursor.removeSelectedText();
-}
+void TForm1::WMRemoveFlag(int command, int line) { race_.RemoveFlagLine(command, line); }
 
 bool TForm1::QuerySaveChanges() {
-    if (!Memo1->document()->isModified())
+    if (!race_.Modified())
         return true;
     const auto answer = MessageBoxes::Ask(this, QStringLiteral("Gegevens zijn nog niet bewaard, Bewaren ?"),
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -511,21 +428,19 @@ void TForm1::Nieuw1Click() {
         StartNewRace();
 }
 
-void TForm1::StartNewRace() {
-    ResetLapChart(grid_, TQtTextMeasure(ChartFont()));
-    Memo1->clear();
-    Memo1->document()->setModified(false);
+void TForm1::StartNewRace() { ShowNewRace(race_.New()); }
+
+void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
-    SetCurrentFile(QString());
-    LiveButton1->setChecked(true);
-    Panel2->Show(Timing.NewRace());
-    timeIndexStale_ = true;
+    ShowCaption();
+    LiveButton1->setChecked(race_.LiveMode());
+    Panel2->Show(labels);
     RefreshChart();
 }
 
-void TForm1::SetCurrentFile(const QString& path) {
-    CurrentFileName = path;
+void TForm1::ShowCaption() {
+    const QString path = race_.FileName();
     setWindowTitle(path.isEmpty() ? QStringLiteral("Kalvitor")
                                   : QStringLiteral("Kalvitor - ") + QFileInfo(path).fileName());
     if (!path.isEmpty())
@@ -547,56 +462,41 @@ void TForm1::OpenRace(const QString& path) {
 }
 
 void TForm1::OpenRaceFile(const QString& path) {
-    const TRaceRead race = ReadRaceFile(path);
-    unreadCompanions_ += UnreadCompanions(race);
     const auto fail = [this] {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         StartNewRace();
     };
-    StartNewRace();
-    if (!race.PassingFile.Ok())
+    StringGrid1->setUpdatesEnabled(false);
+    const TRaceOpened opened = race_.Open(path, settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    ShowNewRace(opened.Labels);
+    if (!opened.PassingFile.Ok())
         return fail();
-    ReadRaceEntryList(path);
-    Memo1->setPlainText(race.PassingText);
-    Memo1->document()->setModified(false);
-    ShowCaretLine();
-    LiveButton1->setChecked(false);
-    SetCurrentFile(path);
-    Button1Click();
-    if (!race.TimeNamesFile.Ok())
+    ShowOpenedEntryList(opened.EntryList);
+    ShowRebuiltChart(opened.Passings);
+    if (!opened.TimeNamesFile.Ok())
         return fail();
-    if (!race.HasTimeNames)
-        return;
-    Timing.TimeList = race.TimeList;
-    timeIndexStale_ = true;
-    if (race.RaceStart)
-        Timing.RaceStart = *race.RaceStart;
-    if (race.CircuitLength)
-        Timing.CircuitLength = *race.CircuitLength;
-    if (!race.TimeRecordsFile.Ok())
+    if (!opened.TimeRecordsFile.Ok())
         MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
-                                       .arg(QFileInfo(race.TimeRecordsFile.Path).fileName(), race.TimeRecordsFile.Message));
+                                       .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(),
+                                            opened.TimeRecordsFile.Message));
 }
 
-void TForm1::ReadRaceEntryList(const QString& racePath) {
-    // A race saved without a list keeps the one loaded now: the same list serves the next heat.
-    const QString listPath = EntryListFileName(racePath);
-    if (!QFileInfo::exists(listPath))
+void TForm1::ShowOpenedEntryList(const TEntryListOpened& opened) {
+    const QString name = QFileInfo(opened.Path).fileName();
+    if (opened.Path.isEmpty())
         return;
-    TEntryListImport read = ReadEntryListFile(listPath);
-    const QString name = QFileInfo(listPath).fileName();
-    if (!read.List) {
+    if (!opened.Taken()) {
         MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 kon niet worden gelezen: %2\n"
                                                   "De deelnemerslijst is niet veranderd.")
-                                       .arg(name, read.Error));
+                                       .arg(name, opened.Error));
         return;
     }
-    Entries = std::move(*read.List);
     StringGrid1->viewport()->update();
     emit entriesChanged();
-    if (!read.Problems.empty())
+    if (!opened.Problems.empty())
         MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 is geladen, maar niet elke regel:\n%2")
-                                       .arg(name, EntryListProblemText(read.Problems)));
+                                       .arg(name, EntryListProblemText(opened.Problems)));
 }
 
 namespace {
@@ -623,37 +523,27 @@ QString SetAsideMessage(const std::vector<TSetAsideFile>& moved) {
 } // namespace
 
 bool TForm1::Bewaren1Click() {
-    QString path = FileDialogs::GetSaveFileName(this, CurrentFileName,
-                                                QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    const QString path = FileDialogs::GetSaveFileName(this, race_.FileName(),
+                                                      QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return false;
-    path = AddDefaultExtension(path);
-    const TRaceWrite written = WriteRaceFile(path, MemoText(*Memo1->document()), Timing.TimeList, Timing.RaceStart,
-                                             Timing.CircuitLength, unreadCompanions_);
-    for (const TSetAsideFile& moved : written.SetAside)
-        unreadCompanions_.removeAll(moved.From);
+    const TRaceWrite written = race_.Save(path);
     if (!written.PassingFile.Ok()) {
         MessageBoxes::Inform(this, SaveFailedMessage(written.PassingFile));
         return false;
     }
-    SetCurrentFile(path);
+    ShowCaption();
     if (!written.SetAside.empty())
         MessageBoxes::Inform(this, SetAsideMessage(written.SetAside));
-    // Until the times are on disk as well the race stays unsaved, and so stays in the journal and is asked about.
+    // Until the times and the entry list are on disk as well the race stays unsaved, and so stays in the journal
+    // and is asked about.
     if (!written.Complete()) {
-        MessageBoxes::Inform(
-            this, SaveFailedMessage(!written.TimeNamesFile.Ok() ? written.TimeNamesFile : written.TimeRecordsFile));
+        const TFileOutcome& failed = !written.TimeNamesFile.Ok()     ? written.TimeNamesFile
+                                     : !written.TimeRecordsFile.Ok() ? written.TimeRecordsFile
+                                                                     : written.EntryListFile;
+        MessageBoxes::Inform(this, SaveFailedMessage(failed));
         return false;
     }
-    // The entry list goes with the race: a race saved without its list would open without names.
-    if (!Entries.IsEmpty()) {
-        const QString listPath = EntryListFileName(path);
-        if (const TFileWrite list = WriteFileDurably(listPath, EncodeEntryList(Entries)); !list) {
-            MessageBoxes::Inform(this, SaveFailedMessage({TFileFault::Write, listPath, list.Reason}));
-            return false;
-        }
-    }
-    Memo1->document()->setModified(false);
     DropRecovery();
     return true;
 }
@@ -661,7 +551,7 @@ bool TForm1::Bewaren1Click() {
 void TForm1::Afsluiten1Click() { close(); }
 
 void TForm1::Deelnemers1Click() {
-    TDeelnemers dialog(Entries, this);
+    TDeelnemers dialog(race_.Entries(), [this](TEntryList loaded) { race_.SetEntries(std::move(loaded)); }, this);
     connect(&dialog, &TDeelnemers::entriesLoaded, this, [this] {
         StringGrid1->viewport()->update();
         emit entriesChanged();
@@ -684,10 +574,10 @@ TSheetFormat SheetFormatFromFilter(const QString& filter) {
 void TForm1::Uitslagpubliceren1Click() {
     QString filter = kHtmlFilter;
     // Beside the race, under its name.
-    const QFileInfo race(CurrentFileName);
-    const QString preset = CurrentFileName.isEmpty() ? QString()
-                                                     : race.dir().filePath(race.completeBaseName() +
-                                                                           SheetFormatExtension(TSheetFormat::Html));
+    const QFileInfo race(race_.FileName());
+    const QString preset = race_.FileName().isEmpty()
+                               ? QString()
+                               : race.dir().filePath(race.completeBaseName() + SheetFormatExtension(TSheetFormat::Html));
     QString path = FileDialogs::GetSaveFileName(this, preset,
                                                 QStringList{kHtmlFilter, kCsvFilter, kPdfFilter}.join(";;"), &filter);
     if (path.isEmpty())
@@ -699,13 +589,8 @@ void TForm1::Uitslagpubliceren1Click() {
 }
 
 bool TForm1::PublishResultSheet(const QString& path) {
-    // The result as "Uitslagen bepalen" would compute it now, on a copy: publishing changes nothing on screen.
-    TStringGrid grid = grid_;
-    TResultFields fields{FinishScanStart, HighlightLimitCol};
-    ::ComputeResults(grid, TMemoLines(*Memo1->document()), Settings, TQtTextMeasure(ChartFont()), fields);
     const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
-    const TResultSheet sheet = MakeResultSheet(grid, Timing.TimeList, Timing.RaceStart, Timing.CircuitLength, Entries,
-                                               CurrentFileName, now ? now->date() : QDate::currentDate(), locale_);
+    const TResultSheet sheet = race_.ResultSheet(settings_, now ? now->date() : QDate::currentDate());
     const QByteArray bytes = ResultSheetBytes(sheet, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_);
     const QString name = QFileInfo(path).fileName();
     if (bytes.isEmpty()) {
@@ -740,8 +625,7 @@ bool TForm1::WriteRecovery() {
     if (!journal_)
         return false;
     recoveryTimer_->stop();
-    const TFileWrite written = journal_->Write(
-        {MemoText(*Memo1->document()), Timing.TimeList, Timing.RaceStart, Timing.CircuitLength, CurrentFileName});
+    const TFileWrite written = journal_->Write(race_.RecoveryState());
     ShowRecoveryWarning(written);
     if (written && restoredFrom_) {
         TRecoveryJournal::DiscardCandidate(*restoredFrom_);
@@ -789,89 +673,88 @@ void TForm1::OfferRecovery() {
 }
 
 void TForm1::RestoreRace(const TRecoveryState& state) {
-    StartNewRace();
-    Memo1->setPlainText(state.PassingText);
-    Memo1->document()->setModified(true);
-    Timing.TimeList = state.TimeList;
-    timeIndexStale_ = true;
-    Timing.RaceStart = state.RaceStart;
-    Timing.CircuitLength = state.CircuitLength;
-    SetCurrentFile(state.FileName);
-    Button1Click();
+    const TRaceRestored restored = race_.Restore(state);
+    ShowNewRace(restored.Labels);
+    ShowRebuiltChart(restored.Passings);
     ShowCaretLine();
 }
 
 void TForm1::ToolButton6Click() {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    Tprinten dialog(Settings, grid_, CurrentFileName, clock_, locale_, printer_.get(), this);
+    Tprinten dialog(settings_, race_, printer_.get(), this);
     dialog.ShowDialog();
 }
+
 void TForm1::Uitslagen1Click() {
-    const int flagLine = FindFlagLine(TMemoLines(*Memo1->document()), grid_.RowCount());
-    if (!UitslagInstel->Execute(flagLine, Settings, grid_))
+    if (!UitslagInstel->Execute(race_.FindFlagLine(), settings_, race_.Grid()))
         return;
     LiveButton1->setChecked(false);
-    ComputeResults();
+    race_.ComputeResults(settings_);
     RefreshChart();
 }
+
 void TForm1::ToolButton8Click() {
-    const TStartNumberSearch search =
-        SearchStartNumber(grid_, StringGrid1->Col(), StringGrid1->Row(), TMemoLines(*Memo1->document()));
+    const TStartNumberSearch search = race_.SearchStartNumber(StringGrid1->Col(), StringGrid1->Row());
     if (search.Cell.Col != StringGrid1->Col() || search.Cell.Row != StringGrid1->Row())
         StringGrid1->SetCurrentCell(search.Cell.Col, search.Cell.Row);
     SelCol = search.Cell.Col;
     SelRow = search.Cell.Row;
     if (!search.Selection)
         return;
-    const QTextBlock block = Memo1->document()->findBlockByNumber(search.Selection->Line);
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + search.Selection->Length, QTextCursor::KeepAnchor);
-    Memo1->setFocus();
-    Memo1->setTextCursor(cursor);
+    Memo1->SelectInLine(search.Selection->Line, search.Selection->Length);
     ShowCaretLine();
 }
 
 void TForm1::Kopieeruitslag1Click() {
     TCopyData dialog(this);
-    const int mode = dialog.Execute(FindColumn(grid_, QStringLiteral("Uitslag")) > 0);
+    const int mode = dialog.Execute(race_.HasResult());
     if (mode >= 0)
-        CopyTextToClipboard(mode == 0 ? ResultAsText(grid_) : ChartAsTabText(grid_));
+        CopyTextToClipboard(race_.CopyText(mode == TCopyData::kResult ? TCopyContent::Result
+                                                                      : TCopyContent::WholeChart));
 }
+
 void TForm1::Lettertype1Click() {
     QFontDialog dialog(ChartFont(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ApplyScreenFont(dialog.selectedFont());
-    StoreScreenFont(Settings, FontSpecFromQFont(dialog.selectedFont(), Settings.ScreenFontColor));
-    FitLapChartToFont(grid_, TQtTextMeasure(ChartFont()));
+    StoreScreenFont(settings_, FontSpecFromQFont(dialog.selectedFont(), settings_.ScreenFontColor));
+    race_.FitChartToFont();
     RefreshChart();
 }
+
 void TForm1::Circuitlengte1Click() {
-    AskCircuitLength(*Instel, Timing.CircuitLength);
+    qint32 length = race_.CircuitLength();
+    AskCircuitLength(*Instel, length);
+    race_.SetCircuitLength(length);
     ScheduleRecovery();
 }
+
 void TForm1::Bewaarhuidigeinstellingen1Click() {
-    MessageBoxes::Inform(this, SaveSettingsFile(SettingsPath, Settings)
+    MessageBoxes::Inform(this, SaveSettingsFile(settingsPath_, settings_)
                                    ? QStringLiteral("Instellingen zijn bewaard.")
                                    : QStringLiteral("Fout: instellingen niet kunnen bewaren!"));
 }
-void TForm1::SpeedButton1Click() {
-    if (Panel2->SpeedButton1->isChecked()) {
-        Panel2->Show(Timing.SwitchOn());
+
+void TForm1::SpeedButton1Click(bool on) {
+    Panel2->Show(race_.SwitchRegistration(on));
+    if (on) {
         Timer1->start();
         Memo1->setFocus();
     } else {
         Timer1->stop();
-        Timing.SwitchOff(TMemoLines(*Memo1->document()));
-        timeIndexStale_ = true;
     }
     WriteRecovery();
 }
 
-void TForm1::SpeedButton2Click() { Panel2->Show(Timing.ResetFastestLap()); }
+void TForm1::SpeedButton2Click() { Panel2->Show(race_.ResetFastestLap()); }
 
-void TForm1::Timer1Timer() { Panel2->Label2->setText(Timing.ClockText()); }
+void TForm1::Timer1Timer() {
+    TTimingLabels labels;
+    labels.Clock = race_.ClockText();
+    Panel2->Show(labels);
+}
 
 void TForm1::Help1Click() { ShowHelpTopic(10); }
 

@@ -1,77 +1,54 @@
 #pragma once
 
 #include "DateTime.h"
-#include "EntryList.h"
-#include "LapChart.h"
+#include "Navigation.h"
+#include "QtTextMeasure.h"
+#include "Race.h"
 #include "Recovery.h"
 #include "Settings.h"
-#include "StringGrid.h"
-#include "TimeList.h"
-#include "Timing.h"
 
 #include <QLocale>
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
 class TChartView;
 class TInstel;
 class QPrinter;
+class TPassingListEdit;
 class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
 
-// The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. Its
-// handlers read the widgets, call the core and show the outcome.
+// The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. It shows the race
+// it holds, turns the race's outcomes into messages and asks the operator what the commands need; the race itself
+// decides everything.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     TForm1(TClock& clock, const QLocale& locale, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Fields shared with the rest of the program.
-    qint32 HighlightLimitCol = 0;
-    qint32 SelCol = 1;
-    qint32 SelRow = 1;
-    bool FirstPaint = true;
-    qint32 FinishScanStart = 0;
-    // The time list, the race start, the fastest lap and the circuit length.
-    TRaceTiming Timing;
-
-    // The options that outlive a run, and the file they are kept in.
-    TSettingsRec Settings;
-    QString SettingsPath;
-    // Where the journal of the race in progress is kept, so a crash never costs a confirmed passing.
-    QString RecoveryFolder;
-
-    // The riders entered, kept beside the race file; one list usually serves several heats, so a new race keeps it.
-    TEntryList Entries;
-
-    TStringGrid& LapGrid() { return grid_; }
-    TTimeList& TimeList() { return Timing.TimeList; }
-    QString CurrentFileName;
-
-    // Components, named as the rest of the program knows them.
-    QPlainTextEdit* Memo1 = nullptr;
-    TChartView* StringGrid1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QToolButton* LiveButton1 = nullptr;
-    TPanel* Panel1 = nullptr;
-    TTimingStrip* Panel2 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    // The dialogs that live for the whole run.
-    TUitslagInstel* UitslagInstel = nullptr;
-    TInstel* Instel = nullptr;
+    TRace& Race() { return race_; }
+    const TRace& Race() const { return race_; }
+    // The options that outlive a run.
+    TSettingsRec& Settings() { return settings_; }
+    // Where the settings file and the recovery journal are kept; set before the first paint.
+    void SetSettingsPath(const QString& path) { settingsPath_ = path; }
+    QString SettingsPath() const { return settingsPath_; }
+    void SetRecoveryFolder(const QString& folder) { recoveryFolder_ = folder; }
+    QString RecoveryFolder() const { return recoveryFolder_; }
+    // The chart cell the operator selected last.
+    TGridCell SelectedCell() const { return {SelCol, SelRow}; }
+    bool FirstPaintPending() const { return FirstPaint; }
 
     // The first paint's work: settings, then a new race. Runs once.
     void FormPaint();
@@ -84,7 +61,7 @@ public:
 signals:
     // The race now has a file of its own: opened, saved or restored.
     void raceFileChanged(const QString& path);
-    // Entries holds another list: loaded in "Deelnemers ..." or opened with a race.
+    // The race holds another entry list: loaded in "Deelnemers ..." or opened with the race.
     void entriesChanged();
 
 public slots:
@@ -98,8 +75,8 @@ public slots:
     void Afsluiten1Click();
     void Deelnemers1Click();
     void Uitslagpubliceren1Click();
-    // "Uitslag publiceren ..." without its file dialog: the window's result as a sheet in `path`'s format (HTML
-    // when its extension names none). Answers whether the file was written; a failure has been reported.
+    // "Uitslag publiceren ..." without its file dialog: the race's result sheet in `path`'s format (HTML when its
+    // extension names none). Answers whether the file was written; a failure has been reported.
     bool PublishResultSheet(const QString& path);
     void ToolButton6Click();
     void Uitslagen1Click();
@@ -110,40 +87,40 @@ public slots:
     void Bewaarhuidigeinstellingen1Click();
     void Help1Click();
     void Informatie2Click();
-    void SpeedButton1Click();
+    void SpeedButton1Click(bool on);
     void SpeedButton2Click();
     void Timer1Timer();
-    // Deletes passing-list line `line` when command is 1 and that line is still a flag line.
+    // Deletes passing-list line `line` when command is kRemoveFlagCommand and that line is still a flag line.
     void WMRemoveFlag(int command, int line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
     void CreatePanels();
+    void ConnectPanels();
     void ShowCaretLine();
-    void PlaceLivePassing();
-    void TimeLivePassing(const QString& startNumber, int lineIndex, int lapColumn, TDateTime t);
+    void Memo1LineConfirmed(int caretLine);
     void StringGrid1SelectCell(int col, int row);
     void Panel1Resize();
     bool QuerySaveChanges();
     void SetPrintButtonFromChart();
     void RefreshChart();
-    void ComputeResults();
     void ApplyScreenFont(const QFont& font);
     QFont ChartFont() const;
-    bool LiveMode() const;
-    bool ChartHasRows() const { return grid_.RowCount() > 2; }
     QAction* Action(const char* name) const;
 
+    // What the window shows of a race that was just started, opened or restored, and of a rebuilt chart.
+    void ShowNewRace(const TTimingLabels& labels);
+    void ShowRebuiltChart(const std::optional<int>& passings);
+    void ShowCaption();
+
     void OpenRaceFile(const QString& path);
-    // The race's own entry list, NAME.deelnemers.csv, when it has one; a bad one is reported and changes nothing.
-    void ReadRaceEntryList(const QString& racePath);
+    void ShowOpenedEntryList(const TEntryListOpened& opened);
     // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
     // True when the race is in the journal now.
     bool WriteRecovery();
@@ -155,16 +132,36 @@ private:
     void AfterStart();
     void RestoreRace(const TRecoveryState& state);
     void StartNewRace();
-    void SetCurrentFile(const QString& path);
+
+    // Fields shared between the commands.
+    qint32 SelCol = 1;
+    qint32 SelRow = 1;
+    bool FirstPaint = true;
 
     TClock& clock_;
     QLocale locale_;
-    TStringGrid grid_;
-    TLapCountIndex lapIndex_;
-    // Where each start number stands in the time list, for the readout. Appends extend it; anything that
-    // rewrites the list marks it stale.
-    TTimeListIndex timeIndex_;
-    bool timeIndexStale_ = true;
+    TSettingsRec settings_;
+    QString settingsPath_;
+    QString recoveryFolder_;
+
+    // Components, named as the rest of the program knows them. The passing list comes first: the race reads it.
+    TPassingListEdit* Memo1 = nullptr;
+    TChartView* StringGrid1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QToolButton* LiveButton1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TTimingStrip* Panel2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    // The dialogs that live for the whole run.
+    TUitslagInstel* UitslagInstel = nullptr;
+    TInstel* Instel = nullptr;
+
+    // Text sizes in the chart's font, kept up to date with it.
+    TQtTextMeasure chartMeasure_;
+    // Declared after the passing list and the measure it is built on.
+    TRace race_;
     std::unique_ptr<TRecoveryJournal> journal_;
     std::vector<TRecoveryCandidate> orphans_;
     // The left-over a restored race came from; removed only once this run's journal or a save holds the race.

@@ -19,14 +19,13 @@
 
 #include "DialogFont.h"
 #include "DialogParts.h"
-#include "KalvitorAlg.h"
 #include "MessageBoxes.h"
 #include "PrintPreview.h"
 #include "QtFonts.h"
 #include "QtPrinterDevice.h"
+#include "Race.h"
 #include "Settings.h"
 #include "SpinEdit.h"
-#include "StringGrid.h"
 
 namespace {
 const QString kQuestionCaption = QStringLiteral("Print Uitslagen");
@@ -71,10 +70,8 @@ private:
 };
 } // namespace
 
-Tprinten::Tprinten(TSettingsRec& settings, const TStringGrid& grid, const QString& currentFileName, const TClock& clock,
-                   const QLocale& locale, QPrinter* printer, QWidget* parent)
-    : QDialog(parent), settings_(settings), grid_(grid), currentFileName_(currentFileName), clock_(clock),
-      locale_(locale), printer_(printer) {
+Tprinten::Tprinten(TSettingsRec& settings, const TRace& race, QPrinter* printer, QWidget* parent)
+    : QDialog(parent), settings_(settings), race_(race), printer_(printer) {
     setObjectName(QStringLiteral("printen"));
     setWindowTitle(QStringLiteral("Printen"));
     setProperty("helpContext", 30);
@@ -90,7 +87,7 @@ Tprinten::Tprinten(TSettingsRec& settings, const TStringGrid& grid, const QStrin
     // any event can fire, and the enabling rules are then applied once.
     TSettingsRec firstUse;
     SetFirstUsePrintSettings(firstUse);
-    LoadControls(firstUse);
+    LoadControls(PrintOptionsFromSettings(firstUse));
     CheckBox2Click();
     CheckBox5Click();
     CheckBox6Click();
@@ -190,102 +187,63 @@ void Tprinten::ConnectHandlers() {
 
 // ---- Loading and storing ----
 
-void Tprinten::LoadControls(const TSettingsRec& source) {
-    CheckItem(radioGroup1Items_, PrintOrientationChoice(source.PrintOrientation));
-    SetPrintFont(TFontSpec{source.PrintFontName, PrinterFontPoints(source.PrintFontSize), source.PrintFontColor,
-                           static_cast<quint8>(source.PrintFontStyle & 0x0F)});
-    SetResultColor(source.ResultColor);
-    SpinEdit5->SetValue(source.ShadePercent);
-    SpinEdit1->SetValue(source.MarginLeft);
-    SpinEdit2->SetValue(source.MarginRight);
-    SpinEdit3->SetValue(source.MarginTop);
-    SpinEdit4->SetValue(source.MarginBottom);
-    Edit1->setText(source.OwnText);
-    const qint32 flags = source.PrintFlags;
-    CheckBox6->setChecked(flags & pfColorResults);
-    CheckBox1->setChecked(flags & pfPageNumbers);
-    CheckBox2->setChecked(flags & pfDate);
-    CheckBox3->setChecked(flags & pfTime);
-    CheckBox4->setChecked(flags & pfFileName);
-    CheckBox5->setChecked(flags & pfOwnText);
-    CheckBox7->setChecked(flags & pfResultsBold);
-    CheckItem(radioGroup2Items_, (flags & pfResultsOnly) ? kResultsOnly : kChartAndResults);
+void Tprinten::LoadControls(const TPrintOptions& options) {
+    CheckItem(radioGroup1Items_, options.Orientation);
+    SetPrintFont(options.Font);
+    SetResultColor(options.ResultColor);
+    SpinEdit5->SetValue(options.ShadePercent);
+    SpinEdit1->SetValue(options.MarginLeft);
+    SpinEdit2->SetValue(options.MarginRight);
+    SpinEdit3->SetValue(options.MarginTop);
+    SpinEdit4->SetValue(options.MarginBottom);
+    Edit1->setText(options.Text);
+    CheckBox6->setChecked(options.ColorResults);
+    CheckBox1->setChecked(options.PageNumbers);
+    CheckBox2->setChecked(options.Date);
+    CheckBox3->setChecked(options.Time);
+    CheckBox4->setChecked(options.FileName);
+    CheckBox5->setChecked(options.OwnText);
+    CheckBox7->setChecked(options.ResultsBold);
+    CheckItem(radioGroup2Items_, options.ResultsOnly ? kResultsOnly : kChartAndResults);
+}
+
+// Every checked box counts, enabled or not.
+TPrintOptions Tprinten::ReadOptions() const {
+    TPrintOptions options;
+    options.Orientation = RadioGroup1Index();
+    options.ResultsOnly = RadioGroup2Index() == kResultsOnly;
+    options.Font = printFont_;
+    options.ResultColor = resultColor_;
+    options.ColorResults = CheckBox6->isChecked();
+    options.ResultsBold = CheckBox7->isChecked();
+    options.ShadePercent = SpinEdit5->Value();
+    options.MarginLeft = SpinEdit1->Value();
+    options.MarginRight = SpinEdit2->Value();
+    options.MarginTop = SpinEdit3->Value();
+    options.MarginBottom = SpinEdit4->Value();
+    options.PageNumbers = CheckBox1->isChecked();
+    options.Date = CheckBox2->isChecked();
+    options.Time = CheckBox3->isChecked();
+    options.FileName = CheckBox4->isChecked();
+    options.OwnText = CheckBox5->isChecked();
+    options.Text = Edit1->text();
+    return options;
 }
 
 int Tprinten::ShowDialog() {
     if (settings_.PrintSettingsMarker > 0)
-        LoadControls(settings_);
-    const bool hasResult = FindColumn(grid_, QStringLiteral("Uitslag")) != 0;
+        LoadControls(PrintOptionsFromSettings(settings_));
+    const bool hasResult = race_.HasResult();
     if (!hasResult)
         CheckItem(radioGroup2Items_, kChartAndResults);
     RadioGroup2Item(kResultsOnly)->setEnabled(hasResult);
-    CheckBox4->setEnabled(!currentFileName_.isEmpty());
+    CheckBox4->setEnabled(!race_.FileName().isEmpty());
     ShowPrintFont();
     return exec();
 }
 
-qint32 Tprinten::ReadFlags() const {
-    qint32 flags = 0;
-    if (CheckBox6->isChecked())
-        flags |= pfColorResults;
-    if (CheckBox1->isChecked())
-        flags |= pfPageNumbers;
-    if (CheckBox2->isChecked())
-        flags |= pfDate;
-    if (CheckBox3->isChecked())
-        flags |= pfTime;
-    if (CheckBox4->isChecked())
-        flags |= pfFileName;
-    if (CheckBox5->isChecked())
-        flags |= pfOwnText;
-    if (RadioGroup2Index() == kResultsOnly)
-        flags |= pfResultsOnly;
-    if (CheckBox7->isChecked())
-        flags |= pfResultsBold;
-    return flags;
-}
-
 void Tprinten::StoreSettings() {
-    StoreSettingsInto(settings_);
-}
-
-void Tprinten::StoreSettingsInto(TSettingsRec& settings) const {
-    settings.PrintOrientation = RadioGroup1Index();
-    settings.PrintFontName = printFont_.Name.left(kFontNameCapacity);
-    settings.PrintFontSize = printFont_.Size;
-    settings.PrintFontStyle = printFont_.Style;
-    settings.PrintFontColor = printFont_.Color;
-    settings.ResultColor = resultColor_;
-    settings.ShadePercent = SpinEdit5->Value();
-    settings.MarginLeft = SpinEdit1->Value();
-    settings.MarginRight = SpinEdit2->Value();
-    settings.MarginTop = SpinEdit3->Value();
-    settings.MarginBottom = SpinEdit4->Value();
-    settings.OwnText = Edit1->text().left(kOwnTextCapacity);
-    // Every checked box counts, enabled or not.
-    settings.PrintFlags = ReadFlags();
-    settings.PrintSettingsMarker = 1;
-}
-
-TPrintJobOptions Tprinten::ReadOptions() const {
-    TPrintJobOptions options;
-    options.Font = printFont_;
-    options.ResultColor = resultColor_;
-    options.ColorResults = CheckBox6->isChecked();
-    options.PageNumbers = CheckBox1->isChecked();
-    options.Date = CheckBox2->isChecked();
-    // The time goes on as checked even without the date; the engine then prints none.
-    options.Time = CheckBox3->isChecked();
-    options.FileName = CheckBox4->isChecked() && CheckBox4->isEnabled();
-    options.OwnText = CheckBox5->isChecked();
-    options.Text = Edit1->text();
-    options.ShadePercent = SpinEdit5->Value();
-    options.MarginTop = SpinEdit3->Value();
-    options.MarginBottom = SpinEdit4->Value();
-    options.MarginLeft = SpinEdit1->Value();
-    options.MarginRight = SpinEdit2->Value();
-    options.AutomaticOrientation = RadioGroup1Index() == kAutomatic;
-    return options;
+    StorePrintOptions(settings_, ReadOptions());
 }
 
 // ---- The font and the result colour ----
@@ -389,7 +347,7 @@ void Tprinten::Button1Click() {
         return yes;
     };
     const TPrintJobOutcome outcome =
-        RunPrintJob(device, grid_, settings_, ReadOptions(), currentFileName_, clock_, locale_, confirm);
+        race_.Print(device, settings_, PrintJobOptionsFrom(ReadOptions(), CheckBox4->isEnabled()), confirm);
     busy.Hide();
     if (outcome.End == TPrintJobEnd::Failed) {
         // The dialog stays open, so the operator can choose another printer and try again.
@@ -414,15 +372,15 @@ void Tprinten::Button6Click() {
         return;
     }
     // The engine reads some choices from the settings record: a copy carries them, the stored options stay.
+    const TPrintOptions chosen = ReadOptions();
     TSettingsRec job = settings_;
-    StoreSettingsInto(job);
-    const TPrintJobOptions options = ReadOptions();
+    StorePrintOptions(job, chosen);
+    const TPrintJobOptions options = PrintJobOptionsFrom(chosen, CheckBox4->isEnabled());
     TPrintPreview preview(
         *printer_,
         [&](QPrinter& printer) {
             TQtPrinterDevice device(printer, TQtPrinterDevice::TTarget::Preview);
-            return RunPrintJob(device, grid_, job, options, currentFileName_, clock_, locale_,
-                               [](const QString&) { return true; });
+            return race_.Print(device, job, options, [](const QString&) { return true; });
         },
         this);
     preview.exec();

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QLocale>
 #include <QString>
 
-#include "DateTime.h"
 #include "FontSpec.h"
 #include "PrintJob.h"
 
@@ -17,12 +15,13 @@ class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
+class TRace;
 class TSpinEdit;
-class TStringGrid;
 struct TSettingsRec;
 
 // The print dialog. Made for each print command and released after it; its options live in the settings record.
-// The printer belongs to the main window, so the chosen printer and orientation outlive the dialog.
+// It copies its boxes to and from a TPrintOptions value and has the race print with them. The printer belongs to
+// the main window, so the chosen printer and orientation outlive the dialog.
 class Tprinten : public QDialog {
     Q_OBJECT
 public:
@@ -33,16 +32,13 @@ public:
     static constexpr int kLandscape = kOrientationLandscape;
     static constexpr int kAutomatic = kOrientationAutomatic;
 
-    Tprinten(TSettingsRec& settings, const TStringGrid& grid, const QString& currentFileName, const TClock& clock,
-             const QLocale& locale, QPrinter* printer, QWidget* parent = nullptr);
+    Tprinten(TSettingsRec& settings, const TRace& race, QPrinter* printer, QWidget* parent = nullptr);
 
     // Loads the stored options (when there are any), applies the rules that depend on the chart and the race
     // file, and shows the dialog modally. Answers QDialog::Accepted after "&Print".
     int ShowDialog();
     // Copies the dialog's choices into the settings record and marks it as holding print settings.
     void StoreSettings();
-    // The same choices written into another record.
-    void StoreSettingsInto(TSettingsRec& settings) const;
 
     void Button1Click();
     void Button3Click();
@@ -104,18 +100,14 @@ private:
     void CreateButtons();
     void CreatePreviewButton();
     void ConnectHandlers();
-    void LoadControls(const TSettingsRec& source);
+    void LoadControls(const TPrintOptions& options);
+    TPrintOptions ReadOptions() const;
     void SetPrintFont(const TFontSpec& font);
     void SetResultColor(quint32 color);
     void ShowPrintFont();
-    TPrintJobOptions ReadOptions() const;
-    qint32 ReadFlags() const;
 
     TSettingsRec& settings_;
-    const TStringGrid& grid_;
-    QString currentFileName_;
-    const TClock& clock_;
-    QLocale locale_;
+    const TRace& race_;
     QPrinter* printer_;
     QButtonGroup* radioGroup1Items_ = nullptr;
     QButtonGroup* radioGroup2Items_ = nullptr;

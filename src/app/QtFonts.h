@@ -6,9 +6,6 @@
 #include <QFont>
 #include <QPalette>
 
-// The colour value meaning "the system's window text colour", the chart's colour at start-up.
-inline constexpr quint32 kWindowTextColor = 0x80000008u;
-
 // Between Qt's fonts and colours and the settings record's display-free form.
 TFontSpec FontSpecFromQFont(const QFont& font, quint32 color);
 QFont QFontFromFontSpec(const TFontSpec& stored);

@@ -22,7 +22,7 @@ protected:
             static_cast<QWidget*>(watched)->window() == &form_) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (QKeySequence(key->keyCombination()) == print_.shortcut())
-                print_.setEnabled(form_.LapGrid().RowCount() > 2);
+                print_.setEnabled(form_.Race().ChartHasRows());
         }
         return false;
     }

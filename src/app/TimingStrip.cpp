@@ -83,6 +83,8 @@ TTimingStrip::TTimingStrip(QWidget* parent) : TPanel(parent) {
     SpeedButton2 =
         MakeSpeedButton(this, "SpeedButton2", QStringLiteral("Reset snelste ronde"), QStringLiteral("reset"));
     connect(this, &TPanel::resized, this, &TTimingStrip::Panel2Resize);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TTimingStrip::registrationToggled);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TTimingStrip::fastestLapResetClicked);
     FitToFont();
 }
 

@@ -9,9 +9,9 @@ class QLabel;
 class QToolButton;
 
 // The timing strip at the bottom of the main window: the registration toggle, the race clock, the last lap
-// time and the fastest lap. It only shows; the main window feeds it. Its controls stand where they were designed
-// as long as their texts fit; where the font needs more room, or a text is longer than the longest the strip
-// was laid out for, the slots widen and the strip asks for the width to show everything.
+// time and the fastest lap. It shows the texts the race answers and reports what the operator clicks. Its controls
+// stand where they were designed as long as their texts fit; where the font needs more room, or a text is longer
+// than the longest the strip was laid out for, the slots widen and the strip asks for the width to show everything.
 class TTimingStrip : public TPanel {
     Q_OBJECT
 public:
@@ -21,15 +21,10 @@ public:
     void Show(const TTimingLabels& labels);
     void Show(const TCellReadout& readout);
 
-    QToolButton* SpeedButton1; // time registration
-    QLabel* Label2;            // race clock
-    QLabel* Label3;
-    QLabel* Label4; // lap time readout
-    QLabel* Label5;
-    QLabel* Label6; // fastest lap
-    QLabel* Label7;
-    QLabel* Label8;            // start number of the fastest lap
-    QToolButton* SpeedButton2; // reset fastest lap
+signals:
+    // The registration toggle was clicked; `on` is its new state.
+    void registrationToggled(bool on);
+    void fastestLapResetClicked();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -43,5 +38,14 @@ private:
     // Distances from the right edge to "Snelste ronde =", the lap, "door nr:", the rider and the reset button.
     std::vector<int> RightSlots() const;
 
+    QToolButton* SpeedButton1; // time registration
+    QLabel* Label2;            // race clock
+    QLabel* Label3;
+    QLabel* Label4; // lap time readout
+    QLabel* Label5;
+    QLabel* Label6; // fastest lap
+    QLabel* Label7;
+    QLabel* Label8;            // start number of the fastest lap
+    QToolButton* SpeedButton2; // reset fastest lap
     int baseline_ = 0;
 };

@@ -17,9 +17,6 @@ struct TSettingsRec;
 class TUitslagInstel : public QDialog {
     Q_OBJECT
 public:
-    // The first argument of removeFlagRequested: the main window only deletes a flag line for this command.
-    static constexpr int kRemoveFlagCommand = 1;
-
     explicit TUitslagInstel(QWidget* parent = nullptr);
 
     // Shows the options of `settings` with the flag line `flagLine` (-1: none) and stores them on OK. True only

@@ -1,5 +1,6 @@
 #include "ChartDisplay.h"
 
+#include "KalvitorAlg.h"
 #include "PassingList.h"
 #include "StringGrid.h"
 
@@ -12,7 +13,7 @@ TCellLook CellLook(const TStringGrid& grid, int col, int row, TSelection selecti
     if (col <= highlightLimitCol && selection.col <= highlightLimitCol && !text.isEmpty() &&
         SameStartNumber(text, grid.Cell(selection.col, selection.row)))
         return TCellLook::SameRider;
-    if (grid.Cell(col, 0) == QStringLiteral("Uitslag"))
+    if (grid.Cell(col, 0) == kResultHeader)
         return TCellLook::Result;
     return TCellLook::Plain;
 }

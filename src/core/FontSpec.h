@@ -8,7 +8,13 @@ struct TFontSpec {
     qint32 Size = 0;
     quint32 Color = 0; // red in the lowest byte; top bit set: system colour n
     quint8 Style = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+
+    friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
 };
+
+// The colour value meaning "the system's window text colour": the chart's colour at start-up, and the colour a
+// fresh font has.
+inline constexpr quint32 kWindowTextColor = 0x80000008u;
 
 inline constexpr quint8 fsBold = 1;
 inline constexpr quint8 fsItalic = 2;

@@ -1,5 +1,6 @@
 #include "Navigation.h"
 
+#include "KalvitorAlg.h"
 #include "PassingList.h"
 #include "StringGrid.h"
 
@@ -37,7 +38,7 @@ TStartNumberSearch SearchStartNumber(const TStringGrid& grid, int selCol, int se
     TStartNumberSearch search{{selCol, selRow}, std::nullopt};
     if (!InGrid(grid, selCol, selRow))
         return search;
-    if (grid.Cell(selCol, 0) == QLatin1String("Uitslag")) {
+    if (grid.Cell(selCol, 0) == kResultHeader) {
         if (const auto lapCell = FindLastLapCell(grid, selCol, selRow))
             search.Cell = *lapCell;
     }

@@ -1,16 +1,68 @@
 #include "PassingList.h"
 
+#include <algorithm>
+
 namespace {
 QChar FoldChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - (u'a' - u'A'))) : c;
 }
+
+bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r';
+}
 } // namespace
 
+QStringList TPassingList::AllLines() const {
+    QStringList lines;
+    const int count = LineCount();
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << Line(i);
+    return lines;
+}
+
+QString TTextPassingList::Text() const {
+    QString text = lines_.join(u'\n');
+    if (endsWithBreak_)
+        text += u'\n';
+    return text;
+}
+
+void TTextPassingList::SetText(const QString& text) {
+    lines_ = SplitPassingText(text);
+    endsWithBreak_ = !text.isEmpty() && IsLineBreak(text.back());
+    ReportEdit(0);
+}
+
+void TTextPassingList::Append(const QString& text) {
+    // Without a final break the appended text continues the last line.
+    const int firstTouched = std::max(0, LineCount() - (endsWithBreak_ ? 0 : 1));
+    const QString whole = Text() + text;
+    lines_ = SplitPassingText(whole);
+    endsWithBreak_ = !whole.isEmpty() && IsLineBreak(whole.back());
+    modified_ = true;
+    ReportEdit(firstTouched);
+}
+
+void TTextPassingList::RemoveLine(int index) {
+    if (index < 0 || index >= LineCount())
+        return;
+    lines_.removeAt(index);
+    if (lines_.isEmpty())
+        endsWithBreak_ = false;
+    modified_ = true;
+    ReportEdit(index);
+}
+
 QString FoldStartNumber(const QString& text) {
+    // Most start numbers are digits only: they come back as they are, without a copy.
+    const auto lower = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return FoldChar(c) != c; });
+    if (lower == text.cend())
+        return text;
     QString folded = text;
-    for (QChar& c : folded)
-        c = FoldChar(c);
+    for (auto it = folded.begin() + (lower - text.cbegin()); it != folded.end(); ++it)
+        *it = FoldChar(*it);
     return folded;
 }
 
@@ -29,11 +81,13 @@ bool IsFlagLine(const QString& text) {
 
 QStringList SplitPassingText(const QString& text) {
     QStringList lines;
+    // One line per line feed, give or take one: the list is allocated once.
+    lines.reserve(text.count(u'\n') + 1);
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
+        if (!IsLineBreak(c))
             continue;
         lines.append(text.mid(start, i - start));
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')

@@ -344,7 +344,7 @@ void TPrintObject::SetupChart(const TFontSpec& font, quint32 resultColor, bool c
     ShowFileName = showFileName;
     ShowOwnText = showOwnText;
     HeaderOwnText = ownText;
-    ResultColIndex = FindColumn(grid_, "Uitslag");
+    ResultColIndex = FindColumn(grid_, kResultHeader);
     MeasurePage();
 }
 

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include "PassingList.h"
 #include "Win1252.h"
 
 namespace {
@@ -33,6 +32,15 @@ TFileOutcome Failed(TFileFault fault, const QString& path, const QString& messag
 
 TFileOutcome TooLarge(const QString& path) {
     return Failed(TFileFault::TooLarge, path, QStringLiteral("Bestand is te groot"));
+}
+
+TFileOutcome CutShort(const QString& path) {
+    return Failed(TFileFault::CutShort, path, QStringLiteral("Bestand is te kort"));
+}
+
+// The bytes a ".tim" file needs for `entryCount` records; no more are read.
+qint64 TimeFileBytesFor(qsizetype entryCount) {
+    return kTimeHeadBytes + kTimeRecordBytes * static_cast<qint64>(std::max<qsizetype>(entryCount, 0));
 }
 
 // ---- Names ----
@@ -70,14 +78,19 @@ void StoreInt32(qint32 value, char* p) {
     qToLittleEndian<qint32>(value, p);
 }
 
+TDataRec LoadRecord(const char* p) {
+    return {LoadDouble(p), LoadInt32(p + 8), LoadInt32(p + 12), LoadInt32(p + 16)};
+}
+
 // A record from whatever bytes are left of it; the missing ones read as zero.
 TDataRec DecodeRecord(const QByteArray& bytes, qsizetype offset) {
+    if (offset + kTimeRecordBytes <= bytes.size())
+        return LoadRecord(bytes.constData() + offset);
     std::array<char, kTimeRecordBytes> buffer{};
     const qsizetype present = std::clamp<qsizetype>(bytes.size() - offset, 0, kTimeRecordBytes);
     if (present > 0)
         std::memcpy(buffer.data(), bytes.constData() + offset, static_cast<size_t>(present));
-    return {LoadDouble(buffer.data()), LoadInt32(buffer.data() + 8), LoadInt32(buffer.data() + 12),
-            LoadInt32(buffer.data() + 16)};
+    return LoadRecord(buffer.data());
 }
 
 void EncodeRecord(const TDataRec& record, char* p) {
@@ -94,13 +107,13 @@ qsizetype RecordsPresent(qsizetype byteCount) {
     return std::max<qsizetype>(1, (body + kTimeRecordBytes - 1) / kTimeRecordBytes);
 }
 
-QString WithLineBreaks(const QString& text, const QString& lineBreak) {
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(u'\r', u'\n');
-    if (lineBreak != QStringLiteral("\n"))
-        normal.replace(QStringLiteral("\n"), lineBreak);
-    return normal;
+// Where the line ending at `at` (a CR or LF) is over: a CR LF pair is one break.
+template <class TText> qsizetype AfterLineBreak(const TText& text, qsizetype at) {
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+bool IsLineBreakByte(char byte) {
+    return byte == '\r' || byte == '\n';
 }
 
 // ---- Files ----
@@ -147,17 +160,26 @@ TFileOutcome RemoveStaleFile(const QString& path) {
 
 // ---- A whole race ----
 
+// As ReadTimeFile and AttachTimeRecords, but each record goes straight into its entry: a race of a million passings
+// needs no second list of records on the way.
 void ReadTimeRecordsOfRace(const QString& path, TRaceRead& race) {
     const QString timePath = CompanionFileName(path, kTimeRecordsExtension);
     if (race.TimeList.empty() || !QFileInfo::exists(timePath))
         return;
-    TTimeRecordsRead records = ReadTimeFile(timePath, static_cast<qsizetype>(race.TimeList.size()));
-    race.TimeRecordsFile = records.Outcome;
-    if (!records.Data)
+    const auto entries = static_cast<qsizetype>(race.TimeList.size());
+    const TBytesRead read = ReadBytes(timePath, TimeFileBytesFor(entries), false);
+    race.TimeRecordsFile = read.Outcome;
+    if (!read.Outcome.Ok())
         return;
-    race.RaceStart = records.Data->RaceStart;
-    race.CircuitLength = records.Data->CircuitLength;
-    AttachTimeRecords(race.TimeList, records.Data->Records);
+    if (read.Bytes.size() < kTimeHeadBytes) {
+        race.TimeRecordsFile = CutShort(timePath);
+        return;
+    }
+    race.RaceStart = LoadDouble(read.Bytes.constData());
+    race.CircuitLength = LoadInt32(read.Bytes.constData() + 8);
+    const qsizetype count = std::min(entries, RecordsPresent(read.Bytes.size()));
+    for (qsizetype i = 0; i < count; ++i)
+        race.TimeList[static_cast<size_t>(i)].Record = DecodeRecord(read.Bytes, kTimeHeadBytes + kTimeRecordBytes * i);
 }
 
 void ReadTimesOfRace(const QString& path, TRaceRead& race) {
@@ -237,12 +259,47 @@ QString AddDefaultExtension(const QString& path) {
     return ExtensionDot(path) < 0 ? path + kDefaultRaceExtension : path;
 }
 
+// Both directions are one pass over the text: a race of a million passings is written and read in time linear in
+// its size.
 QByteArray EncodePassingText(const QString& memoText) {
-    return EncodeWin1252(WithLineBreaks(memoText, QStringLiteral("\r\n")));
+    const qsizetype size = memoText.size();
+    // Each character gives at most two bytes (a line break gives CR LF).
+    QByteArray bytes(2 * size, Qt::Uninitialized);
+    char* out = bytes.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = memoText[i];
+        if (c == u'\r' || c == u'\n') {
+            out[n++] = '\r';
+            out[n++] = '\n';
+            i = AfterLineBreak(memoText, i);
+            continue;
+        }
+        // A surrogate pair is one character without a byte: one "?".
+        const bool pair = c.isHighSurrogate() && i + 1 < size && memoText[i + 1].isLowSurrogate();
+        out[n++] = EncodeWin1252Char(c.unicode());
+        i += pair ? 2 : 1;
+    }
+    bytes.truncate(n);
+    return bytes;
 }
 
 QString DecodePassingText(const QByteArray& bytes) {
-    return WithLineBreaks(DecodeWin1252(bytes), QStringLiteral("\n"));
+    const qsizetype size = bytes.size();
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size;) {
+        if (IsLineBreakByte(bytes[i])) {
+            out[n++] = u'\n';
+            i = AfterLineBreak(bytes, i);
+            continue;
+        }
+        out[n++] = QChar(DecodeWin1252Byte(static_cast<unsigned char>(bytes[i])));
+        ++i;
+    }
+    text.truncate(n);
+    return text;
 }
 
 QByteArray EncodeTimeNames(const TTimeList& list) {
@@ -254,10 +311,18 @@ QByteArray EncodeTimeNames(const TTimeList& list) {
 
 TTimeList DecodeTimeNames(const QByteArray& bytes) {
     TTimeList list;
-    const QStringList lines = SplitPassingText(DecodeWin1252(bytes));
-    list.reserve(static_cast<size_t>(lines.size()));
-    for (const QString& line : lines)
-        list.push_back({line, std::nullopt});
+    const qsizetype size = bytes.size();
+    list.reserve(static_cast<size_t>(std::count(bytes.cbegin(), bytes.cend(), '\n') + 1));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!IsLineBreakByte(bytes[i]))
+            continue;
+        list.push_back({DecodeWin1252(QByteArrayView(bytes).sliced(start, i - start)), std::nullopt});
+        i = AfterLineBreak(bytes, i) - 1;
+        start = i + 1;
+    }
+    if (start < size)
+        list.push_back({DecodeWin1252(QByteArrayView(bytes).sliced(start)), std::nullopt});
     return list;
 }
 
@@ -302,13 +367,12 @@ TTimeNamesRead ReadTimeNamesFile(const QString& path) {
 }
 
 TTimeRecordsRead ReadTimeFile(const QString& path, qsizetype entryCount) {
-    const qint64 wanted = kTimeHeadBytes + kTimeRecordBytes * static_cast<qint64>(std::max<qsizetype>(entryCount, 0));
-    TBytesRead read = ReadBytes(path, wanted, false);
+    TBytesRead read = ReadBytes(path, TimeFileBytesFor(entryCount), false);
     if (!read.Outcome.Ok())
         return {std::nullopt, read.Outcome};
     std::optional<TTimeFileData> data = DecodeTimeRecords(read.Bytes, entryCount);
     if (!data)
-        return {std::nullopt, Failed(TFileFault::CutShort, path, QStringLiteral("Bestand is te kort"))};
+        return {std::nullopt, CutShort(path)};
     return {std::move(data), read.Outcome};
 }
 

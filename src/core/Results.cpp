@@ -102,28 +102,30 @@ private:
     qint32 extraLaps_;
     const TTextMeasure& measure_;
     TResultFields& fields_;
-    int u_ = 0, r_ = 0, g_ = 0;
-    int next_ = 1;
+    int resultCol_ = 0;   // "Uitslag"
+    int lapsCol_ = 0;     // "Ronden", 0 when not shown
+    int finishedCol_ = 0; // "Gefinisht", 0 when not shown
+    int nextRank_ = 1;
     QSet<QString> ranked_;
     std::optional<QSet<QString>> finishTail_;
     QHash<qsizetype, int> eightsWidths_;
 };
 
 bool TResultRun::PrepareColumns() {
-    u_ = FindColumn(grid_, kResultHeader);
-    r_ = FindColumn(grid_, kLapsHeader);
-    g_ = FindColumn(grid_, kFinishedHeader);
-    if (u_ == 0) {
+    resultCol_ = FindColumn(grid_, kResultHeader);
+    lapsCol_ = FindColumn(grid_, kLapsHeader);
+    finishedCol_ = FindColumn(grid_, kFinishedHeader);
+    if (resultCol_ == 0) {
         if (!Flag(rfDetermineResult))
             return false;
-        u_ = AppendColumn(grid_, kResultHeader);
-        r_ = AddLapsColumn(grid_, flags_, measure_);
-        g_ = AddFinishedColumn(grid_, flags_, measure_);
+        resultCol_ = AppendColumn(grid_, kResultHeader);
+        lapsCol_ = AddLapsColumn(grid_, flags_, measure_);
+        finishedCol_ = AddFinishedColumn(grid_, flags_, measure_);
         return true;
     }
-    EmptyRows(grid_, u_);
+    EmptyRows(grid_, resultCol_);
     if (!Flag(rfDetermineResult)) {
-        grid_.SetColCount(u_);
+        grid_.SetColCount(resultCol_);
         return false;
     }
     ReuseLapsColumn();
@@ -132,37 +134,37 @@ bool TResultRun::PrepareColumns() {
 }
 
 void TResultRun::ReuseLapsColumn() {
-    if (r_ == 0) {
-        r_ = AddLapsColumn(grid_, flags_, measure_);
+    if (lapsCol_ == 0) {
+        lapsCol_ = AddLapsColumn(grid_, flags_, measure_);
         return;
     }
-    EmptyRows(grid_, r_);
+    EmptyRows(grid_, lapsCol_);
     if (Flag(rfShowLaps))
         return;
-    grid_.RemoveColumn(r_);
-    if (g_ > r_)
-        --g_;
-    r_ = 0;
+    grid_.RemoveColumn(lapsCol_);
+    if (finishedCol_ > lapsCol_)
+        --finishedCol_;
+    lapsCol_ = 0;
 }
 
 void TResultRun::ReuseFinishedColumn() {
-    if (g_ == 0) {
-        g_ = AddFinishedColumn(grid_, flags_, measure_);
+    if (finishedCol_ == 0) {
+        finishedCol_ = AddFinishedColumn(grid_, flags_, measure_);
         return;
     }
-    EmptyRows(grid_, g_);
+    EmptyRows(grid_, finishedCol_);
     if (Flag(rfMarkFinished))
         return;
-    grid_.RemoveColumn(g_);
-    if (r_ > g_)
-        --r_;
-    g_ = 0;
+    grid_.RemoveColumn(finishedCol_);
+    if (lapsCol_ > finishedCol_)
+        --lapsCol_;
+    finishedCol_ = 0;
 }
 
 void TResultRun::Fill() {
-    const int lastLap = u_ - 1;
+    const int lastLap = resultCol_ - 1;
     const int lowestLap = std::max(MinimumLap(lastLap, minLapPercent_, extraLaps_), 1);
-    grid_.SetColWidth(u_, measure_.TextWidth(kResultHeader + u'W'));
+    grid_.SetColWidth(resultCol_, measure_.TextWidth(kResultHeader + u'W'));
     fields_.FinishScanStart = -1;
     const int rows = grid_.RowCount();
     for (int c = lastLap; c >= lowestLap; --c) {
@@ -176,7 +178,7 @@ void TResultRun::Fill() {
             if (Flag(rfMustHaveFinished) && !finished)
                 continue;
             Rank(s, c, finished);
-            if (next_ > rows - 1)
+            if (nextRank_ > rows - 1)
                 return;
         }
     }
@@ -191,16 +193,16 @@ bool TResultRun::Finished(const QString& s) {
 }
 
 void TResultRun::Rank(const QString& s, int lap, bool finished) {
-    grid_.SetCell(u_, next_, s);
+    grid_.SetCell(resultCol_, nextRank_, s);
     ranked_.insert(FoldStartNumber(s));
-    if (Flag(rfShowLaps) && r_ > 0)
-        grid_.SetCell(r_, next_, QString::number(lap));
-    if (finished && Flag(rfMarkFinished) && g_ > 0)
-        grid_.SetCell(g_, next_, kFinishedMark);
-    ++next_;
+    if (Flag(rfShowLaps) && lapsCol_ > 0)
+        grid_.SetCell(lapsCol_, nextRank_, QString::number(lap));
+    if (finished && Flag(rfMarkFinished) && finishedCol_ > 0)
+        grid_.SetCell(finishedCol_, nextRank_, kFinishedMark);
+    ++nextRank_;
     const int w = EightsWidth(s.size() + 1);
-    if (grid_.ColWidth(u_) < w)
-        grid_.SetColWidth(u_, w);
+    if (grid_.ColWidth(resultCol_) < w)
+        grid_.SetColWidth(resultCol_, w);
 }
 
 int TResultRun::EightsWidth(qsizetype count) {

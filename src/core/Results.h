@@ -1,15 +1,13 @@
 #pragma once
 
+#include "KalvitorAlg.h"
+
 #include <QString>
 
 class TStringGrid;
 class TTextMeasure;
 class TLineSource;
 struct TSettingsRec;
-
-inline const QString kResultHeader = QStringLiteral("Uitslag");
-inline const QString kLapsHeader = QStringLiteral("Ronden");
-inline const QString kFinishedHeader = QStringLiteral("Gefinisht");
 
 // The main window's fields that a result computation leaves behind.
 struct TResultFields {
@@ -41,6 +39,9 @@ int AddFinishedColumn(TStringGrid& grid, qint32 resultFlags, const TTextMeasure&
 // The latest flag line among the last 2 x rowCount + 1 lines, the same window the result computation uses;
 // -1 when there is none.
 int FindFlagLine(const TLineSource& lines, int rowCount);
+// The command with which the result options dialog asks for its flag line to be removed; the window removes a flag
+// line for this command only.
+inline constexpr int kRemoveFlagCommand = 1;
 
 // The result options dialog's check boxes.
 struct TResultChecks {

@@ -98,6 +98,21 @@ bool IsToken(const TPatternPiece& piece, QChar letter) {
     return !piece.Literal && piece.Text.startsWith(letter);
 }
 
+// The separator between hours and minutes in a time pattern; ":" when there is no single-character one.
+QString SeparatorOf(const QString& format) {
+    const auto pieces = ParsePattern(format);
+    for (size_t i = 0; i + 2 < pieces.size(); ++i) {
+        if (!(IsToken(pieces[i], u'h') || IsToken(pieces[i], u'H')))
+            continue;
+        const TPatternPiece& sep = pieces[i + 1];
+        const bool usable =
+            sep.Literal && sep.Text.size() == 1 && !sep.Text[0].isLetterOrNumber() && !sep.Text[0].isSpace();
+        if (usable && IsToken(pieces[i + 2], u'm'))
+            return sep.Text;
+        break;
+    }
+    return QStringLiteral(":");
+}
 } // namespace
 
 std::optional<TTimeParts> DecodeDuration(TDateTime duration) {
@@ -116,18 +131,15 @@ std::optional<TTimeParts> DecodeDuration(TDateTime duration) {
 }
 
 QString TimeSeparator(const QLocale& locale) {
-    const auto pieces = ParsePattern(locale.timeFormat(QLocale::ShortFormat));
-    for (size_t i = 0; i + 2 < pieces.size(); ++i) {
-        if (!(IsToken(pieces[i], u'h') || IsToken(pieces[i], u'H')))
-            continue;
-        const TPatternPiece& sep = pieces[i + 1];
-        const bool usable =
-            sep.Literal && sep.Text.size() == 1 && !sep.Text[0].isLetterOrNumber() && !sep.Text[0].isSpace();
-        if (usable && IsToken(pieces[i + 2], u'm'))
-            return sep.Text;
-        break;
+    // Lap-time lists format a time per lap, all in one locale: the pattern is read once.
+    thread_local QString lastFormat;
+    thread_local QString lastSeparator;
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (format.isNull() || format != lastFormat) {
+        lastSeparator = SeparatorOf(format);
+        lastFormat = format;
     }
-    return QStringLiteral(":");
+    return lastSeparator;
 }
 
 QString FormatLapTime(TDateTime duration, const QLocale& locale) {

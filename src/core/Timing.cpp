@@ -11,9 +11,6 @@
 
 namespace {
 const QString kClockAtZero = QStringLiteral("0:00:00");
-const QString kFlagText = QStringLiteral("vlag");
-const QString kResultHeader = QStringLiteral("Uitslag");
-const QString kLapsHeader = QStringLiteral("Ronden");
 
 // A start read from a file may be 0, NaN or worse; only a real moment starts the clock.
 bool RaceStarted(TDateTime raceStart) {
@@ -49,25 +46,25 @@ QString ReadoutText(const QString& startNumber, TDateTime duration, qint64 dista
 class TAligner {
 public:
     TAligner(TTimeList& list, const TLineSource& lines, TDateTime now)
-        : list_(list), lines_(lines), now_(now), n_(lines.LineCount()), source_(std::move(list)),
-          t_(static_cast<qint64>(source_.size())) {
+        : list_(list), lines_(lines), now_(now), lineCount_(lines.LineCount()), source_(std::move(list)),
+          entryCount_(static_cast<qint64>(source_.size())) {
         list_.clear();
-        size_ = t_;
-        next_.resize(static_cast<size_t>(t_ + 1));
-        for (qint64 k = 0; k <= t_; ++k)
+        size_ = entryCount_;
+        next_.resize(static_cast<size_t>(entryCount_ + 1));
+        for (qint64 k = 0; k <= entryCount_; ++k)
             next_[static_cast<size_t>(k)] = k;
-        doneOf_.assign(static_cast<size_t>(t_), -1);
-        erased_.assign(static_cast<size_t>(t_), 0);
+        doneOf_.assign(static_cast<size_t>(entryCount_), -1);
+        erased_.assign(static_cast<size_t>(entryCount_), 0);
         IndexLines();
     }
 
     void Run() {
-        for (qint64 i = 0; i < n_ && head_ < t_; ++i)
+        for (qint64 i = 0; i < lineCount_ && head_ < entryCount_; ++i)
             Step(i);
         for (auto& [entry, alive] : done_)
             if (alive)
                 list_.push_back(std::move(entry));
-        for (qint64 k = head_; k < t_; k = Pending(k + 1))
+        for (qint64 k = head_; k < entryCount_; k = Pending(k + 1))
             list_.push_back(std::move(source_[static_cast<size_t>(k)]));
     }
 
@@ -76,24 +73,24 @@ private:
     // again; so only original entries are ever found, and the one at the highest position is the highest
     // original index still there (done entries keep their original order and come before the pending ones).
     void IndexLines() {
-        lineStart_.assign(static_cast<size_t>(n_ + 1), 0);
+        lineStart_.assign(static_cast<size_t>(lineCount_ + 1), 0);
         auto lineOf = [&](qint64 k) -> qint64 {
             const auto& record = source_[static_cast<size_t>(k)].Record;
-            return record && record->LineIndex >= 0 && record->LineIndex < n_ ? record->LineIndex : -1;
+            return record && record->LineIndex >= 0 && record->LineIndex < lineCount_ ? record->LineIndex : -1;
         };
-        for (qint64 k = 0; k < t_; ++k)
+        for (qint64 k = 0; k < entryCount_; ++k)
             if (const qint64 line = lineOf(k); line >= 0)
                 ++lineStart_[static_cast<size_t>(line + 1)];
-        for (qint64 line = 0; line < n_; ++line)
+        for (qint64 line = 0; line < lineCount_; ++line)
             lineStart_[static_cast<size_t>(line + 1)] += lineStart_[static_cast<size_t>(line)];
-        lineEntries_.resize(static_cast<size_t>(lineStart_[static_cast<size_t>(n_)]));
+        lineEntries_.resize(static_cast<size_t>(lineStart_[static_cast<size_t>(lineCount_)]));
         std::vector<qint64> fill(lineStart_.begin(), lineStart_.end() - 1);
-        for (qint64 k = 0; k < t_; ++k)
+        for (qint64 k = 0; k < entryCount_; ++k)
             if (const qint64 line = lineOf(k); line >= 0)
                 lineEntries_[static_cast<size_t>(fill[static_cast<size_t>(line)]++)] = k;
     }
 
-    // First original index >= k still pending (t_ when none); path compression keeps it near constant.
+    // First original index >= k still pending (entryCount_ when none); path compression keeps it near constant.
     qint64 Pending(qint64 k) {
         qint64 root = k;
         while (next_[static_cast<size_t>(root)] != root)
@@ -179,13 +176,13 @@ private:
         if (b == i) {
             const qint64 below = Pending(head_ + 1);
             // A list without entry i + 1 has nothing below to contradict the correction, as on the last line.
-            const bool nothingBelow = i == n_ - 1 || below >= t_;
+            const bool nothingBelow = i == lineCount_ - 1 || below >= entryCount_;
             if (nothingBelow || source_[static_cast<size_t>(below)].Text == lines_.Line(static_cast<int>(i + 1)))
                 entry.Text = line;
             MoveHeadToDone();
-        } else if (i < b && b < n_ && lines_.Line(static_cast<int>(b)) == entry.Text) {
+        } else if (i < b && b < lineCount_ && lines_.Line(static_cast<int>(b)) == entry.Text) {
             InsertOwnEntry(i, line);
-        } else if (b == i + 1 && size_ > n_ && source_[static_cast<size_t>(Pending(head_ + 1))].Text == line) {
+        } else if (b == i + 1 && size_ > lineCount_ && source_[static_cast<size_t>(Pending(head_ + 1))].Text == line) {
             // Erasing entry i brings i + 1 up to position i, which the next line no longer looks at.
             Erase(head_);
             MoveHeadToDone();
@@ -197,9 +194,9 @@ private:
     TTimeList& list_;
     const TLineSource& lines_;
     const TDateTime now_;
-    const qint64 n_;
+    const qint64 lineCount_;
     TTimeList source_;
-    const qint64 t_;
+    const qint64 entryCount_;
     qint64 head_ = 0;
     qint64 size_ = 0;                               // entries in the list: done and pending, erased ones not
     std::vector<qint64> next_;                      // towards the next pending original index
@@ -299,18 +296,24 @@ std::optional<TDateTime> LapDuration(const TTimeList& list, qint64 k, qint64 p, 
     return GetPassTime(list, k) - raceStart;
 }
 
-std::vector<TTimedLap> TimedLaps(const TStringGrid& grid, const TTimeList& list, TDateTime raceStart) {
-    const TTimeListIndex index(list);
-    std::vector<TTimedLap> laps;
+void ForEachTimedLap(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index, TDateTime raceStart,
+                     const std::function<void(const TTimedLap&)>& take) {
+    if (index.Size() != static_cast<qint64>(list.size()))
+        return ForEachTimedLap(grid, list, TTimeListIndex(list), raceStart, take);
     for (int c = 1; c <= LastLapColumn(grid); ++c) {
         for (int r = 1; r < grid.RowCount(); ++r) {
             const QString& s = grid.Cell(c, r);
             if (s.isEmpty())
                 continue;
             if (const auto x = LapDuration(list, index.Nth(s, c), index.Nth(s, static_cast<qint64>(c) - 1), raceStart))
-                laps.push_back({s, c, *x});
+                take({s, c, *x, r});
         }
     }
+}
+
+std::vector<TTimedLap> TimedLaps(const TStringGrid& grid, const TTimeList& list, TDateTime raceStart) {
+    std::vector<TTimedLap> laps;
+    ForEachTimedLap(grid, list, TTimeListIndex(list), raceStart, [&laps](const TTimedLap& lap) { laps.push_back(lap); });
     return laps;
 }
 
@@ -408,7 +411,7 @@ TTimingLabels TRaceTiming::NewRace() {
 }
 
 void TRaceTiming::AddFlagRecord(qint32 lineIndex) {
-    AppendRecord(kFlagText, lineIndex, clock_.Now(), 0);
+    AppendRecord(kFlagLineText, lineIndex, clock_.Now(), 0);
 }
 
 TTimingLabels TRaceTiming::TimeLivePassing(const QString& startNumber, qint32 lineIndex, qint32 lapColumn,

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct TTimedLap {
     QString StartNumber;
     int Lap = 0;
     TDateTime Duration = 0;
+    int Row = 0; // the position row of its chart cell
 };
 // Every lap cell of the chart that has a lap time, lap by lap and within a lap by position, as the readout of
 // each cell would find it.
@@ -134,6 +136,10 @@ std::optional<TDateTime> RiderLapTime(const TTimeList& list, const TTimeListInde
 // record on it, or a race start.
 std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
                                        TDateTime raceStart);
+// The timed laps of TimedLaps handed to `take` one by one, with an index of `list` kept by the caller (one of another
+// size is not trusted): a race of a million passings needs no list of them.
+void ForEachTimedLap(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index, TDateTime raceStart,
+                     const std::function<void(const TTimedLap&)>& take);
 
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
 // for an "Uitslag" cell the rider's time from the start to the last timed passing.

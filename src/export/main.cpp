@@ -1,35 +1,25 @@
 // kalvitor-export: the lap chart, result, lap times or printout of a race file, without a window.
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
 #include <QStringList>
 
-#include "ChartText.h"
-#include "EntryList.h"
 #include "FileSync.h"
-#include "KalvitorAlg.h"
-#include "LapChart.h"
 #include "PassingList.h"
 #include "PrintJob.h"
 #include "ProgramInfo.h"
 #include "QtPrinterDevice.h"
-#include "RaceFiles.h"
+#include "Race.h"
 #include "ResultOptionArgs.h"
-#include "ResultSheet.h"
 #include "ResultSheetFile.h"
-#include "Results.h"
 #include "Settings.h"
-#include "StringGrid.h"
 #include "TextMeasure.h"
 #include "TimeFormat.h"
 #include "Timing.h"
@@ -92,11 +82,6 @@ struct TParse {
     std::optional<TOptions> options;
     QString error; // a usage error when options is empty
 };
-
-// Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
-QLocale OutputLocale() {
-    return QLocale(QLocale::Dutch, QLocale::Netherlands);
-}
 
 void PrintLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -208,41 +193,31 @@ int FinishOutput() {
                          .arg(SystemErrorText(outputError != 0 ? outputError : EIO)));
 }
 
-// ---- The race ----
-
-struct TRace {
-    TRaceRead read;
-    QStringList lines;
-    TStringGrid grid;
-};
-
-// What the window does when it opens a race file: the batch build with live mode off, then the result.
-void BuildChartAndResult(TRace& race, const TSettingsRec& settings) {
-    const TFixedTextMeasure measure;
-    race.lines = SplitPassingText(race.read.PassingText);
-    const TStringListLines lines(race.lines);
-    ResetLapChart(race.grid, measure);
-    if (!BuildLapChart(race.grid, lines, measure))
-        return;
-    TResultFields fields;
-    ComputeResults(race.grid, lines, settings, measure, fields);
-}
-
 QString FileMessage(const TFileOutcome& outcome) {
     return QStringLiteral("kan %1 niet lezen: %2").arg(outcome.Path, outcome.Message);
 }
 
 // ---- Lap times ----
 
-// The time behind each lap cell, as the window's readout finds it.
-QString LapTimesText(const TRace& race, const QLocale& locale) {
-    QString text;
-    for (const TTimedLap& lap : TimedLaps(race.grid, race.read.TimeList, race.read.RaceStart.value_or(0))) {
+// A lap-time list is written out in pieces of about this many characters, so even a 24-hour race is never held
+// whole as text.
+constexpr qsizetype kPieceLength = 64 * 1024;
+
+// The lap time behind each lap cell, by the rule of the window's readout; laps whose time cannot be shown are left
+// out.
+void WriteLapTimes(const TRace& race, const QLocale& locale) {
+    QString piece;
+    race.ForEachLapTime([&](const TTimedLap& lap) {
         const QString lapTime = FormatLapTime(lap.Duration, locale);
-        if (!lapTime.isEmpty())
-            text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
-    }
-    return text;
+        if (lapTime.isEmpty())
+            return;
+        piece += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + lapTime + QStringLiteral("\r\n");
+        if (piece.size() >= kPieceLength) {
+            WriteOut(piece);
+            piece.clear();
+        }
+    });
+    WriteOut(piece);
 }
 
 // ---- The printout ----
@@ -261,31 +236,20 @@ void UseOffscreenQt() {
     qInstallMessageHandler(QuietQtMessages);
 }
 
-int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath, char* programName) {
+int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& pdfPath, char* programName) {
     UseOffscreenQt();
     // Qt sees only the program name: the operator's arguments are ours, not Qt's.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
 
-    if (settings.PrintSettingsMarker <= 0)
-        SetFirstUsePrintSettings(settings);
-    // As the dialog stores it: without a result column there is nothing to print "results only" from.
-    if (FindColumn(race.grid, kResultHeader) == 0)
-        settings.PrintFlags &= ~pfResultsOnly;
-
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    const bool landscape = PrintOrientationChoice(settings.PrintOrientation) == kOrientationLandscape;
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-
     TQtPrinterDevice device(printer);
-    const TSystemClock clock;
     const TPrintJobOutcome outcome =
-        RunPrintJob(device, race.grid, settings, PrintJobOptionsFromSettings(settings, true),
-                    race.read.PassingFile.Path, clock, OutputLocale(), [](const QString&) { return true; });
+        race.PrintWithStoredOptions(device, settings, [](const QString&) { return true; });
     if (outcome.End != TPrintJobEnd::Printed)
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));
@@ -293,31 +257,37 @@ int PrintToPdf(const TRace& race, TSettingsRec settings, const QString& pdfPath,
 }
 // ---- The result sheet ----
 
-// The entry list the sheet takes its names from: the one asked for, else the race's own when it has one, else
-// none. A list that is asked for or found but cannot be used stops the tool: a sheet without the names the
-// operator expects is worse than none.
-std::optional<TEntryList> ReadSheetEntries(const TOptions& options) {
-    QString path = options.entriesPath;
-    if (path.isEmpty()) {
-        path = EntryListFileName(options.racePath);
-        if (!QFileInfo::exists(path))
-            return TEntryList();
-    }
-    const TEntryListImport read = ReadEntryListFile(path);
-    const QString problems = EntryListProblemText(read.Problems);
-    if (!read.List) {
-        FileError(QStringLiteral("deelnemerslijst %1 niet te gebruiken: %2").arg(path, read.Error));
-        return std::nullopt;
-    }
-    if (!problems.isEmpty()) {
-        for (const QString& line : problems.split(u'\n'))
-            PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: %1: %2").arg(path, line));
-    }
-    return read.List;
+void WarnEntryListProblems(const QString& path, const std::vector<TEntryListProblem>& problems) {
+    if (problems.empty())
+        return;
+    for (const QString& line : EntryListProblemText(problems).split(u'\n'))
+        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: %1: %2").arg(path, line));
 }
 
-int PublishSheet(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart, qint32 circuitLength,
-                 const TEntryList& entries, const TOptions& options, char* programName) {
+QString EntryListMessage(const QString& path, const QString& error) {
+    return QStringLiteral("deelnemerslijst %1 niet te gebruiken: %2").arg(path, error);
+}
+
+// The names for the sheet: the list asked for, else the race's own, which the open has read. A list that is asked
+// for or found but cannot be used stops the tool: a sheet without the names the operator expects is worse than
+// none. Answers the exit status when it does.
+std::optional<int> TakeSheetEntries(TRace& race, const TEntryListOpened& own, const QString& entriesPath) {
+    if (entriesPath.isEmpty()) {
+        if (!own.Path.isEmpty() && !own.Taken())
+            return FileError(EntryListMessage(own.Path, own.Error));
+        WarnEntryListProblems(own.Path, own.Problems);
+        return std::nullopt;
+    }
+    TEntryListImport read = ReadEntryListFile(entriesPath);
+    if (!read.List)
+        return FileError(EntryListMessage(entriesPath, read.Error));
+    WarnEntryListProblems(entriesPath, read.Problems);
+    race.SetEntries(std::move(*read.List));
+    return std::nullopt;
+}
+
+int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions& options, const QLocale& locale,
+                 char* programName) {
     // Only the PDF is laid out by Qt's text engine, which needs a QGuiApplication.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -326,9 +296,8 @@ int PublishSheet(const TStringGrid& grid, const TTimeList& timeList, TDateTime r
         UseOffscreenQt();
         app.emplace(qtArgc, qtArgv);
     }
-    const TResultSheet sheet = MakeResultSheet(grid, timeList, raceStart, circuitLength, entries, options.racePath,
-                                               QDate::currentDate(), OutputLocale());
-    const QByteArray bytes = ResultSheetBytes(sheet, options.sheetFormat, OutputLocale());
+    const QByteArray bytes =
+        ResultSheetBytes(race.ResultSheet(settings, QDate::currentDate()), options.sheetFormat, locale);
     if (bytes.isEmpty())
         return FileError(QStringLiteral("de uitslaglijst kan niet worden gemaakt"));
     if (options.sheetPath.isEmpty()) {
@@ -364,38 +333,43 @@ int main(int argc, char** argv) {
         return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
     ApplyResultOptions(options.resultOptions, settings);
 
-    TRace race;
-    race.read = ReadRaceFile(options.racePath);
-    if (!race.read.PassingFile.Ok())
-        return FileError(FileMessage(race.read.PassingFile));
-    if (!race.read.TimeNamesFile.Ok())
-        return FileError(FileMessage(race.read.TimeNamesFile));
-    if (!race.read.TimeRecordsFile.Ok()) {
+    // Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const TSystemClock clock;
+    // Column widths do not show in text, and the printout measures with the printer's own font.
+    const TFixedTextMeasure measure;
+    TTextPassingList passingList;
+    TRace race(passingList, clock, locale, measure);
+    const TRaceOpened opened = race.Open(options.racePath, settings);
+    if (!opened.PassingFile.Ok())
+        return FileError(FileMessage(opened.PassingFile));
+    if (!opened.TimeNamesFile.Ok())
+        return FileError(FileMessage(opened.TimeNamesFile));
+    if (!opened.TimeRecordsFile.Ok()) {
         // Only the lap times need the passing times; everything else goes on without them, as in the window.
         if (options.output == TOutput::LapTimes)
-            return FileError(FileMessage(race.read.TimeRecordsFile));
-        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(race.read.TimeRecordsFile));
+            return FileError(FileMessage(opened.TimeRecordsFile));
+        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(opened.TimeRecordsFile));
     }
-    std::optional<TEntryList> entries;
-    if (options.output == TOutput::Sheet && !(entries = ReadSheetEntries(options)))
-        return 1;
-    BuildChartAndResult(race, settings);
+    if (options.output == TOutput::Sheet) {
+        if (const std::optional<int> stop = TakeSheetEntries(race, opened.EntryList, options.entriesPath))
+            return *stop;
+    }
 
     switch (options.output) {
     case TOutput::Chart:
-        WriteOut(ChartAsTabText(race.grid));
+        race.WriteCopyText(TCopyContent::WholeChart, WriteOut);
         return FinishOutput();
     case TOutput::Result:
-        WriteOut(ResultAsText(race.grid));
+        race.WriteCopyText(TCopyContent::Result, WriteOut);
         return FinishOutput();
     case TOutput::LapTimes:
-        WriteOut(LapTimesText(race, OutputLocale()));
+        WriteLapTimes(race, locale);
         return FinishOutput();
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);
     case TOutput::Sheet:
-        return PublishSheet(race.grid, race.read.TimeList, race.read.RaceStart.value_or(0),
-                            race.read.CircuitLength.value_or(0), *entries, options, argv[0]);
+        return PublishSheet(race, settings, options, locale, argv[0]);
     }
     return 0;
 }

@@ -14,10 +14,6 @@
 #include "FileSync.h"
 
 namespace {
-constexpr int kMinFontPoints = 1;
-constexpr int kMaxFontPoints = 200;
-constexpr int kDefaultFontPoints = 10;
-
 QString NoPrinterMessage() {
     return QStringLiteral("Fout: er is geen printer beschikbaar.");
 }
@@ -32,11 +28,6 @@ QColor PrinterColor(quint32 color) {
         return Qt::black;
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
-}
-
-qint32 PrinterFontPoints(qint32 points) {
-    // No size at all means the print font's usual size rather than the smallest one.
-    return points < kMinFontPoints ? kDefaultFontPoints : std::min(points, kMaxFontPoints);
 }
 
 QFont PrinterFont(const TFontSpec& stored) {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+#include "PrintJob.h"
 #include "PrinterDevice.h"
 
 class QBuffer;
@@ -85,8 +86,5 @@ private:
 // A settings colour as a printer draws it: explicit colours as they are; a system colour (top bit set) has no
 // meaning on paper and prints black, the window text colour of every ordinary desktop.
 QColor PrinterColor(quint32 color);
-// A print font size as it is printed: at most 200 points, and the usual 10 points for no size at all. A size from
-// an outside settings file must neither vanish nor give a line taller than the engine can count.
-qint32 PrinterFontPoints(qint32 points);
 // The TFontSpec as a Qt font, sized by PrinterFontPoints.
 QFont PrinterFont(const TFontSpec& stored);

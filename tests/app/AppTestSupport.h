@@ -1,15 +1,22 @@
 #pragma once
 
+#include "ChartView.h"
 #include "MainRonde.h"
 #include "MessageBoxes.h"
+#include "Panels.h"
+#include "PassingListEdit.h"
 #include "Preferences.h"
+#include "TimingStrip.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -27,8 +34,8 @@ struct TWindowFixture {
         // The races opened last and the window's place go to this run's folder, never to the user's.
         Preferences::SetFile(folder.filePath("kalvitor.conf"));
         form = std::make_unique<TForm1>(clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
-        form->SettingsPath = folder.filePath("kalvitor.kvs");
-        form->RecoveryFolder = folder.filePath("herstel");
+        form->SetSettingsPath(folder.filePath("kalvitor.kvs"));
+        form->SetRecoveryFolder(folder.filePath("herstel"));
         if (prepare)
             prepare(*this);
         form->show();
@@ -47,12 +54,25 @@ struct TWindowFixture {
 
     // Types one line into the passing list and confirms it with Enter.
     void TypeLine(const QString& text) {
-        form->Memo1->setFocus();
-        QTest::keyClicks(form->Memo1, text);
-        QTest::keyClick(form->Memo1, Qt::Key_Return);
+        Memo1()->setFocus();
+        QTest::keyClicks(Memo1(), text);
+        QTest::keyClick(Memo1(), Qt::Key_Return);
     }
 
-    QString Cell(int col, int row) { return form->LapGrid().Cell(col, row); }
+    TRace& Race() { return form->Race(); }
+    QString Cell(int col, int row) { return Race().Grid().Cell(col, row); }
+
+    // The window's controls, found by the names the program gives them.
+    TPanel* Panel1() { return form->findChild<TPanel*>("Panel1"); }
+    TPassingListEdit* Memo1() { return Panel1()->findChild<TPassingListEdit*>("Memo1"); }
+    QLabel* Label1() { return Panel1()->findChild<QLabel*>("Label1"); }
+    QPushButton* Button1() { return Panel1()->findChild<QPushButton*>("Button1"); }
+    QToolButton* LiveButton1() { return Panel1()->findChild<QToolButton*>("LiveButton1"); }
+    TChartView* StringGrid1() { return form->findChild<TChartView*>("StringGrid1"); }
+    TTimingStrip* Panel2() { return form->findChild<TTimingStrip*>("Panel2"); }
+    QToolButton* SpeedButton1() { return Panel2()->findChild<QToolButton*>("SpeedButton1"); }
+    QTimer* Timer1() { return form->findChild<QTimer*>("Timer1"); }
+    QMenu* PopupMenu1() { return form->findChild<QMenu*>("PopupMenu1"); }
 };
 
 // Runs `answer` on the next modal dialog that opens.
@@ -64,4 +84,11 @@ inline void AnswerNextDialog(std::function<void(QWidget*)> answer) {
         else
             AnswerNextDialog(answer);
     });
+}
+
+// Runs every call posted so far: one posted after them runs after them, as posted calls keep their order.
+inline void RunPostedCalls() {
+    bool reached = false;
+    QMetaObject::invokeMethod(qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    QVERIFY(QTest::qWaitFor([&reached] { return reached; }));
 }

@@ -19,13 +19,13 @@ class ChartWindowTest : public QObject {
     std::unique_ptr<TWindowFixture> fx;
 
     void BuildWithResult(const QString& text) {
-        fx->form->LiveButton1->setChecked(false);
-        fx->form->Memo1->setPlainText(text);
-        fx->form->Memo1->document()->setModified(false);
+        fx->LiveButton1()->setChecked(false);
+        fx->Memo1()->setPlainText(text);
+        fx->Memo1()->document()->setModified(false);
         fx->form->Button1Click();
     }
-    QString SelectedText() { return fx->form->Memo1->textCursor().selectedText(); }
-    int SelectedLine() { return fx->form->Memo1->textCursor().block().blockNumber(); }
+    QString SelectedText() { return fx->Memo1()->textCursor().selectedText(); }
+    int SelectedLine() { return fx->Memo1()->textCursor().block().blockNumber(); }
 
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
@@ -33,11 +33,11 @@ private slots:
 
     void searchFromALapCellSelectsItsPassingLine() {
         BuildWithResult("12a\n5\n12A\n5\n12a\nvlag\n5\n");
-        fx->form->StringGrid1->SetCurrentCell(3, 1); // the third passing of 12a
+        fx->StringGrid1()->SetCurrentCell(3, 1); // the third passing of 12a
         QVERIFY(fx->Trigger("ToolButton8"));
         QCOMPARE(SelectedLine(), 4);
         QCOMPARE(SelectedText(), QString("12a"));
-        QCOMPARE(fx->form->Label1->text(), QString("5"));
+        QCOMPARE(fx->Label1()->text(), QString("5"));
     }
 
     void searchFromAResultCellGoesToTheRidersLastLap() {
@@ -46,20 +46,20 @@ private slots:
         const int result = 4;
         QCOMPARE(fx->Cell(result, 0), QString("Uitslag"));
         QCOMPARE(fx->Cell(result, 1), QString("8"));
-        fx->form->StringGrid1->SetCurrentCell(result, 1);
+        fx->StringGrid1()->SetCurrentCell(result, 1);
         QVERIFY(fx->Trigger("Zoekstartnummer1"));
-        QCOMPARE(fx->form->StringGrid1->Col(), 3);
-        QCOMPARE(fx->form->StringGrid1->Row(), 2);
-        QCOMPARE(fx->form->SelCol, 3);
+        QCOMPARE(fx->StringGrid1()->Col(), 3);
+        QCOMPARE(fx->StringGrid1()->Row(), 2);
+        QCOMPARE(fx->form->SelectedCell().Col, 3);
         QCOMPARE(SelectedLine(), 6);
     }
 
     void doubleClickSelectsTheCellThenSearches() {
         BuildWithResult("1\n2\n1\n");
-        const QRect cell = fx->form->StringGrid1->CellRect(1, 2);
+        const QRect cell = fx->StringGrid1()->CellRect(1, 2);
         QVERIFY(!cell.isEmpty());
-        QTest::mouseDClick(fx->form->StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(fx->form->SelRow, 2);
+        QTest::mouseDClick(fx->StringGrid1()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(fx->form->SelectedCell().Row, 2);
         QCOMPARE(SelectedText(), QString("2"));
     }
 
@@ -76,7 +76,7 @@ private slots:
         const QString expected = "PL\t1\t2\tUitslag\r\n1\t1\t1\t1\r\n2\t2\t2\t2\r\n";
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
         AnswerNextDialog([](QWidget* dialog) { QTest::mouseClick(static_cast<TCopyData*>(dialog)->Button1, Qt::LeftButton); });
-        emit fx->form->PopupMenu1->aboutToShow();
+        emit fx->PopupMenu1()->aboutToShow();
         QVERIFY(fx->Trigger("Kopieeruitslag2"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("1\r\n2\r\n"));
     }
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(fx->Trigger("ToolButton6"));
         QCOMPARE(caption, QString("Printen"));
         // Cancelled: nothing stored.
-        QCOMPARE(fx->form->Settings.PrintSettingsMarker, 0);
+        QCOMPARE(fx->form->Settings().PrintSettingsMarker, 0);
     }
 
     void circuitLengthCommandChangesTheLength() {
@@ -107,7 +107,7 @@ private slots:
             QTest::mouseClick(instel->Button1, Qt::LeftButton);
         });
         QVERIFY(fx->Trigger("Circuitlengte1"));
-        QCOMPARE(fx->form->Timing.CircuitLength, 1650);
+        QCOMPARE(fx->Race().CircuitLength(), 1650);
     }
 };
 

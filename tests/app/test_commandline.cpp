@@ -127,10 +127,10 @@ private slots:
         const QString path = WriteRace(races, "avond.txt", "5\r\n3\r\n5\r\n");
         TWindowFixture fx([&](TWindowFixture& f) { f.form->OpenAtStart(path); });
         QTRY_COMPARE(fx.form->windowTitle(), QString("Kalvitor - avond.txt"));
-        QCOMPARE(fx.form->CurrentFileName, path);
-        QCOMPARE(fx.form->Memo1->toPlainText(), QString("5\n3\n5\n"));
+        QCOMPARE(fx.Race().FileName(), path);
+        QCOMPARE(fx.Memo1()->toPlainText(), QString("5\n3\n5\n"));
         QCOMPARE(MessageBoxes::Shown(), QStringList{"Totaal 3 doorkomsten geteld."});
-        QVERIFY(!fx.form->LiveButton1->isChecked());
+        QVERIFY(!fx.LiveButton1()->isChecked());
         QCOMPARE(fx.Cell(2, 1), QString("5"));
     }
 
@@ -139,7 +139,7 @@ private slots:
         TWindowFixture fx([&](TWindowFixture& f) { f.form->OpenAtStart(races.filePath("weg.txt")); });
         QTRY_COMPARE(MessageBoxes::Shown(), QStringList{"Fout bij openen van bestand!"});
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor"));
-        QVERIFY(fx.form->CurrentFileName.isEmpty());
+        QVERIFY(fx.Race().FileName().isEmpty());
     }
 
     void crashedRaceIsOfferedBeforeTheRaceNamedAtStart_data() {
@@ -160,7 +160,7 @@ private slots:
         QTemporaryDir races;
         const QString path = WriteRace(races, "named.txt", "8\r\n9\r\n");
         TWindowFixture fx([&](TWindowFixture& f) {
-            TRecoveryJournal crashed(f.form->RecoveryFolder);
+            TRecoveryJournal crashed(f.form->RecoveryFolder());
             QVERIFY(crashed.Write({"4\n4\n", {}, 0, 1100, {}}));
             f.form->OpenAtStart(path);
             MessageBoxes::SetNextAnswer(QMessageBox::StandardButton(restore));
@@ -176,8 +176,8 @@ private slots:
             QCOMPARE(shown[1], QString("Gegevens zijn nog niet bewaard, Bewaren ?"));
         if (unsaved != int(QMessageBox::Cancel))
             QCOMPARE(shown.last(), QString("Totaal 2 doorkomsten geteld."));
-        QCOMPARE(fx.form->Memo1->toPlainText(), passings);
-        fx.form->Memo1->document()->setModified(false);
+        QCOMPARE(fx.Memo1()->toPlainText(), passings);
+        fx.Memo1()->document()->setModified(false);
     }
 };
 

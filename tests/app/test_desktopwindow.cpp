@@ -54,17 +54,17 @@ class DesktopWindowTest : public QObject {
     std::unique_ptr<TWindowFixture> fx;
 
     void PressInPassingList(const QKeySequence& keys) {
-        fx->form->Memo1->setFocus();
+        fx->Memo1()->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(fx->form.get()));
         const QKeyCombination key = keys[0];
-        QTest::keyClick(fx->form->Memo1, key.key(), key.keyboardModifiers());
+        QTest::keyClick(fx->Memo1(), key.key(), key.keyboardModifiers());
     }
 
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
         if (fx->form)
-            fx->form->Memo1->document()->setModified(false);
+            fx->Memo1()->document()->setModified(false);
         fx.reset();
     }
 
@@ -78,9 +78,9 @@ private slots:
         PressInPassingList(Qt::CTRL | Qt::Key_S);
         QCOMPARE(FileBytes(path), QByteArray("23\r\n41\r\n"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - avond.txt"));
-        QVERIFY(!fx->form->Memo1->document()->isModified());
+        QVERIFY(!fx->Memo1()->document()->isModified());
         // The key reached no text: the list is as typed.
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("23\n41\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("23\n41\n"));
     }
 
     void ctrlNAndCtrlOAskBeforeLosingTheRace() {
@@ -90,7 +90,7 @@ private slots:
             MessageBoxes::SetNextAnswer(QMessageBox::Cancel);
             PressInPassingList(key);
             QCOMPARE(MessageBoxes::Shown(), QStringList{"Gegevens zijn nog niet bewaard, Bewaren ?"});
-            QCOMPARE(fx->form->Memo1->toPlainText(), QString("5\n"));
+            QCOMPARE(fx->Memo1()->toPlainText(), QString("5\n"));
         }
         const QString path = WriteRace(fx->folder.filePath("oud.txt"), "7\r\n");
         MessageBoxes::SetNextAnswer(QMessageBox::No);
@@ -168,13 +168,13 @@ private slots:
         fx->TypeLine("12");
         fx->TypeLine("13");
         PressInPassingList(QKeySequence::SelectAll);
-        QCOMPARE(fx->form->Memo1->textCursor().selectedText().size(), 6);
+        QCOMPARE(fx->Memo1()->textCursor().selectedText().size(), 6);
         PressInPassingList(QKeySequence::Cut);
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
+        QCOMPARE(fx->Memo1()->toPlainText(), QString());
         PressInPassingList(QKeySequence::Undo);
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n13\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n13\n"));
         PressInPassingList(QKeySequence::Redo);
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
+        QCOMPARE(fx->Memo1()->toPlainText(), QString());
         QVERIFY(MessageBoxes::Shown().isEmpty());
     }
 
@@ -217,11 +217,11 @@ private slots:
             QCOMPARE(shown, expected);
         QCOMPARE(Recent(*fx)->Races(), (QStringList{saved, paths[5], paths[4], paths[3], paths[2]}));
         // Kept with the preferences, not in the settings record: a new window has them.
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         fx->form->close();
         TWindowFixture next([&](TWindowFixture&) { Preferences::SetFile(fx->folder.filePath("kalvitor.conf")); });
         QCOMPARE(Recent(next)->Races().first(), saved);
-        QVERIFY(!QFile::exists(next.form->SettingsPath));
+        QVERIFY(!QFile::exists(next.form->SettingsPath()));
     }
 
     void chosenRaceOpensAsOpenenWould() {
@@ -231,7 +231,7 @@ private slots:
         fx->TypeLine("8");
         MessageBoxes::SetNextAnswer(QMessageBox::Cancel);
         QVERIFY(fx->Trigger("Recent1"));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("8\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("8\n"));
         MessageBoxes::SetNextAnswer(QMessageBox::No);
         QVERIFY(fx->Trigger("Recent1"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - zaterdag.txt"));
@@ -253,7 +253,7 @@ private slots:
                                  .arg(QDir::toNativeSeparators(gone))});
         QCOMPARE(Recent(*fx)->Races(), QStringList{kept});
         // Nothing was asked and the race in the window stays.
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("3\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("3\n"));
         QCOMPARE(OpenedBestand(*fx).count("-"), 3);
     }
 

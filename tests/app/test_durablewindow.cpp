@@ -162,20 +162,20 @@ private slots:
         disk.Stop();
         QCOMPARE(MessageBoxes::Shown(),
                  QStringList({QString("Fout: race.txt kan niet worden bewaard (%1).").arg(disk.Reason())}));
-        QVERIFY(fx.form->Memo1->document()->isModified());
+        QVERIFY(fx.Memo1()->document()->isModified());
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - first.txt"));
-        QCOMPARE(fx.form->CurrentFileName, folder + "/first.txt");
+        QCOMPARE(fx.Race().FileName(), folder + "/first.txt");
         QCOMPARE(FileBytes(folder + "/race.txt"), QByteArray("1\r\n2\r\n3\r\n"));
         QCOMPARE(disk.Files(), QStringList({"first.txt", "race.txt"}));
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder)->PassingText, QString("11\n12\n"));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("11\n12\n"));
 
         // With room again the same save goes through, and only then the journal goes.
         FileDialogs::SetNextFileName(folder + "/race.txt");
         QVERIFY(fx.Trigger("Bewaren1"));
         QCOMPARE(FileBytes(folder + "/race.txt"), QByteArray("11\r\n12\r\n"));
-        QVERIFY(!fx.form->Memo1->document()->isModified());
+        QVERIFY(!fx.Memo1()->document()->isModified());
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - race.txt"));
-        QVERIFY(Journals(fx.form->RecoveryFolder).isEmpty());
+        QVERIFY(Journals(fx.form->RecoveryFolder()).isEmpty());
     }
 
     void failedSettingsSaveKeepsTheOldFile_data() { AddFaults(); }
@@ -186,18 +186,18 @@ private slots:
         const QString folder = fx.folder.filePath("disk");
         TFaultyDisk disk(TFault(fault), folder);
         QVERIFY2(disk.Problem().isEmpty(), qPrintable(disk.Problem()));
-        fx.form->SettingsPath = folder + "/kalvitor.kvs";
+        fx.form->SetSettingsPath(folder + "/kalvitor.kvs");
         QVERIFY(fx.Trigger("Bewaarhuidigeinstellingen1"));
-        const QByteArray old = FileBytes(fx.form->SettingsPath);
+        const QByteArray old = FileBytes(fx.form->SettingsPath());
         QCOMPARE(old.size(), 220);
-        fx.form->Settings.OwnText = "Avondwedstrijd";
+        fx.form->Settings().OwnText = "Avondwedstrijd";
         MessageBoxes::ClearShown();
 
         disk.Start();
         QVERIFY(fx.Trigger("Bewaarhuidigeinstellingen1"));
         disk.Stop();
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout: instellingen niet kunnen bewaren!"}));
-        QCOMPARE(FileBytes(fx.form->SettingsPath), old);
+        QCOMPARE(FileBytes(fx.form->SettingsPath()), old);
         QCOMPARE(disk.Files(), QStringList({"kalvitor.kvs"}));
     }
 
@@ -206,7 +206,7 @@ private slots:
     void journalThatCannotBeWrittenWarnsUntilItCan() {
         TWindowFixture fx([](TWindowFixture& f) {
             PutFile(f.folder.filePath("plain"), "in the way");
-            f.form->RecoveryFolder = f.folder.filePath("plain/herstel");
+            f.form->SetRecoveryFolder(f.folder.filePath("plain/herstel"));
         });
         QLabel* warning = Warning(fx);
         QVERIFY(warning);
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(QFile::remove(fx.folder.filePath("plain")));
         fx.TypeLine("7");
         QVERIFY(!warning->isVisible());
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder)->PassingText, QString("5\n6\n7\n"));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n6\n7\n"));
     }
 
     // The disk fills up in the middle of a race: the last good journal stays, the warning names the reason, and the
@@ -235,19 +235,19 @@ private slots:
         const QString folder = shared.filePath("herstel");
         TFaultyDisk disk(TFault::FullDisk, folder);
         QVERIFY2(disk.Problem().isEmpty(), qPrintable(disk.Problem()));
-        TWindowFixture fx([&](TWindowFixture& f) { f.form->RecoveryFolder = folder; });
+        TWindowFixture fx([&](TWindowFixture& f) { f.form->SetRecoveryFolder(folder); });
         fx.TypeLine("5");
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder)->PassingText, QString("5\n"));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n"));
         disk.Start();
         fx.TypeLine("6");
         QVERIFY(Warning(fx)->isVisible());
         QCOMPARE(Warning(fx)->text(), QString("Let op: herstelbestand kan niet worden geschreven (schijf vol)"));
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder)->PassingText, QString("5\n"));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n"));
         QCOMPARE(disk.Files().filter(".kvr").size(), 1); // no temporary file left beside it
         disk.Stop();
         fx.TypeLine("7");
         QVERIFY(!Warning(fx)->isVisible());
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder)->PassingText, QString("5\n6\n7\n"));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n6\n7\n"));
     }
 
     // The left-over of a crashed run is offered even where no lock file can be made; it is removed only once this
@@ -271,10 +271,10 @@ private slots:
         else
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         TWindowFixture fx([&](TWindowFixture& f) {
-            f.form->RecoveryFolder = folder;
+            f.form->SetRecoveryFolder(folder);
             MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         });
-        QTRY_COMPARE(fx.form->Memo1->toPlainText(), state.PassingText);
+        QTRY_COMPARE(fx.Memo1()->toPlainText(), state.PassingText);
         QVERIFY(Warning(fx)->isVisible());
         QCOMPARE(Journals(folder), QStringList({"recovery-1.kvr"}));
 
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(!Warning(fx)->isVisible());
         QCOMPARE(Journals(folder), QStringList({"recovery-2.kvr"}));
         QCOMPARE(JournalIn(folder)->PassingText, QString("5\n7\n5\n7\n"));
-        fx.form->Memo1->document()->setModified(false);
+        fx.Memo1()->document()->setModified(false);
     }
 
     // Each confirmed line is one journal write, and nothing follows it. Every write starts a temporary file of its
@@ -295,7 +295,7 @@ private slots:
         TWindowFixture fx;
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watch >= 0);
-        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(fx.form->RecoveryFolder).constData(), IN_CREATE) >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(fx.form->RecoveryFolder()).constData(), IN_CREATE) >= 0);
         const auto writes = [watch] {
             int count = 0;
             alignas(inotify_event) char buffer[4096];
@@ -316,8 +316,8 @@ private slots:
         QTest::qWait(1300); // longer than the delay of the journal after other edits
         QCOMPARE(writes(), 0);
         ::close(watch);
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder)->PassingText, QString("23\n41\n"));
-        fx.form->Memo1->document()->setModified(false);
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("23\n41\n"));
+        fx.Memo1()->document()->setModified(false);
     }
 
     // Opened and saved again, a race file comes back byte for byte, whatever bytes its lines hold.
@@ -342,7 +342,7 @@ private slots:
     void typedTextReachesJournalAndFileUnchanged() {
         TWindowFixture fx;
         fx.TypeLine(QString("12") + QChar(0xA0) + "b");
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder)->PassingText, QString("12") + QChar(0xA0) + "b\n");
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("12") + QChar(0xA0) + "b\n");
         FileDialogs::SetNextFileName(fx.folder.filePath("race.txt"));
         QVERIFY(fx.Trigger("Bewaren1"));
         QCOMPARE(FileBytes(fx.folder.filePath("race.txt")), QByteArray("12\xA0"
@@ -389,14 +389,14 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, applied);
         TWindowFixture fx([stored](TWindowFixture& f) {
-            TSettingsRec rec = f.form->Settings;
+            TSettingsRec rec = f.form->Settings();
             rec.ScreenFontName = "DejaVu Sans";
             rec.ScreenFontSize = stored;
-            PutFile(f.form->SettingsPath, SettingsToBytes(rec));
+            PutFile(f.form->SettingsPath(), SettingsToBytes(rec));
         });
-        QCOMPARE(fx.form->StringGrid1->font().pointSize(), applied);
-        QCOMPARE(fx.form->Memo1->font().pointSize(), applied);
-        QCOMPARE(fx.form->Settings.ScreenFontSize, stored);
+        QCOMPARE(fx.StringGrid1()->font().pointSize(), applied);
+        QCOMPARE(fx.Memo1()->font().pointSize(), applied);
+        QCOMPARE(fx.form->Settings().ScreenFontSize, stored);
     }
 };
 

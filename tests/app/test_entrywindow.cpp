@@ -113,15 +113,15 @@ class EntryWindowTest : public QObject {
 
     // 7, 12 and 3a ride two laps; 9 is on no list. Built live, so the chart has no result columns.
     void TypeRace() {
-        fx->form->Memo1->setPlainText("7\n12\n3a\n9\nvlag\n7\n12\n3a\n");
-        QVERIFY(fx->form->LiveButton1->isChecked());
+        fx->Memo1()->setPlainText("7\n12\n3a\n9\nvlag\n7\n12\n3a\n");
+        QVERIFY(fx->LiveButton1()->isChecked());
         QVERIFY(fx->Trigger("Kalvitormaken1"));
     }
 
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         fx.reset();
     }
 
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(headers, (QStringList{"Nr", "Naam", "Club", "Klasse"}));
         QCOMPARE(count, (QStringList{"4 deelnemers", "Piet Puk"}));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(fx->form->Entries.Size(), 4);
+        QCOMPARE(fx->Race().Entries().Size(), 4);
         QCOMPARE(MessageBoxes::Shown(),
                  QStringList{"club.csv is geladen, maar niet elke regel:\n"
                              "Regel 4: geen startnummer; deze regel is overgeslagen.\n"
@@ -164,7 +164,7 @@ private slots:
             rows = dialog->Table->rowCount();
         });
         QCOMPARE(rows, 4);
-        QCOMPARE(fx->form->Entries.Size(), 4);
+        QCOMPARE(fx->Race().Entries().Size(), 4);
         QCOMPARE(changed.count(), 0);
         const QStringList shown = MessageBoxes::Shown();
         QCOMPARE(shown.size(), 2);
@@ -177,7 +177,7 @@ private slots:
             FileDialogs::SetNextFileName(QString());
             QTest::mouseClick(dialog->LoadButton, Qt::LeftButton);
         });
-        QCOMPARE(fx->form->Entries.Size(), 4);
+        QCOMPARE(fx->Race().Entries().Size(), 4);
     }
 
     void theListIsSavedAndOpenedWithTheRace() {
@@ -189,7 +189,7 @@ private slots:
         FileDialogs::SetNextFileName(race);
         QVERIFY(fx->Trigger("Bewaren1"));
         QCOMPARE(MessageBoxes::Shown(), QStringList());
-        const TEntryList saved = fx->form->Entries;
+        const TEntryList saved = fx->Race().Entries();
         // The race file is what it always was; the list lies beside it.
         QCOMPARE(FileBytes(race), QByteArray("7\r\n12\r\n"));
         QCOMPARE(FileBytes(Folder("heat1.deelnemers.csv")), EncodeEntryList(saved));
@@ -203,18 +203,18 @@ private slots:
         QVERIFY(QFile::copy(Folder("heat1.deelnemers.csv"), kept.filePath("heat1.deelnemers.csv")));
         fx->form->close();
         fx = std::make_unique<TWindowFixture>();
-        QVERIFY(fx->form->Entries.IsEmpty());
+        QVERIFY(fx->Race().Entries().IsEmpty());
         QSignalSpy changed(fx->form.get(), &TForm1::entriesChanged);
         FileDialogs::SetNextFileName(race2);
         QVERIFY(fx->Trigger("Openen1"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - heat1.txt"));
-        QVERIFY(fx->form->Entries == saved);
+        QVERIFY(fx->Race().Entries() == saved);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(fx->form->StringGrid1->CellToolTip(1, 2),
+        QCOMPARE(fx->StringGrid1()->CellToolTip(1, 2),
                  QString("S\u00f8ren Kj\u00e6r\nClub: MX Aarhus\nKlasse: MX2"));
         // The next heat starts with the same list.
         QVERIFY(fx->Trigger("Nieuw1"));
-        QVERIFY(fx->form->Entries == saved);
+        QVERIFY(fx->Race().Entries() == saved);
     }
 
     void aBadListBesideTheRaceIsReportedAndTheRaceOpens() {
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(fx->Trigger("Openen1"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - heat2.txt"));
         QCOMPARE(fx->Cell(2, 1), QString("5"));
-        QCOMPARE(fx->form->Entries.Size(), 4);
+        QCOMPARE(fx->Race().Entries().Size(), 4);
         const QStringList shown = MessageBoxes::Shown();
         QCOMPARE(shown.size(), 2);
         QVERIFY2(shown[0].startsWith("De deelnemerslijst heat2.deelnemers.csv kon niet worden gelezen: Dit is geen "
@@ -247,21 +247,21 @@ private slots:
         QCOMPARE(MessageBoxes::Shown().size(), 1);
         QVERIFY2(MessageBoxes::Shown()[0].startsWith("Fout: heat3.deelnemers.csv kan niet worden bewaard ("),
                  qPrintable(MessageBoxes::Shown()[0]));
-        QVERIFY(fx->form->Memo1->document()->isModified());
+        QVERIFY(fx->Memo1()->document()->isModified());
         QCOMPARE(FileBytes(Folder("heat3.txt")), QByteArray("7\r\n"));
     }
 
     void chartCellTooltipNamesTheRider() {
         TypeRace();
-        QCOMPARE(fx->form->StringGrid1->CellToolTip(1, 1), QString());
+        QCOMPARE(fx->StringGrid1()->CellToolTip(1, 1), QString());
         LoadClubList();
-        TChartView* chart = fx->form->StringGrid1;
+        TChartView* chart = fx->StringGrid1();
         QCOMPARE(fx->Cell(1, 1), QString("7"));
         QCOMPARE(chart->CellToolTip(1, 1), QString("Andr\u00e9 Dupr\u00e9\nClub: MC Oss\nKlasse: MX1"));
         QCOMPARE(fx->Cell(1, 4), QString("9"));
         QCOMPARE(chart->CellToolTip(1, 4), QString());
         // The number as typed still finds the rider: "3A" is "3a".
-        fx->form->Memo1->setPlainText("7\n3A\n");
+        fx->Memo1()->setPlainText("7\n3A\n");
         QVERIFY(fx->Trigger("Kalvitormaken1"));
         QCOMPARE(chart->CellToolTip(1, 2), QString("Piet Puk\nClub: MSV\nKlasse: MX2"));
 
@@ -294,8 +294,8 @@ private slots:
                  csvBytes.constData());
         QVERIFY2(csvBytes.contains(";9;;;;1\r\n"), csvBytes.constData());
         // The result is computed on the side: the live chart on screen keeps its two lap columns only.
-        QCOMPARE(fx->form->LapGrid().ColCount(), 3);
-        QCOMPARE(fx->form->LapGrid().Cell(2, 0), QString("2"));
+        QCOMPARE(fx->Race().Grid().ColCount(), 3);
+        QCOMPARE(fx->Race().Grid().Cell(2, 0), QString("2"));
 
         // Without an extension the filter's: HTML first.
         FileDialogs::SetNextFileName(Folder("uitslag"));

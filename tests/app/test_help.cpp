@@ -159,21 +159,21 @@ private slots:
         TWindowFixture fx;
         WriteFile(besideProgram, SmallHelp("beside"));
         SetHelpFile(besideProgram);
-        fx.form->Memo1->setFocus();
-        QTest::keyClick(fx.form->Memo1, Qt::Key_F1);
+        fx.Memo1()->setFocus();
+        QTest::keyClick(fx.Memo1(), Qt::Key_F1);
         QVERIFY(HelpWindow());
         QCOMPARE(Browser()->source().fragment(), QString("context-50"));
         // F1 is taken by the help: nothing is typed into the passing list.
-        QCOMPARE(fx.form->Memo1->toPlainText(), QString());
+        QCOMPARE(fx.Memo1()->toPlainText(), QString());
 
-        QTest::keyClick(fx.form->StringGrid1, Qt::Key_F1);
+        QTest::keyClick(fx.StringGrid1(), Qt::Key_F1);
         QCOMPARE(Browser()->source().fragment(), QString("context-10"));
     }
 
     void f1WithoutAFileOpensNothing() {
         TWindowFixture fx;
         SetHelpFile(besideProgram);
-        QTest::keyClick(fx.form->Memo1, Qt::Key_F1);
+        QTest::keyClick(fx.Memo1(), Qt::Key_F1);
         QVERIFY(!HelpWindow());
     }
 
@@ -222,7 +222,7 @@ private slots:
         SetHelpFile(besideProgram);
         for (const char* number : {"1", "2", "3"})
             fx.TypeLine(QString::fromLatin1(number));
-        QVERIFY(fx.form->LapGrid().RowCount() > 2);
+        QVERIFY(fx.Race().Grid().RowCount() > 2);
         QVERIFY(fx.Trigger("Kalvitormaken1")); // brings the print button up to date
         QString fragment;
         QString dialogName;

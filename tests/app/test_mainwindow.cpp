@@ -25,7 +25,7 @@ class MainWindowTest : public QObject {
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         fx.reset();
     }
 
@@ -34,13 +34,13 @@ private slots:
         // The design size, or wider where the fonts need more room; every text whole, nothing overlapping.
         QCOMPARE(fx->form->size(), QSize(712, 491).expandedTo(fx->form->minimumSizeHint()));
         VERIFY_TEXTS_WHOLE(fx->form.get());
-        QCOMPARE(fx->form->Timing.CircuitLength, 1100);
-        QCOMPARE(fx->form->SelCol, 1);
-        QCOMPARE(fx->form->SelRow, 1);
-        QCOMPARE(fx->form->HighlightLimitCol, 0);
-        QVERIFY(!fx->form->FirstPaint);
-        QVERIFY(fx->form->LiveButton1->isChecked());
-        QVERIFY(!fx->form->Panel2->findChild<QToolButton*>("SpeedButton1")->isChecked());
+        QCOMPARE(fx->Race().CircuitLength(), 1100);
+        QCOMPARE(fx->form->SelectedCell().Col, 1);
+        QCOMPARE(fx->form->SelectedCell().Row, 1);
+        QCOMPARE(fx->Race().HighlightLimitCol(), 0);
+        QVERIFY(!fx->form->FirstPaintPending());
+        QVERIFY(fx->LiveButton1()->isChecked());
+        QVERIFY(!fx->Panel2()->findChild<QToolButton*>("SpeedButton1")->isChecked());
         // After the first paint: an empty chart, cell (0,0) still empty.
         QCOMPARE(fx->Cell(1, 0), QString("1"));
         QCOMPARE(fx->Cell(0, 0), QString());
@@ -64,58 +64,58 @@ private slots:
         QCOMPARE(fx->Cell(1, 2), QString("41"));
         QCOMPARE(fx->Cell(2, 1), QString("23"));
         QCOMPARE(fx->Cell(2, 0), QString("2"));
-        QCOMPARE(fx->form->HighlightLimitCol, 2);
-        QCOMPARE(fx->form->StringGrid1->Col(), 2);
-        QCOMPARE(fx->form->StringGrid1->Row(), 1);
-        QCOMPARE(fx->form->SelCol, 2);
-        QCOMPARE(fx->form->Label1->text(), QString("4"));
+        QCOMPARE(fx->Race().HighlightLimitCol(), 2);
+        QCOMPARE(fx->StringGrid1()->Col(), 2);
+        QCOMPARE(fx->StringGrid1()->Row(), 1);
+        QCOMPARE(fx->form->SelectedCell().Col, 2);
+        QCOMPARE(fx->Label1()->text(), QString("4"));
         // Live entry leaves the print button as it was.
         QVERIFY(!fx->form->findChild<QAction*>("ToolButton6")->isEnabled());
     }
 
     void enterAgainOnAConfirmedLinePlacesNothing() {
         fx->TypeLine("8");
-        QTest::keyClick(fx->form->Memo1, Qt::Key_Up);
-        QTest::keyClick(fx->form->Memo1, Qt::Key_End);
-        QTest::keyClick(fx->form->Memo1, Qt::Key_Return);
+        QTest::keyClick(fx->Memo1(), Qt::Key_Up);
+        QTest::keyClick(fx->Memo1(), Qt::Key_End);
+        QTest::keyClick(fx->Memo1(), Qt::Key_Return);
         QCOMPARE(fx->Cell(1, 1), QString("8"));
-        QCOMPARE(fx->form->LapGrid().RowCount(), 2);
+        QCOMPARE(fx->Race().Grid().RowCount(), 2);
         // A repeated Enter only counts on its real release.
         fx->TypeLine("vlag");
-        QCOMPARE(fx->form->LapGrid().RowCount(), 2);
+        QCOMPARE(fx->Race().Grid().RowCount(), 2);
     }
 
     void f12AppendsAFlagAtTheEndWhereverTheCaretIs() {
         fx->TypeLine("5");
         fx->TypeLine("6");
-        QTextCursor cursor = fx->form->Memo1->textCursor();
+        QTextCursor cursor = fx->Memo1()->textCursor();
         cursor.setPosition(0);
-        fx->form->Memo1->setTextCursor(cursor);
-        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("5\n6\nvlag\n"));
-        QCOMPARE(fx->form->TimeList().size(), size_t(1));
-        QCOMPARE(fx->form->TimeList()[0].Text, QString("vlag"));
-        QCOMPARE(fx->form->TimeList()[0].Record->LineIndex, 2);
-        QCOMPARE(fx->form->TimeList()[0].Record->LapNo, 0);
-        QCOMPARE(fx->form->TimeList()[0].Record->PassTime, 45000.5);
+        fx->Memo1()->setTextCursor(cursor);
+        QTest::keyClick(fx->Memo1(), Qt::Key_F12);
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("5\n6\nvlag\n"));
+        QCOMPARE(fx->Race().TimeList().size(), size_t(1));
+        QCOMPARE(fx->Race().TimeList()[0].Text, QString("vlag"));
+        QCOMPARE(fx->Race().TimeList()[0].Record->LineIndex, 2);
+        QCOMPARE(fx->Race().TimeList()[0].Record->LapNo, 0);
+        QCOMPARE(fx->Race().TimeList()[0].Record->PassTime, 45000.5);
         // Without a final line break the flag goes on a line of its own.
-        fx->form->Memo1->setPlainText("7");
-        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("7\nvlag"));
+        fx->Memo1()->setPlainText("7");
+        QTest::keyClick(fx->Memo1(), Qt::Key_F12);
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("7\nvlag"));
     }
 
     void f12DoesNothingWithLiveModeSwitchedOffByItsButton() {
-        QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton);
-        QVERIFY(!fx->form->LiveButton1->isChecked());
-        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
-        QVERIFY(fx->form->TimeList().empty());
+        QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton);
+        QVERIFY(!fx->LiveButton1()->isChecked());
+        QTest::keyClick(fx->Memo1(), Qt::Key_F12);
+        QCOMPARE(fx->Memo1()->toPlainText(), QString());
+        QVERIFY(fx->Race().TimeList().empty());
     }
 
     void f9WithLiveModeOffCountsThePassings() {
-        fx->form->LiveButton1->setChecked(false);
-        fx->form->Memo1->setPlainText("5\n3\n5\nVLAG\n3\n");
-        QTest::keyClick(fx->form->StringGrid1, Qt::Key_F9);
+        fx->LiveButton1()->setChecked(false);
+        fx->Memo1()->setPlainText("5\n3\n5\nVLAG\n3\n");
+        QTest::keyClick(fx->StringGrid1(), Qt::Key_F9);
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Totaal 4 doorkomsten geteld."}));
         QCOMPARE(fx->Cell(0, 0), QString("PL"));
         QCOMPARE(fx->Cell(2, 2), QString("3"));
@@ -123,53 +123,53 @@ private slots:
     }
 
     void f9OnOneLineDoesNothing() {
-        fx->form->Memo1->setPlainText("12\n");
-        fx->form->LiveButton1->setChecked(false);
+        fx->Memo1()->setPlainText("12\n");
+        fx->LiveButton1()->setChecked(false);
         QVERIFY(fx->Trigger("Kalvitormaken1"));
         QVERIFY(MessageBoxes::Shown().isEmpty());
         QCOMPARE(fx->Cell(0, 0), QString());
     }
 
     void switchingLiveModeOnRebuildsSilently() {
-        fx->form->LiveButton1->setChecked(false);
-        fx->form->Memo1->setPlainText("1\n2\n1\n");
-        QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton);
-        QVERIFY(fx->form->LiveButton1->isChecked());
+        fx->LiveButton1()->setChecked(false);
+        fx->Memo1()->setPlainText("1\n2\n1\n");
+        QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton);
+        QVERIFY(fx->LiveButton1()->isChecked());
         QVERIFY(MessageBoxes::Shown().isEmpty());
         QCOMPARE(fx->Cell(2, 1), QString("1"));
-        QVERIFY(fx->form->Memo1->hasFocus() || !fx->form->isActiveWindow());
-        QCOMPARE(fx->form->Memo1->textCursor().position(), fx->form->Memo1->toPlainText().size());
+        QVERIFY(fx->Memo1()->hasFocus() || !fx->form->isActiveWindow());
+        QCOMPARE(fx->Memo1()->textCursor().position(), fx->Memo1()->toPlainText().size());
         QVERIFY(fx->form->findChild<QAction*>("ToolButton11")->isEnabled());
     }
 
     void caretIndicatorFollowsTheCaret() {
-        QCOMPARE(fx->form->Label1->text(), QString("1"));
-        fx->form->Memo1->setFocus();
-        QTest::keyClicks(fx->form->Memo1, "1");
-        QTest::keyClick(fx->form->Memo1, Qt::Key_Return);
-        QTest::keyClicks(fx->form->Memo1, "2");
-        QCOMPARE(fx->form->Label1->text(), QString("2"));
-        QTest::keyClick(fx->form->Memo1, Qt::Key_Up);
-        QCOMPARE(fx->form->Label1->text(), QString("1"));
+        QCOMPARE(fx->Label1()->text(), QString("1"));
+        fx->Memo1()->setFocus();
+        QTest::keyClicks(fx->Memo1(), "1");
+        QTest::keyClick(fx->Memo1(), Qt::Key_Return);
+        QTest::keyClicks(fx->Memo1(), "2");
+        QCOMPARE(fx->Label1()->text(), QString("2"));
+        QTest::keyClick(fx->Memo1(), Qt::Key_Up);
+        QCOMPARE(fx->Label1()->text(), QString("1"));
     }
 
     void removeFlagIsQueuedAndChecksTheLineAgain() {
-        fx->form->Memo1->setPlainText("4\nvlag\n5\n");
+        fx->Memo1()->setPlainText("4\nvlag\n5\n");
         QMetaObject::invokeMethod(fx->form.get(), "WMRemoveFlag", Qt::QueuedConnection, Q_ARG(int, 1), Q_ARG(int, 0));
         QMetaObject::invokeMethod(fx->form.get(), "WMRemoveFlag", Qt::QueuedConnection, Q_ARG(int, 2), Q_ARG(int, 1));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("4\nvlag\n5\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("4\nvlag\n5\n"));
         QCoreApplication::processEvents();
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("4\nvlag\n5\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("4\nvlag\n5\n"));
         QMetaObject::invokeMethod(fx->form.get(), "WMRemoveFlag", Qt::QueuedConnection, Q_ARG(int, 1), Q_ARG(int, 1));
         QCoreApplication::processEvents();
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("4\n5\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("4\n5\n"));
     }
 
     void printAndCopyFollowTheChartWhenTheirMenuOpens() {
         auto* bestand = fx->form->findChild<QMenu*>("Bestand1");
         auto* printen = fx->form->findChild<QAction*>("Printen1");
-        fx->form->LiveButton1->setChecked(false);
-        fx->form->Memo1->setPlainText("1\n2\n");
+        fx->LiveButton1()->setChecked(false);
+        fx->Memo1()->setPlainText("1\n2\n");
         fx->Trigger("Kalvitormaken1");
         QVERIFY(!printen->isEnabled());
         emit bestand->aboutToShow();
@@ -180,12 +180,12 @@ private slots:
     }
 
     void passingListPanelFollowsItsHeightAboveAHundred() {
-        fx->form->Panel1->resize(97, 300);
-        QCOMPARE(fx->form->Memo1->height(), 244);
-        QCOMPARE(fx->form->Button1->y(), 272);
-        QCOMPARE(fx->form->LiveButton1->y(), 272);
-        fx->form->Panel1->resize(97, 100);
-        QCOMPARE(fx->form->Memo1->height(), 244);
+        fx->Panel1()->resize(97, 300);
+        QCOMPARE(fx->Memo1()->height(), 244);
+        QCOMPARE(fx->Button1()->y(), 272);
+        QCOMPARE(fx->LiveButton1()->y(), 272);
+        fx->Panel1()->resize(97, 100);
+        QCOMPARE(fx->Memo1()->height(), 244);
     }
 
     // Qt's own parts speak Dutch: the buttons of a question and the file dialogs.
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(buttons, QStringList({"&Ja", "&Nee", "Annuleren"}));
         QCOMPARE(question, QString("Gegevens zijn nog niet bewaard, Bewaren ?"));
         QCOMPARE(caption, QString("Kalvitor"));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n")); // cancelled: the race stays
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n")); // cancelled: the race stays
 
         QString title, filters;
         AnswerNextDialog([&](QWidget* dialog) {
@@ -220,7 +220,7 @@ private slots:
             filters = files->nameFilters().join(u'|');
             files->reject();
         });
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         fx->Trigger("Openen1");
         MessageBoxes::SetTestMode(true);
         QCOMPARE(title, QString("Openen"));

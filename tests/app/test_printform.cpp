@@ -26,14 +26,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "LapChart.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
 #include "PrintPreview.h"
-#include "Results.h"
+#include "Race.h"
 #include "Settings.h"
 #include "SpinEdit.h"
-#include "StringGrid.h"
 #include "TextMeasure.h"
 
 namespace {
@@ -44,24 +42,31 @@ constexpr quint32 kBlue = 0xFF0000;
 // A chart as the window builds it with live mode off: `riders` start numbers from 10 up crossing in the same
 // order for `laps` laps, then the flag and one more passing each. Without `results` the result columns are
 // taken off again.
-TStringGrid MakeChart(int riders, int laps, bool results = true) {
-    QStringList lines;
-    for (int lap = 0; lap <= laps; ++lap) {
-        if (lap == laps)
-            lines << "VLAG";
-        for (int r = 0; r < riders; ++r)
-            lines << QString::number(10 + r);
+struct TChart {
+    int riders = 0;
+    int laps = 0;
+    bool results = true;
+};
+
+TChart MakeChart(int riders, int laps, bool results = true) {
+    return {riders, laps, results};
+}
+
+// The race of `chart` under the name `fileName`, on show with live mode off.
+void LoadRace(TRace& race, const TChart& chart, const QString& fileName) {
+    QString text;
+    for (int lap = 0; lap <= chart.laps; ++lap) {
+        if (lap == chart.laps)
+            text += "VLAG\n";
+        for (int r = 0; r < chart.riders; ++r)
+            text += QString::number(10 + r) + "\n";
     }
-    TStringGrid grid;
-    const TFixedTextMeasure measure;
-    const TStringListLines source(lines);
-    BuildLapChart(grid, source, measure);
+    race.Restore({text, {}, 0, 1100, fileName});
+    race.SetLiveMode(false);
     TSettingsRec settings = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
-    if (!results)
+    if (!chart.results)
         settings.ResultFlags = 0;
-    TResultFields fields;
-    ComputeResults(grid, source, settings, measure, fields);
-    return grid;
+    race.Rebuild(settings);
 }
 
 // Stored print settings unlike the first-use ones in every field.
@@ -124,9 +129,12 @@ class PrintformTest : public QObject {
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<QPrinter> printer;
     TSettingsRec settings;
-    TStringGrid chart;
+    TChart chart;
     QString fileName;
     TFixedClock clock{45000.5};
+    TTextPassingList passingList;
+    const TFixedTextMeasure measure;
+    std::unique_ptr<TRace> race;
     std::unique_ptr<Tprinten> dialog;
     int result = -1;
 
@@ -162,8 +170,9 @@ class PrintformTest : public QObject {
     }
 
     void MakeDialog() {
-        dialog = std::make_unique<Tprinten>(settings, chart, fileName, clock,
-                                            QLocale(QLocale::Dutch, QLocale::Netherlands), printer.get(), owner.get());
+        race = std::make_unique<TRace>(passingList, clock, QLocale(QLocale::Dutch, QLocale::Netherlands), measure);
+        LoadRace(*race, chart, fileName);
+        dialog = std::make_unique<Tprinten>(settings, *race, printer.get(), owner.get());
     }
 
     // Shows the dialog and runs `answer` while it is open; a dialog the answer left open is cancelled, so a failed

@@ -25,21 +25,21 @@ class RaceWindowTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TWindowFixture> fx;
 
-    QLabel* Label(const char* name) { return fx->form->Panel2->findChild<QLabel*>(name); }
-    void ClickRegistration() { QTest::mouseClick(fx->form->Panel2->SpeedButton1, Qt::LeftButton); }
+    QLabel* Label(const char* name) { return fx->Panel2()->findChild<QLabel*>(name); }
+    void ClickRegistration() { QTest::mouseClick(fx->SpeedButton1(), Qt::LeftButton); }
 
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         fx.reset();
     }
 
     void registrationTimesLivePassingsAndTheClock() {
         const double start = fx->clock.Now();
         ClickRegistration();
-        QCOMPARE(fx->form->Timing.RaceStart, start);
-        QVERIFY(fx->form->Timer1->isActive());
+        QCOMPARE(fx->Race().RaceStart(), start);
+        QVERIFY(fx->Timer1()->isActive());
         QCOMPARE(Label("Label2")->text(), QString("0:00:00"));
         fx->clock.Advance(123.120 * kSecond);
         fx->TypeLine("7");
@@ -49,12 +49,12 @@ private slots:
         fx->TypeLine("7");
         QCOMPARE(Label("Label4")->text(), QString("7: 1:01.500"));
         QCOMPARE(Label("Label6")->text(), QString("2 in 1:01.500"));
-        QCOMPARE(fx->form->TimeList().size(), size_t(2));
+        QCOMPARE(fx->Race().TimeList().size(), size_t(2));
         fx->form->Timer1Timer();
         QCOMPARE(Label("Label2")->text(), QString("0:03:04"));
         // Switching off stops the clock and keeps its text.
         ClickRegistration();
-        QVERIFY(!fx->form->Timer1->isActive());
+        QVERIFY(!fx->Timer1()->isActive());
         QCOMPARE(Label("Label2")->text(), QString("0:03:04"));
     }
 
@@ -63,15 +63,15 @@ private slots:
     void aNewRaceDuringRegistrationTimesNoFirstLap() {
         ClickRegistration();
         fx->TypeLine("3");
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         QVERIFY(fx->Trigger("Nieuw1"));
-        QVERIFY(fx->form->Panel2->SpeedButton1->isChecked());
-        QVERIFY(fx->form->Timer1->isActive());
+        QVERIFY(fx->SpeedButton1()->isChecked());
+        QVERIFY(fx->Timer1()->isActive());
         fx->clock.Advance(70 * kSecond);
         fx->TypeLine("7");
         fx->clock.Advance(5 * kSecond);
         fx->TypeLine("8");
-        QCOMPARE(fx->form->TimeList().size(), size_t(2));
+        QCOMPARE(fx->Race().TimeList().size(), size_t(2));
         QCOMPARE(Label("Label4")->text(), QString());
         QCOMPARE(Label("Label6")->text(), QString());
         QCOMPARE(Label("Label8")->text(), QString());
@@ -93,13 +93,14 @@ private slots:
     // midnight, the fastest lap in lap 999 by rider 9999, and an hour-long lap at a three-digit speed.
     void theStripShowsItsLongestValuesWhole() {
         const QString rider = QStringLiteral("9999");
-        fx->form->Memo1->setPlainText(QString(rider + u'\n').repeated(998));
-        QVERIFY(fx->Trigger("Kalvitormaken1"));
+        // The rider's 998 laps so far, a minute apart, come in as a race brought back from the journal holds them.
         const double earlier = fx->clock.Now();
+        TRecoveryState state{QString(rider + u'\n').repeated(998), {}, 0, 1100, {}};
         for (int lap = 1; lap <= 998; ++lap)
-            fx->form->Timing.TimeList.push_back(
-                {rider, TDataRec{earlier - (998 - lap) * 60 * kSecond, 0, lap - 1, lap}});
-        fx->form->Timing.CircuitLength = 999989;
+            state.TimeList.push_back({rider, TDataRec{earlier - (998 - lap) * 60 * kSecond, 0, lap - 1, lap}});
+        fx->Race().Restore(state);
+        QVERIFY(fx->Trigger("Kalvitormaken1"));
+        fx->Race().SetCircuitLength(999989);
         ClickRegistration();
         fx->clock.Advance(3599.999 * kSecond);
         fx->TypeLine(rider);
@@ -108,13 +109,13 @@ private slots:
         fx->clock.Advance((86399 - 3599.999) * kSecond);
         fx->form->Timer1Timer();
         QCOMPARE(Label("Label2")->text(), QString("23:59:59"));
-        QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton); // live off: selecting a cell reads it out
-        fx->form->StringGrid1->SetCurrentCell(999, 1);
+        QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton); // live off: selecting a cell reads it out
+        fx->StringGrid1()->SetCurrentCell(999, 1);
         QCOMPARE(Label("Label4")->text(), QString("9999: 59:59.999 = 999,99 km/u"));
 
         VERIFY_TEXTS_WHOLE(fx->form.get());
         // The strip reads in its design order, left to right.
-        const QList<QWidget*> order = {fx->form->Panel2->SpeedButton1,
+        const QList<QWidget*> order = {fx->SpeedButton1(),
                                        Label("Label2"),
                                        Label("Label3"),
                                        Label("Label4"),
@@ -122,7 +123,7 @@ private slots:
                                        Label("Label6"),
                                        Label("Label7"),
                                        Label("Label8"),
-                                       fx->form->Panel2->SpeedButton2};
+                                       fx->Panel2()->findChild<QToolButton*>("SpeedButton2")};
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY2(order[i - 1]->geometry().right() < order[i]->x(), qPrintable(order[i]->objectName()));
         QVERIFY(fx->form->width() >= fx->form->minimumSizeHint().width());
@@ -135,7 +136,7 @@ private slots:
         labels.LapTime = QStringLiteral("Zijspan-Team-Noord-123: 1:02.345 = 63,52 km/u");
         labels.FastestLap = QStringLiteral("12 in 1:02.345");
         labels.FastestBy = QStringLiteral("Zijspan-Team-Noord-123");
-        fx->form->Panel2->Show(labels);
+        fx->Panel2()->Show(labels);
         QTRY_VERIFY(fx->form->width() > before);
         VERIFY_TEXTS_WHOLE(fx->form.get());
     }
@@ -146,17 +147,17 @@ private slots:
         fx->TypeLine("9");
         fx->clock.Advance(72.5 * kSecond);
         fx->TypeLine("9");
-        QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton); // live off: the readout works
-        fx->form->StringGrid1->SetCurrentCell(2, 1);
+        QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton); // live off: the readout works
+        fx->StringGrid1()->SetCurrentCell(2, 1);
         QCOMPARE(Label("Label4")->text(), QString("9: 1:12.500 = 54,62 km/u"));
-        QCOMPARE(fx->form->SelCol, 2);
+        QCOMPARE(fx->form->SelectedCell().Col, 2);
     }
 
     void flagOnF12IsTimedEvenWithRegistrationOff() {
         fx->TypeLine("3");
-        QTest::keyClick(fx->form->Memo1, Qt::Key_F12);
-        QCOMPARE(fx->form->TimeList().size(), size_t(1));
-        QCOMPARE(fx->form->TimeList()[0].Record->LineIndex, 1);
+        QTest::keyClick(fx->Memo1(), Qt::Key_F12);
+        QCOMPARE(fx->Race().TimeList().size(), size_t(1));
+        QCOMPARE(fx->Race().TimeList()[0].Record->LineIndex, 1);
     }
 
     void saveAndOpenKeepTheRaceWithItsTimes() {
@@ -165,7 +166,7 @@ private slots:
         fx->TypeLine("5");
         fx->TypeLine("6");
         ClickRegistration();
-        fx->form->Timing.CircuitLength = 1500;
+        fx->Race().SetCircuitLength(1500);
         const QString path = fx->folder.filePath("race");
         FileDialogs::SetNextFileName(path);
         QVERIFY(fx->Trigger("Bewaren1"));
@@ -173,20 +174,20 @@ private slots:
         QCOMPARE(FileBytes(path + ".txt"), QByteArray("5\r\n6\r\n"));
         QCOMPARE(FileBytes(path + ".tmn"), QByteArray("5\r\n6\r\n"));
         QCOMPARE(FileBytes(path + ".tim").size(), 12 + 2 * 20);
-        QVERIFY(!fx->form->Memo1->document()->isModified());
+        QVERIFY(!fx->Memo1()->document()->isModified());
 
         QVERIFY(fx->Trigger("Nieuw1"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
-        QVERIFY(fx->form->TimeList().empty());
-        fx->form->Timing.CircuitLength = 900;
+        QVERIFY(fx->Race().TimeList().empty());
+        fx->Race().SetCircuitLength(900);
         FileDialogs::SetNextFileName(path + ".txt");
         QVERIFY(fx->Trigger("Openen1"));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("5\n6\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("5\n6\n"));
         QCOMPARE(MessageBoxes::Shown().last(), QString("Totaal 2 doorkomsten geteld."));
-        QVERIFY(!fx->form->LiveButton1->isChecked());
-        QCOMPARE(fx->form->TimeList().size(), size_t(2));
-        QCOMPARE(fx->form->Timing.CircuitLength, 1500);
-        QCOMPARE(fx->form->Timing.RaceStart, 45000.5);
+        QVERIFY(!fx->LiveButton1()->isChecked());
+        QCOMPARE(fx->Race().TimeList().size(), size_t(2));
+        QCOMPARE(fx->Race().CircuitLength(), 1500);
+        QCOMPARE(fx->Race().RaceStart(), 45000.5);
         QCOMPARE(fx->Cell(FindColumnForTest("Uitslag"), 1), QString("5"));
     }
 
@@ -195,18 +196,18 @@ private slots:
         // Cancel keeps the race.
         MessageBoxes::SetNextAnswer(QMessageBox::Cancel);
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n"));
         // Yes, then the save dialog cancelled: the command is cancelled too.
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         FileDialogs::SetNextFileName(QString());
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n"));
         // Yes, then a save that fails (a folder stands where the file should go): still nothing lost.
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(QDir(fx->folder.path()).mkdir("blocked.txt"));
         FileDialogs::SetNextFileName(fx->folder.filePath("blocked.txt"));
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString("12\n"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("12\n"));
         // The close box asks the same.
         MessageBoxes::SetNextAnswer(QMessageBox::Cancel);
         QVERIFY(!fx->form->close());
@@ -214,16 +215,16 @@ private slots:
         // No: the race goes.
         MessageBoxes::SetNextAnswer(QMessageBox::No);
         fx->Trigger("Nieuw1");
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
+        QCOMPARE(fx->Memo1()->toPlainText(), QString());
     }
 
     void aFileThatCannotBeOpenedLeavesAnEmptyRace() {
         fx->TypeLine("4");
-        fx->form->Memo1->document()->setModified(false);
+        fx->Memo1()->document()->setModified(false);
         FileDialogs::SetNextFileName(fx->folder.filePath("missing.txt"));
         fx->Trigger("Openen1");
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout bij openen van bestand!"}));
-        QCOMPARE(fx->form->Memo1->toPlainText(), QString());
+        QCOMPARE(fx->Memo1()->toPlainText(), QString());
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
     }
 
@@ -244,7 +245,7 @@ private slots:
 
 private:
     int FindColumnForTest(const QString& header) {
-        for (int c = 0; c < fx->form->LapGrid().ColCount(); ++c)
+        for (int c = 0; c < fx->Race().Grid().ColCount(); ++c)
             if (fx->Cell(c, 0) == header)
                 return c;
         return -1;

@@ -12,10 +12,10 @@ QStringList RecoveryFiles(const QString& folder) {
 }
 
 std::optional<TRecoveryState> JournalOf(TWindowFixture& fx) {
-    const QStringList files = RecoveryFiles(fx.form->RecoveryFolder);
+    const QStringList files = RecoveryFiles(fx.form->RecoveryFolder());
     if (files.size() != 1)
         return std::nullopt;
-    QFile file(QDir(fx.form->RecoveryFolder).filePath(files.first()));
+    QFile file(QDir(fx.form->RecoveryFolder()).filePath(files.first()));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return DecodeRecoveryState(file.readAll());
@@ -37,12 +37,12 @@ private slots:
         auto journal = JournalOf(fx);
         QVERIFY(journal);
         QCOMPARE(journal->PassingText, QString("23\n"));
-        QTest::keyClick(fx.form->Memo1, Qt::Key_F12);
+        QTest::keyClick(fx.Memo1(), Qt::Key_F12);
         journal = JournalOf(fx);
         QCOMPARE(journal->PassingText, QString("23\nvlag\n"));
         QCOMPARE(journal->TimeList.size(), size_t(1));
         // Other edits follow within a second.
-        QTest::keyClicks(fx.form->Memo1, "7");
+        QTest::keyClicks(fx.Memo1(), "7");
         QTRY_COMPARE_WITH_TIMEOUT(JournalOf(fx)->PassingText, QString("23\nvlag\n7"), 2000);
     }
 
@@ -50,22 +50,22 @@ private slots:
         TDataRec record{45000.25, 0, 1, 1};
         const TRecoveryState state{"5\n7\n5\n", {{"7", record}}, 45000.2, 1234, "/tmp/avond.txt"};
         TWindowFixture fx([&](TWindowFixture& f) {
-            LeaveCrashedRace(f.form->RecoveryFolder, state);
+            LeaveCrashedRace(f.form->RecoveryFolder(), state);
             MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         });
-        QTRY_COMPARE(fx.form->Memo1->toPlainText(), state.PassingText);
+        QTRY_COMPARE(fx.Memo1()->toPlainText(), state.PassingText);
         QCOMPARE(MessageBoxes::Shown().size(), 1);
         QVERIFY(MessageBoxes::Shown().first().startsWith(
             "Er is een wedstrijd gevonden die niet is bewaard (3 doorkomsten, laatste wijziging "));
         QVERIFY(MessageBoxes::Shown().first().endsWith("). Herstellen?"));
-        QVERIFY(fx.form->Memo1->document()->isModified());
+        QVERIFY(fx.Memo1()->document()->isModified());
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - avond.txt"));
-        QCOMPARE(fx.form->Timing.CircuitLength, 1234);
-        QCOMPARE(fx.form->Timing.RaceStart, 45000.2);
-        QCOMPARE(fx.form->TimeList().size(), size_t(1));
+        QCOMPARE(fx.Race().CircuitLength(), 1234);
+        QCOMPARE(fx.Race().RaceStart(), 45000.2);
+        QCOMPARE(fx.Race().TimeList().size(), size_t(1));
         QCOMPARE(fx.Cell(2, 1), QString("5"));
         // The old file went; this run's journal holds the race now.
-        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder).size(), 1);
+        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder()).size(), 1);
         QCOMPARE(JournalOf(fx)->PassingText, state.PassingText);
     }
 
@@ -75,39 +75,42 @@ private slots:
         LeaveCrashedRace(folder, {"9\n", {}, 0, 1100, {}});
         {
             TWindowFixture fx([&](TWindowFixture& f) {
-                f.form->RecoveryFolder = folder;
+                f.form->SetRecoveryFolder(folder);
                 MessageBoxes::SetNextAnswer(QMessageBox::No);
             });
-            QTRY_COMPARE(MessageBoxes::Shown().size(), 1);
-            QCOMPARE(fx.form->Memo1->toPlainText(), QString());
+            // The offer is posted by the first paint: once the calls posted so far have run, it has been made.
+            RunPostedCalls();
+            QCOMPARE(MessageBoxes::Shown().size(), 1);
+            QCOMPARE(fx.Memo1()->toPlainText(), QString());
             const QStringList kept = QDir(folder).entryList({"*aangehouden*"}, QDir::Files);
             QCOMPARE(kept.size(), 1);
             fx.form->close(); // a clean end with nothing unsaved removes its own journal
         }
-        TWindowFixture again([&](TWindowFixture& f) { f.form->RecoveryFolder = folder; });
-        QTest::qWait(50);
+        TWindowFixture again([&](TWindowFixture& f) { f.form->SetRecoveryFolder(folder); });
+        // An offer would have been posted by the first paint, so it runs before the calls posted after it.
+        RunPostedCalls();
         QVERIFY(MessageBoxes::Shown().isEmpty());
     }
 
     void savingAndACleanEndRemoveTheJournal() {
         TWindowFixture fx;
         fx.TypeLine("11");
-        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder).size(), 1);
+        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder()).size(), 1);
         FileDialogs::SetNextFileName(fx.folder.filePath("race.txt"));
         QVERIFY(fx.Trigger("Bewaren1"));
-        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder).size(), 0);
+        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder()).size(), 0);
         fx.TypeLine("12");
-        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder).size(), 1);
+        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder()).size(), 1);
         MessageBoxes::SetNextAnswer(QMessageBox::No); // discard through the prompt
         QVERIFY(fx.form->close());
-        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder).size(), 0);
+        QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder()).size(), 0);
     }
 
     void twoRunningCopiesNeverShareAJournal() {
         QTemporaryDir shared;
         const QString folder = shared.filePath("herstel");
-        TWindowFixture first([&](TWindowFixture& f) { f.form->RecoveryFolder = folder; });
-        TWindowFixture second([&](TWindowFixture& f) { f.form->RecoveryFolder = folder; });
+        TWindowFixture first([&](TWindowFixture& f) { f.form->SetRecoveryFolder(folder); });
+        TWindowFixture second([&](TWindowFixture& f) { f.form->SetRecoveryFolder(folder); });
         first.TypeLine("1");
         second.TypeLine("2");
         QCOMPARE(RecoveryFiles(folder).size(), 2);

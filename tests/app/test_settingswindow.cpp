@@ -13,45 +13,45 @@ class SettingsWindowTest : public QObject {
 private slots:
     void firstPaintLoadsTheSettingsFileAndItsFont() {
         TWindowFixture fx([](TWindowFixture& f) {
-            TSettingsRec stored = f.form->Settings;
+            TSettingsRec stored = f.form->Settings();
             stored.ScreenFontName = "DejaVu Serif";
             stored.ScreenFontSize = 20;
             stored.ResultFlags = rfDetermineResult | rfShowLaps | rfMarkFinished;
-            QFile file(f.form->SettingsPath);
+            QFile file(f.form->SettingsPath());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(SettingsToBytes(stored));
         });
-        QCOMPARE(fx.form->Settings.ResultFlags, rfDetermineResult | rfShowLaps | rfMarkFinished);
-        QCOMPARE(fx.form->StringGrid1->font().family(), QString("DejaVu Serif"));
-        QCOMPARE(fx.form->StringGrid1->font().pointSize(), 20);
-        QCOMPARE(fx.form->Memo1->font().pointSize(), 20);
+        QCOMPARE(fx.form->Settings().ResultFlags, rfDetermineResult | rfShowLaps | rfMarkFinished);
+        QCOMPARE(fx.StringGrid1()->font().family(), QString("DejaVu Serif"));
+        QCOMPARE(fx.StringGrid1()->font().pointSize(), 20);
+        QCOMPARE(fx.Memo1()->font().pointSize(), 20);
         // The chart was re-measured in the new font and then a new race started.
-        QCOMPARE(fx.form->LapGrid().DefaultRowHeight(), QFontMetrics(fx.form->StringGrid1->font()).height() + 2);
+        QCOMPARE(fx.Race().Grid().DefaultRowHeight(), QFontMetrics(fx.StringGrid1()->font()).height() + 2);
         QCOMPARE(fx.Cell(1, 0), QString("1"));
         // Later paints never load again.
-        fx.form->Settings.ResultFlags = 3;
+        fx.form->Settings().ResultFlags = 3;
         fx.form->repaint();
-        QCOMPARE(fx.form->Settings.ResultFlags, 3);
+        QCOMPARE(fx.form->Settings().ResultFlags, 3);
     }
 
     void withoutAFileTheStartupValuesStay() {
         TWindowFixture fx;
-        QCOMPARE(fx.form->Settings.ResultFlags, 3);
-        QCOMPARE(fx.form->Settings.MinLapPercent, 50);
-        QCOMPARE(fx.form->Settings.ExtraLaps, 1);
-        QCOMPARE(fx.form->Settings.ScreenFontName, fx.form->StringGrid1->font().family().left(31));
+        QCOMPARE(fx.form->Settings().ResultFlags, 3);
+        QCOMPARE(fx.form->Settings().MinLapPercent, 50);
+        QCOMPARE(fx.form->Settings().ExtraLaps, 1);
+        QCOMPARE(fx.form->Settings().ScreenFontName, fx.StringGrid1()->font().family().left(31));
     }
 
     void savingReportsSuccessAndFailure() {
         TWindowFixture fx;
-        fx.form->Settings.PrintSettingsMarker = 1;
+        fx.form->Settings().PrintSettingsMarker = 1;
         QVERIFY(fx.Trigger("Bewaarhuidigeinstellingen1"));
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Instellingen zijn bewaard."}));
-        QCOMPARE(QFile(fx.form->SettingsPath).size(), 220);
-        QCOMPARE(fx.form->Settings.PrintSettingsMarker, 2);
+        QCOMPARE(QFile(fx.form->SettingsPath()).size(), 220);
+        QCOMPARE(fx.form->Settings().PrintSettingsMarker, 2);
         // A folder where the file should be: nothing can be written there.
         MessageBoxes::ClearShown();
-        fx.form->SettingsPath = fx.folder.path();
+        fx.form->SetSettingsPath(fx.folder.path());
         QVERIFY(fx.Trigger("Bewaarhuidigeinstellingen1"));
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout: instellingen niet kunnen bewaren!"}));
     }
@@ -68,25 +68,25 @@ private slots:
             fonts->accept();
         });
         QVERIFY(fx.Trigger("Lettertype1"));
-        QCOMPARE(fx.form->Settings.ScreenFontName, QString("DejaVu Sans Mono"));
-        QCOMPARE(fx.form->Settings.ScreenFontSize, 15);
-        QCOMPARE(fx.form->Settings.ScreenFontStyle, quint8(1));
-        QCOMPARE(fx.form->Memo1->font().family(), QString("DejaVu Sans Mono"));
-        QCOMPARE(fx.form->LapGrid().ColWidth(1), QFontMetrics(fx.form->StringGrid1->font()).horizontalAdvance("888"));
+        QCOMPARE(fx.form->Settings().ScreenFontName, QString("DejaVu Sans Mono"));
+        QCOMPARE(fx.form->Settings().ScreenFontSize, 15);
+        QCOMPARE(fx.form->Settings().ScreenFontStyle, quint8(1));
+        QCOMPARE(fx.Memo1()->font().family(), QString("DejaVu Sans Mono"));
+        QCOMPARE(fx.Race().Grid().ColWidth(1), QFontMetrics(fx.StringGrid1()->font()).horizontalAdvance("888"));
     }
 
     void batchBuildWithLiveModeOffEndsWithTheResult() {
         TWindowFixture fx;
-        fx.form->LiveButton1->setChecked(false);
-        fx.form->Memo1->setPlainText("5\n3\n5\n3\nvlag\n5\n3\n");
+        fx.LiveButton1()->setChecked(false);
+        fx.Memo1()->setPlainText("5\n3\n5\n3\nvlag\n5\n3\n");
         QVERIFY(fx.Trigger("Kalvitormaken1"));
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Totaal 6 doorkomsten geteld."}));
         const int result = 4;
         QCOMPARE(fx.Cell(result, 0), QString("Uitslag"));
         QCOMPARE(fx.Cell(result, 1), QString("5"));
         QCOMPARE(fx.Cell(result, 2), QString("3"));
-        QCOMPARE(fx.form->LapGrid().ColCount(), result + 1); // laps and finish marks are off by default
-        QCOMPARE(fx.form->HighlightLimitCol, result);
+        QCOMPARE(fx.Race().Grid().ColCount(), result + 1); // laps and finish marks are off by default
+        QCOMPARE(fx.Race().HighlightLimitCol(), result);
     }
 };
 

@@ -1,5 +1,6 @@
 // The window at endurance scale: a 100,000-passing race opened, rebuilt, typed into, selected and scrolled
-// through the real widgets. Run with -iterations N for steadier figures; a plain run measures each once.
+// through the real widgets. Run with -iterations N for steadier figures; a plain run measures each once. With
+// KALVITOR_MILLION_BENCH=1 it also opens a 24-hour race of a million passings.
 #include "AppTestSupport.h"
 
 #include "ChartView.h"
@@ -9,16 +10,33 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <QFile>
+
+#include <unistd.h>
+
 namespace {
 constexpr int kRiders = 250;
 constexpr int kLaps = 400; // 100,000 passings
 
-QString BigRaceText() {
+QString RaceText(int riders, int laps) {
     QString text;
-    for (int lap = 0; lap < kLaps; ++lap)
-        for (int r = 0; r < kRiders; ++r)
-            text += QString::number(100 + (r * 7 + lap) % kRiders) + u'\n';
+    for (int lap = 0; lap < laps; ++lap)
+        for (int r = 0; r < riders; ++r)
+            text += QString::number(100 + (r * 7 + lap) % riders) + u'\n';
     return text;
+}
+
+// What the process holds in memory now, from /proc (Linux); -1 elsewhere.
+qint64 ResidentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024) : -1;
+}
+
+QString BigRaceText() {
+    return RaceText(kRiders, kLaps);
 }
 } // namespace
 
@@ -26,12 +44,23 @@ class WindowBench : public QObject {
     Q_OBJECT
     std::unique_ptr<TWindowFixture> fx;
     QString path;
+    QString millionPath;
 
 private slots:
     void initTestCase() {
         fx = std::make_unique<TWindowFixture>();
         path = fx->folder.filePath("24uur.txt");
         QVERIFY(WriteRaceFile(path, BigRaceText(), {}, 0, 1100).Ok());
+        if (qEnvironmentVariableIntValue("KALVITOR_MILLION_BENCH") != 1)
+            return;
+        millionPath = fx->folder.filePath("million.txt");
+        const QString text = RaceText(1000, 1000);
+        const QStringList lines = SplitPassingText(text);
+        TTimeList times;
+        times.reserve(static_cast<size_t>(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            times.push_back({lines[i], TDataRec{45000.5 + i / 86400.0, 0, i, 1 + i / 1000}});
+        QVERIFY(WriteRaceFile(millionPath, text, times, 45000.5, 1700).Ok());
     }
     void cleanupTestCase() { fx.reset(); }
 
@@ -40,45 +69,63 @@ private slots:
             FileDialogs::SetNextFileName(path);
             QVERIFY(fx->Trigger("Openen1"));
         }
-        QCOMPARE(fx->form->LapGrid().ColCount(), kLaps + 2); // lap columns and "Uitslag"
+        QCOMPARE(fx->Race().Grid().ColCount(), kLaps + 2); // lap columns and "Uitslag"
         QCOMPARE(MessageBoxes::Shown().last(), QString("Totaal 100000 doorkomsten geteld."));
+    }
+
+    // A 24-hour race of a million passings with the time list registration left: the open reads all three files.
+    // The figures: the time to open, and how much more the program holds once the race is open.
+    void openAMillionPassings() {
+        if (millionPath.isEmpty())
+            QSKIP("a race of a million passings is opened only with KALVITOR_MILLION_BENCH=1 (it takes a while)");
+        const qint64 before = ResidentMegabytes();
+        QBENCHMARK_ONCE {
+            FileDialogs::SetNextFileName(millionPath);
+            QVERIFY(fx->Trigger("Openen1"));
+        }
+        QCOMPARE(fx->Race().TimeList().size(), size_t(1'000'000));
+        QCOMPARE(MessageBoxes::Shown().last(), QString("Totaal 1000000 doorkomsten geteld."));
+        qInfo("resident memory: %lld MB before the open, %lld MB with the race open", before, ResidentMegabytes());
+        // Back to the race the other benchmarks work on.
+        FileDialogs::SetNextFileName(path);
+        QVERIFY(fx->Trigger("Openen1"));
     }
 
     void switchLiveModeOn() {
         // QtTest may run a benchmark function more than once: start from the same state each time.
-        fx->form->LiveButton1->setChecked(false);
-        QBENCHMARK_ONCE { QTest::mouseClick(fx->form->LiveButton1, Qt::LeftButton); }
-        QVERIFY(fx->form->LiveButton1->isChecked());
-        QCOMPARE(fx->form->LapGrid().ColCount(), kLaps + 1);
+        fx->LiveButton1()->setChecked(false);
+        QBENCHMARK_ONCE { QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton); }
+        QVERIFY(fx->LiveButton1()->isChecked());
+        QCOMPARE(fx->Race().Grid().ColCount(), kLaps + 1);
     }
 
     void typeOnePassingWithEnter() {
-        fx->form->Memo1->moveCursor(QTextCursor::End);
+        fx->Memo1()->moveCursor(QTextCursor::End);
         // The first passing after the rebuild counts the whole list once; every later one a single line.
         fx->TypeLine("100");
         QBENCHMARK { fx->TypeLine("100"); }
         // Each passing of 100 beyond the race opened a lap column of its own.
-        const int laps = fx->form->Memo1->toPlainText().split('\n').count("100");
-        QCOMPARE(fx->form->LapGrid().ColCount(), laps + 1);
+        const int laps = fx->Memo1()->toPlainText().split('\n').count("100");
+        QCOMPARE(fx->Race().Grid().ColCount(), laps + 1);
         QCOMPARE(fx->Cell(laps, 1), QString("100"));
     }
 
     void selectACell() {
         int row = 1;
         QBENCHMARK {
-            fx->form->StringGrid1->SetCurrentCell(kLaps / 2, row);
+            fx->StringGrid1()->SetCurrentCell(kLaps / 2, row);
             row = row % (kRiders - 1) + 1;
             QCoreApplication::processEvents();
         }
-        QCOMPARE(fx->form->SelCol, kLaps / 2);
+        QCOMPARE(fx->form->SelectedCell().Col, kLaps / 2);
     }
 
     void scrollTheChart() {
-        QScrollBar* bar = fx->form->StringGrid1->horizontalScrollBar();
+        QScrollBar* bar = fx->StringGrid1()->horizontalScrollBar();
         int step = 0;
         QBENCHMARK {
             bar->setValue(step++ % bar->maximum());
-            fx->form->StringGrid1->viewport()->repaint();
+            fx->StringGrid1()->viewport()->repaint();
         }
         QVERIFY(bar->maximum() > 100);
     }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "KalvitorAlg.h"
 #include "PassingList.h"
 #include "StringGrid.h"
 #include "TimeFormat.h"
 #include "TimeList.h"
-#include "Timing.h"
 
 #include <QLocale>
 #include <QString>
@@ -16,8 +14,36 @@
 // The plain alignment and cell readout, kept beside the indexed core as the reference it must agree with. Every
 // search here is the literal scan of the time list (from the last entry back for a line's record, from the first
 // entry on for the c-th passing of a rider), so it stays easy to check by reading. Do not speed it up; the only
-// core code shared is the formatting of the readout text and the column search of the chart.
+// core code shared is the formatting of durations and speeds (and the grid model it reads, which has a test of
+// its own). Nothing here comes from Timing.cpp, not even the readout's result type.
 namespace OracleTiming {
+
+// What the readout does with the lap-time label.
+struct TReadout {
+    enum class TAction { Keep, Clear, Set };
+    TAction Action = TAction::Keep;
+    QString Text;
+};
+
+inline TReadout Keep() {
+    return {TReadout::TAction::Keep, {}};
+}
+
+inline TReadout Clear() {
+    return {TReadout::TAction::Clear, {}};
+}
+
+inline TReadout Set(const QString& text) {
+    return {TReadout::TAction::Set, text};
+}
+
+// The rightmost column from the last one down to 2 headed exactly `name`; 0 when none.
+inline int RightmostColumn(const TStringGrid& grid, const QString& name) {
+    for (int c = grid.ColCount() - 1; c >= 2; --c)
+        if (grid.Cell(c, 0) == name)
+            return c;
+    return 0;
+}
 
 inline bool RaceStarted(TDateTime raceStart) {
     return std::isfinite(raceStart) && raceStart > 0;
@@ -119,11 +145,11 @@ inline void AlignTimeRecords(TTimeList& list, const TLineSource& passingList, TD
 
 // --- readout ---
 
-inline TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
+inline TReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
                                    qint32 circuitLength, const QLocale& locale) {
-    const int u = FindColumn(grid, QStringLiteral("Uitslag"));
+    const int u = RightmostColumn(grid, QStringLiteral("Uitslag"));
     if (u != 0 && u <= c)
-        return TCellReadout::Clear();
+        return Clear();
     const QString& s = grid.Cell(c, r);
     qint64 p = -1;
     qint64 k = -1;
@@ -139,20 +165,20 @@ inline TCellReadout LapCellReadout(const TStringGrid& grid, int c, int r, const 
     }
     // The first lap is timed from the race start, so it has no time while the race has none.
     if (!HasRecord(list, k) || (p >= 0 && !HasRecord(list, p)) || (p < 0 && !RaceStarted(raceStart)))
-        return TCellReadout::Clear();
+        return Clear();
     const TDateTime x = OracleTiming::GetPassTime(list, k) - (p >= 0 ? OracleTiming::GetPassTime(list, p) : raceStart);
-    return TCellReadout::Set(ReadoutText(s, x, circuitLength, locale));
+    return Set(ReadoutText(s, x, circuitLength, locale));
 }
 
-inline TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
+inline TReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
                                       qint32 circuitLength, const QLocale& locale) {
     const QString& s = grid.Cell(c, r);
     const qint64 k = LastEntryOf(list, s);
     if (k < 0)
-        return TCellReadout::Keep();
+        return Keep();
     const auto& record = list[static_cast<size_t>(k)].Record;
     if (!record || !RaceStarted(raceStart))
-        return TCellReadout::Clear();
+        return Clear();
     qint64 laps = record->LapNo;
     if (grid.Cell(c + 1, 0) == QStringLiteral("Ronden")) {
         bool ok = false;
@@ -161,15 +187,15 @@ inline TCellReadout ResultCellReadout(const TStringGrid& grid, int c, int r, con
             laps = counted;
     }
     const TDateTime x = record->PassTime - raceStart;
-    return TCellReadout::Set(ReadoutText(s, x, laps * circuitLength, locale));
+    return Set(ReadoutText(s, x, laps * circuitLength, locale));
 }
 
-inline TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list,
+inline TReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list,
                                  TDateTime raceStart, qint32 circuitLength, const QLocale& locale) {
     if (list.empty())
-        return TCellReadout::Keep();
+        return Keep();
     if (selCol < 0 || selCol >= grid.ColCount() || selRow < 0 || selRow >= grid.RowCount())
-        return TCellReadout::Clear();
+        return Clear();
     if (grid.Cell(selCol, 0) == QStringLiteral("Uitslag"))
         return ResultCellReadout(grid, selCol, selRow, list, raceStart, circuitLength, locale);
     return LapCellReadout(grid, selCol, selRow, list, raceStart, circuitLength, locale);

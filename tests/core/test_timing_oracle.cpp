@@ -220,6 +220,17 @@ std::string Show(const TCellReadout& readout) {
     }
 }
 
+std::string Show(const OracleTiming::TReadout& readout) {
+    switch (readout.Action) {
+    case OracleTiming::TReadout::TAction::Keep:
+        return "keep";
+    case OracleTiming::TReadout::TAction::Clear:
+        return "clear";
+    default:
+        return "set " + readout.Text.toStdString();
+    }
+}
+
 // A chart-like grid: a header row of lap numbers, sometimes "Uitslag" and "Ronden" columns somewhere, cells
 // from the alphabet, lap counts that are sometimes not numbers.
 TStringGrid MakeGrid(TRandom& random) {
@@ -274,7 +285,7 @@ TEST(TimingOracle, ReadoutMatchesThePlainScan) {
         for (int pick = 0; pick < 12; ++pick) {
             const int col = Uniform(random, -1, grid.ColCount());
             const int row = Uniform(random, -1, grid.RowCount());
-            const TCellReadout expected = OracleTiming::ShowCellTime(grid, col, row, list, raceStart, circuit, kDutch);
+            const OracleTiming::TReadout expected = OracleTiming::ShowCellTime(grid, col, row, list, raceStart, circuit, kDutch);
             const std::string where = "run " + std::to_string(run) + " cell (" + std::to_string(col) + ", " +
                                       std::to_string(row) + ") times " + Describe(list);
             ASSERT_EQ(Show(expected), Show(ShowCellTime(grid, col, row, list, raceStart, circuit, kDutch))) << where;
@@ -285,10 +296,10 @@ TEST(TimingOracle, ReadoutMatchesThePlainScan) {
             ASSERT_EQ(Show(expected), Show(ShowCellTime(grid, col, row, list, stale, raceStart, circuit, kDutch)))
                 << where;
             switch (expected.Action) {
-            case TCellReadout::TAction::Set:
+            case OracleTiming::TReadout::TAction::Set:
                 ++set;
                 break;
-            case TCellReadout::TAction::Clear:
+            case OracleTiming::TReadout::TAction::Clear:
                 ++cleared;
                 break;
             default:

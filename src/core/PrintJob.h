@@ -13,9 +13,37 @@ class TStringGrid;
 struct TSettingsRec;
 
 // One print command from start to end, shared by the print dialog and the command-line tool so both count and
-// print the same pages.
+// print the same pages; and the print options, from the dialog's boxes to the settings record and back.
 
-// What a job prints with: the dialog reads it from its controls, the command-line tool from the settings record.
+// PrintOrientation values, and the items of the dialog's "Afdrukstand".
+inline constexpr qint32 kOrientationPortrait = 0;
+inline constexpr qint32 kOrientationLandscape = 1;
+inline constexpr qint32 kOrientationAutomatic = 2;
+
+// The print dialog's choices, box for box. The settings record keeps them between runs.
+struct TPrintOptions {
+    qint32 Orientation = kOrientationAutomatic;
+    bool ResultsOnly = false;
+    TFontSpec Font; // its size as it prints (PrinterFontPoints)
+    quint32 ResultColor = 0;
+    bool ColorResults = false;
+    bool ResultsBold = false;
+    qint32 ShadePercent = 0; // 0 to 100
+    qint32 MarginLeft = 0;
+    qint32 MarginRight = 0;
+    qint32 MarginTop = 0;
+    qint32 MarginBottom = 0;
+    bool PageNumbers = false;
+    bool Date = false;
+    bool Time = false;
+    bool FileName = false;
+    bool OwnText = false;
+    QString Text; // at most kOwnTextCapacity characters
+
+    friend bool operator==(const TPrintOptions&, const TPrintOptions&) = default;
+};
+
+// What a job prints with.
 struct TPrintJobOptions {
     TFontSpec Font;
     quint32 ResultColor = 0;
@@ -51,18 +79,24 @@ TPrintJobOutcome RunPrintJob(PrinterDevice& device, const TStringGrid& grid, con
                              const TPrintJobOptions& options, const QString& currentFileName, const TClock& clock,
                              const QLocale& locale, const TPageCountConfirm& confirm);
 
-// PrintOrientation values.
-inline constexpr qint32 kOrientationPortrait = 0;
-inline constexpr qint32 kOrientationLandscape = 1;
-inline constexpr qint32 kOrientationAutomatic = 2;
-
 // The print dialog's own first-use choices, written into the print fields; the marker is left alone.
 void SetFirstUsePrintSettings(TSettingsRec& settings);
 // The stored orientation as one of the three choices; a value from nowhere means automatic, the first-use choice.
 qint32 PrintOrientationChoice(qint32 stored);
-// The print options a settings record holds (give a record without stored print settings the first-use ones
-// first). `hasFileName` says whether there is a race file whose name the header could show.
-TPrintJobOptions PrintJobOptionsFromSettings(const TSettingsRec& settings, bool hasFileName);
+// A print font size as it is printed: at most 200 points, and the usual 10 points for no size at all. A size from
+// an outside settings file must neither vanish nor give a line taller than the engine can count.
+qint32 PrinterFontPoints(qint32 points);
+
+// The choices a settings record holds, as the dialog's boxes show them: the orientation as one of the three, the
+// font size as it prints, only the four style bits, the shade within 0 to 100, the own text cut to its capacity.
+TPrintOptions PrintOptionsFromSettings(const TSettingsRec& settings);
+// Stores the choices (strings cut to their capacity) and marks the record as holding print settings.
+void StorePrintOptions(TSettingsRec& settings, const TPrintOptions& options);
+// The job for these choices. `hasFileName` says whether there is a race file whose name the header could show.
+TPrintJobOptions PrintJobOptionsFrom(const TPrintOptions& options, bool hasFileName);
+// The orientation a job starts from: landscape when chosen, otherwise portrait ("Automatisch" decides while the
+// pages are laid out).
+TPrinterOrientation StartOrientation(const TPrintOptions& options);
 
 // The page count in the question's words, without the question: "Er zijn 2 x 3 pagina's."
 QString PageCountText(qint32 countPagesValue);

@@ -1,0 +1,495 @@
+// The race object as the window and the command-line tool drive it: new, open, save, restore, live entry, the flag,
+// registration, the readout against the lap-time list, and printing on the recording printer.
+
+#include "Race.h"
+
+#include "FakePrinterDevice.h"
+#include "KalvitorAlg.h"
+#include "PassingList.h"
+#include "Settings.h"
+#include "TextMeasure.h"
+#include "TimeFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <bit>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
+#include <utility>
+
+namespace {
+constexpr double kSecond = 1.0 / 86400.0;
+const QLocale kDutch(QLocale::Dutch, QLocale::Netherlands);
+
+// A race on an exact clock over a passing list in memory, with the result options the program starts with.
+struct TRaceFixture {
+    TFixedClock clock{45000.5};
+    TTextPassingList passingList;
+    TFixedTextMeasure measure;
+    TSettingsRec settings = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
+    TRace race{passingList, clock, kDutch, measure};
+
+    TRaceFixture() { race.New(); }
+
+    // Types `line` and presses Enter: the caret then stands on the line below.
+    std::optional<TConfirmedLine> Type(const QString& line) {
+        passingList.Append(line + u'\n');
+        return race.ConfirmLine(passingList.LineCount());
+    }
+};
+
+void PutFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+bool SameEntries(const TTimeList& a, const TTimeList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].Text != b[k].Text || a[k].Record.has_value() != b[k].Record.has_value())
+            return false;
+        if (a[k].Record && (std::bit_cast<quint64>(a[k].Record->PassTime) !=
+                                std::bit_cast<quint64>(b[k].Record->PassTime) ||
+                            a[k].Record->LineIndex != b[k].Record->LineIndex || a[k].Record->LapNo != b[k].Record->LapNo ||
+                            a[k].Record->Reserved != b[k].Record->Reserved))
+            return false;
+    }
+    return true;
+}
+
+void ExpectSameState(const TRecoveryState& a, const TRecoveryState& b) {
+    EXPECT_EQ(a.PassingText, b.PassingText);
+    EXPECT_TRUE(SameEntries(a.TimeList, b.TimeList));
+    EXPECT_EQ(std::bit_cast<quint64>(a.RaceStart), std::bit_cast<quint64>(b.RaceStart));
+    EXPECT_EQ(a.CircuitLength, b.CircuitLength);
+    EXPECT_EQ(a.FileName, b.FileName);
+}
+
+// A timed race typed into `fx`: registration on, passings a minute or so apart, the flag, then a last lap each.
+void TypeTimedRace(TRaceFixture& fx) {
+    fx.race.SwitchRegistration(true);
+    for (const char* number : {"5", "6", "5", "6"}) {
+        fx.clock.Advance(61.25 * kSecond);
+        fx.Type(number);
+    }
+    fx.race.InsertFlagLine();
+    for (const char* number : {"6", "5"}) {
+        fx.clock.Advance(60 * kSecond);
+        fx.Type(number);
+    }
+    fx.race.SwitchRegistration(false);
+}
+} // namespace
+
+TEST(Race, NewIsEmptyLiveAndUnmodifiedButKeepsTheCircuitLength) {
+    TRaceFixture fx;
+    TypeTimedRace(fx);
+    fx.race.SetCircuitLength(1500);
+    fx.race.SetLiveMode(false);
+    const TTimingLabels labels = fx.race.New();
+    EXPECT_EQ(labels.Clock, QString("0:00:00"));
+    EXPECT_EQ(labels.LapTime, QString());
+    EXPECT_EQ(labels.FastestLap, QString());
+    EXPECT_EQ(labels.FastestBy, QString());
+    EXPECT_EQ(fx.passingList.Text(), QString());
+    EXPECT_FALSE(fx.race.Modified());
+    EXPECT_TRUE(fx.race.LiveMode());
+    EXPECT_TRUE(fx.race.FileName().isEmpty());
+    EXPECT_TRUE(fx.race.TimeList().empty());
+    EXPECT_EQ(fx.race.RaceStart(), 0);
+    EXPECT_EQ(fx.race.CircuitLength(), 1500);
+    EXPECT_EQ(fx.race.Grid().ColCount(), 2);
+    EXPECT_EQ(fx.race.Grid().RowCount(), 2);
+    EXPECT_EQ(fx.race.Grid().Cell(1, 0), QString("1"));
+    EXPECT_FALSE(fx.race.ChartHasRows());
+}
+
+TEST(Race, SavedRaceOpensAgainWithItsTimesAndResult) {
+    QTemporaryDir folder;
+    TRaceFixture typed;
+    TypeTimedRace(typed);
+    typed.race.SetCircuitLength(1500);
+    ASSERT_TRUE(typed.race.Modified());
+    const TRaceWrite written = typed.race.Save(folder.filePath("race"));
+    ASSERT_TRUE(written.Ok());
+    ASSERT_TRUE(written.TimeRecordsFile.Ok());
+    EXPECT_EQ(typed.race.FileName(), folder.filePath("race.txt"));
+    EXPECT_FALSE(typed.race.Modified());
+
+    TRaceFixture opened;
+    opened.race.SetCircuitLength(900);
+    const TRaceOpened outcome = opened.race.Open(folder.filePath("race.txt"), opened.settings);
+    ASSERT_TRUE(outcome.Ok());
+    EXPECT_TRUE(outcome.TimeRecordsFile.Ok());
+    EXPECT_EQ(outcome.Passings, 6);
+    EXPECT_EQ(outcome.Labels.Clock, QString("0:00:00"));
+    EXPECT_FALSE(opened.race.LiveMode());
+    EXPECT_FALSE(opened.race.Modified());
+    EXPECT_EQ(opened.race.FileName(), folder.filePath("race.txt"));
+    ExpectSameState(opened.race.RecoveryState(), typed.race.RecoveryState());
+    // With live entry off the build ranks the riders: 6 crossed the line first after the flag.
+    const int result = FindColumn(opened.race.Grid(), kResultHeader);
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(opened.race.Grid().Cell(result, 1), QString("6"));
+    EXPECT_EQ(opened.race.Grid().Cell(result, 2), QString("5"));
+    EXPECT_EQ(opened.race.CopyText(TCopyContent::Result), QString("6\r\n5\r\n"));
+}
+
+TEST(Race, OpenReportsEveryOutcome) {
+    struct TCase {
+        const char* name;
+        std::function<void(const QDir&)> files;
+        bool passingOk, namesOk, recordsOk;
+        std::optional<int> passings;
+        size_t entries;
+        bool named; // the race took the file's name
+    };
+    const TCase cases[] = {
+        {"no such file", [](const QDir&) {}, false, true, true, std::nullopt, 0, false},
+        {"passing list only",
+         [](const QDir& d) { PutFile(d.filePath("race.txt"), "5\r\n6\r\n5\r\n"); },
+         true, true, true, 3, 0, true},
+        {"one line is no chart",
+         [](const QDir& d) { PutFile(d.filePath("race.txt"), "5\r\n"); },
+         true, true, true, std::nullopt, 0, true},
+        {"unreadable names",
+         [](const QDir& d) {
+             PutFile(d.filePath("race.txt"), "5\r\n6\r\n");
+             d.mkpath("race.tmn");
+         },
+         true, false, true, 2, 0, true},
+        {"time records cut inside the head",
+         [](const QDir& d) {
+             PutFile(d.filePath("race.txt"), "5\r\n6\r\n");
+             PutFile(d.filePath("race.tmn"), "5\r\n6\r\n");
+             PutFile(d.filePath("race.tim"), "12345");
+         },
+         true, true, false, 2, 2, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        c.files(QDir(folder.path()));
+        TRaceFixture fx;
+        fx.race.SetCircuitLength(900);
+        const QString path = folder.filePath("race.txt");
+        const TRaceOpened opened = fx.race.Open(path, fx.settings);
+        EXPECT_EQ(opened.PassingFile.Ok(), c.passingOk);
+        EXPECT_EQ(opened.TimeNamesFile.Ok(), c.namesOk);
+        EXPECT_EQ(opened.TimeRecordsFile.Ok(), c.recordsOk);
+        EXPECT_EQ(opened.Ok(), c.passingOk && c.namesOk);
+        EXPECT_EQ(opened.Passings, c.passings);
+        EXPECT_EQ(fx.race.TimeList().size(), c.entries);
+        for (const TTimeEntry& entry : fx.race.TimeList())
+            EXPECT_FALSE(entry.Record.has_value());
+        EXPECT_EQ(fx.race.FileName(), c.named ? path : QString());
+        EXPECT_EQ(fx.race.LiveMode(), !c.named);
+        EXPECT_EQ(fx.race.CircuitLength(), 900);
+        EXPECT_FALSE(fx.race.Modified());
+    }
+}
+
+TEST(Race, FailedSaveKeepsTheUnsavedRace) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("blocked.txt/inside"));
+    TRaceFixture fx;
+    fx.Type("12");
+    const TRaceWrite written = fx.race.Save(folder.filePath("blocked.txt"));
+    EXPECT_FALSE(written.PassingFile.Ok());
+    EXPECT_TRUE(fx.race.Modified());
+    EXPECT_TRUE(fx.race.FileName().isEmpty());
+    // A name with an extension keeps it.
+    EXPECT_TRUE(fx.race.Save(folder.filePath("heat.lst")).Ok());
+    EXPECT_EQ(fx.race.FileName(), folder.filePath("heat.lst"));
+    EXPECT_FALSE(fx.race.Modified());
+}
+
+TEST(Race, RestoreBringsBackTheJournalStateExactly) {
+    TRaceFixture typed;
+    TypeTimedRace(typed);
+    typed.race.SetCircuitLength(1234);
+    TRecoveryState state = typed.race.RecoveryState();
+    state.FileName = "/tmp/avond.txt";
+
+    TRaceFixture restored;
+    restored.race.SetLiveMode(false);
+    const TRaceRestored outcome = restored.race.Restore(state);
+    EXPECT_EQ(outcome.Passings, 6);
+    EXPECT_EQ(outcome.Labels.Clock, QString("0:00:00"));
+    ExpectSameState(restored.race.RecoveryState(), state);
+    EXPECT_TRUE(restored.race.Modified());
+    EXPECT_TRUE(restored.race.LiveMode());
+    // Live entry places the passings without ranking them.
+    EXPECT_FALSE(restored.race.HasResult());
+    EXPECT_EQ(restored.race.Grid().Cell(3, 1), QString("6"));
+}
+
+TEST(Race, ConfirmedLinesGoLiveIntoTheChart) {
+    TRaceFixture fx;
+    struct TStep {
+        const char* line;
+        std::optional<std::pair<int, int>> placed; // lap, row
+    };
+    const TStep steps[] = {{"23", {{1, 1}}}, {"41", {{1, 2}}}, {"23", {{2, 1}}}, {"", std::nullopt},
+                           {"vlag", std::nullopt}, {"41", {{2, 2}}}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.line);
+        const auto confirmed = fx.Type(step.line);
+        ASSERT_EQ(confirmed.has_value(), step.placed.has_value());
+        if (!confirmed)
+            continue;
+        EXPECT_EQ(confirmed->Placement.startNumber, QString(step.line));
+        EXPECT_EQ(std::pair(confirmed->Placement.lap, confirmed->Placement.row), *step.placed);
+        // Registration is off: no timing.
+        EXPECT_FALSE(confirmed->Timing.has_value());
+    }
+    EXPECT_EQ(fx.race.HighlightLimitCol(), 2);
+    // Enter again on the line that ends its lap column places nothing.
+    EXPECT_FALSE(fx.race.ConfirmLine(fx.passingList.LineCount()).has_value());
+    fx.race.SetLiveMode(false);
+    EXPECT_FALSE(fx.Type("7").has_value());
+}
+
+TEST(Race, AnEditAboveTheCountedLinesIsCountedAgain) {
+    TRaceFixture fx;
+    fx.Type("5");
+    fx.Type("5");
+    // The operator retypes the first line and rebuilds: only one 5 is left above the caret.
+    fx.passingList.SetText("6\n5\n");
+    fx.race.Rebuild(fx.settings);
+    const auto confirmed = fx.Type("5");
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(confirmed->Placement.lap, 2);
+}
+
+TEST(Race, RegistrationTimesConfirmedLinesAndAlignsWhenSwitchedOff) {
+    TRaceFixture fx;
+    const TTimingLabels on = fx.race.SwitchRegistration(true);
+    EXPECT_EQ(on.Clock, QString("0:00:00"));
+    EXPECT_TRUE(fx.race.Registering());
+    EXPECT_EQ(fx.race.RaceStart(), 45000.5);
+    fx.clock.Advance(123.12 * kSecond);
+    auto confirmed = fx.Type("7");
+    ASSERT_TRUE(confirmed && confirmed->Timing);
+    EXPECT_EQ(confirmed->Timing->LapTime, QString("7: 2:03.120"));
+    fx.clock.Advance(61.5 * kSecond);
+    confirmed = fx.Type("7");
+    ASSERT_TRUE(confirmed && confirmed->Timing);
+    EXPECT_EQ(confirmed->Timing->FastestLap, QString("2 in 1:01.500"));
+    EXPECT_EQ(fx.race.ClockText(), QString("0:03:04"));
+    // A start number corrected in the list keeps its time once registration goes off.
+    fx.passingList.SetText("7\n8\n");
+    EXPECT_EQ(fx.race.SwitchRegistration(false).Clock, std::nullopt);
+    EXPECT_FALSE(fx.race.Registering());
+    ASSERT_EQ(fx.race.TimeList().size(), size_t(2));
+    EXPECT_EQ(fx.race.TimeList()[1].Text, QString("8"));
+    EXPECT_NEAR(fx.race.TimeList()[1].Record->PassTime, 45000.5 + 184.62 * kSecond, 1e-9);
+}
+
+TEST(Race, FlagLineGoesOnALineOfItsOwnAtTheEnd) {
+    const struct {
+        const char* before;
+        const char* after;
+        int line;
+    } cases[] = {{"", "vlag\n", 0}, {"5", "5\nvlag", 1}, {"5\n", "5\nvlag\n", 1}, {"\n", "\nvlag\n", 1},
+                 {"5\n6\n", "5\n6\nvlag\n", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        TRaceFixture fx;
+        fx.passingList.SetText(c.before);
+        fx.clock.Set(45001.25);
+        EXPECT_EQ(fx.race.InsertFlagLine(), c.line);
+        EXPECT_EQ(fx.passingList.Text(), QString(c.after));
+        EXPECT_TRUE(fx.race.Modified());
+        // Timed whether or not registration is on.
+        ASSERT_EQ(fx.race.TimeList().size(), size_t(1));
+        const TTimeEntry& entry = fx.race.TimeList()[0];
+        EXPECT_EQ(entry.Text, QString("vlag"));
+        EXPECT_EQ(entry.Record->LineIndex, c.line);
+        EXPECT_EQ(entry.Record->LapNo, 0);
+        EXPECT_EQ(entry.Record->PassTime, 45001.25);
+    }
+}
+
+TEST(Race, FlagLineIsRemovedOnlyForTheCommandAndOnlyWhileItIsAFlag) {
+    const struct {
+        const char* text;
+        int command;
+        int line;
+        bool removed;
+        const char* after;
+    } cases[] = {
+        {"4\nvlag\n5\n", kRemoveFlagCommand, 1, true, "4\n5\n"},
+        {"4\nvlag\n5\n", kRemoveFlagCommand + 1, 1, false, "4\nvlag\n5\n"},
+        {"4\nvlag\n5\n", kRemoveFlagCommand, 0, false, "4\nvlag\n5\n"},
+        {"4\nvlag\n5\n", kRemoveFlagCommand, 3, false, "4\nvlag\n5\n"},
+        {"4\nvlag\n5\n", kRemoveFlagCommand, -1, false, "4\nvlag\n5\n"},
+        {"VLAG\n5\n", kRemoveFlagCommand, 0, true, "5\n"},
+        {"4\nVlag", kRemoveFlagCommand, 1, true, "4"},
+        {"vlag", kRemoveFlagCommand, 0, true, ""},
+        {"vlag\n", kRemoveFlagCommand, 0, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " line " + std::to_string(c.line));
+        TRaceFixture fx;
+        fx.passingList.SetText(c.text);
+        EXPECT_EQ(fx.race.RemoveFlagLine(c.command, c.line), c.removed);
+        EXPECT_EQ(fx.passingList.Text(), QString(c.after));
+    }
+}
+
+TEST(Race, ReadoutOnlyOutsideLiveMode) {
+    TRaceFixture fx;
+    TypeTimedRace(fx);
+    EXPECT_EQ(fx.race.CellReadout(2, 1).Action, TCellReadout::TAction::Keep);
+    fx.race.SetLiveMode(false);
+    fx.race.Rebuild(fx.settings);
+    // 5 passed at 61.25 s and 183.75 s: its second lap took 2:02.500 over 1100 m.
+    const TCellReadout readout = fx.race.CellReadout(2, 1);
+    EXPECT_EQ(readout, TCellReadout::Set("5: 2:02.500 = 32,33 km/u"));
+}
+
+namespace {
+// A race with hostile times: random passing-list lines and a time list that only partly matches them, records
+// missing, times out of order or not numbers at all, read with random result options.
+TRecoveryState RandomState(std::mt19937& random) {
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const QString riders[] = {"1", "2", "3", "7", "a", "A", "vlag", ""};
+    TRecoveryState state;
+    const int lines = uniform(2, 40);
+    for (int i = 0; i < lines; ++i)
+        state.PassingText += riders[uniform(0, 7)] + u'\n';
+    double t = 45000.5;
+    for (int k = uniform(0, 45); k > 0; --k) {
+        TTimeEntry entry{riders[uniform(0, 7)], std::nullopt};
+        t += uniform(-5, 90) * kSecond;
+        if (uniform(0, 9) > 0)
+            entry.Record = TDataRec{uniform(0, 49) == 0 ? std::numeric_limits<double>::quiet_NaN() : t, 0,
+                                    uniform(-1, lines), uniform(0, 6)};
+        state.TimeList.push_back(entry);
+    }
+    state.RaceStart = uniform(0, 9) == 0 ? 0 : 45000.5;
+    state.CircuitLength = uniform(0, 2000);
+    return state;
+}
+} // namespace
+
+TEST(Race, LapTimesAgreeWithTheReadoutCellByCell) {
+    std::mt19937 random(2024);
+    int timed = 0;
+    int untimed = 0;
+    for (int run = 0; run < 400; ++run) {
+        TRaceFixture fx;
+        if (run % 4 == 0) {
+            TypeTimedRace(fx);
+        } else {
+            fx.race.Restore(RandomState(random));
+            fx.settings.ResultFlags = std::uniform_int_distribution<int>(0, 31)(random);
+        }
+        fx.race.SetLiveMode(false);
+        fx.race.Rebuild(fx.settings);
+        std::map<std::pair<int, int>, TTimedLap> lapTimes;
+        for (const TTimedLap& lap : fx.race.LapTimes())
+            lapTimes[{lap.Lap, lap.Row}] = lap;
+        const TStringGrid& grid = fx.race.Grid();
+        const int result = FindColumn(grid, kResultHeader);
+        const int lastLap = result != 0 ? result - 1 : grid.ColCount() - 1;
+        size_t cells = 0;
+        for (int c = 1; c <= lastLap; ++c) {
+            for (int r = 1; r < grid.RowCount(); ++r) {
+                const QString& s = grid.Cell(c, r);
+                if (s.isEmpty())
+                    continue;
+                SCOPED_TRACE("run " + std::to_string(run) + " cell " + std::to_string(c) + "," + std::to_string(r));
+                const TCellReadout readout = fx.race.CellReadout(c, r);
+                const auto lap = lapTimes.find({c, r});
+                if (lap == lapTimes.end()) {
+                    EXPECT_NE(readout.Action, TCellReadout::TAction::Set) << readout.Text.toStdString();
+                    ++untimed;
+                    continue;
+                }
+                ++cells;
+                ++timed;
+                EXPECT_EQ(lap->second.StartNumber, s);
+                ASSERT_EQ(readout.Action, TCellReadout::TAction::Set);
+                EXPECT_TRUE(readout.Text.startsWith(s + ": " + FormatLapTime(lap->second.Duration, kDutch) + " = "))
+                    << readout.Text.toStdString();
+            }
+        }
+        // Every lap time belongs to a non-empty lap cell.
+        EXPECT_EQ(cells, lapTimes.size());
+    }
+    // The comparison only means something if both kinds of cell turn up often.
+    EXPECT_GT(timed, 1000);
+    EXPECT_GT(untimed, 1000);
+}
+
+TEST(Race, PrintsWithTheStoredOptionsOrTheFirstUseOnes) {
+    TRaceFixture fx;
+    TypeTimedRace(fx);
+    fx.race.SetLiveMode(false);
+    fx.race.Rebuild(fx.settings);
+
+    FakePrinterDevice printer;
+    QStringList questions;
+    const TPrintJobOutcome printed = fx.race.PrintWithStoredOptions(printer, fx.settings, [&](const QString& q) {
+        questions << q;
+        return true;
+    });
+    EXPECT_EQ(printed.End, TPrintJobEnd::Printed);
+    EXPECT_EQ(questions, QStringList({"Er is 1 pagina. Uitslagen printen ?"}));
+    EXPECT_EQ(printer.Count(FakePrinterDevice::Kind::EndDoc), 1);
+    EXPECT_EQ(printer.misuse, 0);
+    // The first-use font, and the first-use result colour on the result column.
+    EXPECT_EQ(printer.Of(FakePrinterDevice::Kind::SetFont).front().font.Name, QString("Arial"));
+    bool redResult = false;
+    for (const auto& call : printer.Of(FakePrinterDevice::Kind::SetFont))
+        redResult = redResult || call.font.Color == 0x0000FF;
+    EXPECT_TRUE(redResult);
+
+    FakePrinterDevice declined;
+    EXPECT_EQ(fx.race.PrintWithStoredOptions(declined, fx.settings, [](const QString&) { return false; }).End,
+              TPrintJobEnd::Declined);
+    EXPECT_EQ(declined.Count(FakePrinterDevice::Kind::EndDoc), 0);
+    EXPECT_EQ(declined.Count(FakePrinterDevice::Kind::Text), 0);
+
+    FakePrinterDevice broken;
+    broken.failBeginDoc = true;
+    const TPrintJobOutcome failed =
+        fx.race.PrintWithStoredOptions(broken, fx.settings, [](const QString&) { return true; });
+    EXPECT_EQ(failed.End, TPrintJobEnd::Failed);
+    EXPECT_EQ(failed.Error, QString("BeginDoc refused"));
+}
+
+TEST(Race, PrintsTheWholeChartWhenResultsOnlyHasNoResultToPrint) {
+    TRaceFixture fx;
+    TypeTimedRace(fx);
+    // Live entry on: the chart has no result column.
+    fx.race.Rebuild(fx.settings);
+    ASSERT_FALSE(fx.race.HasResult());
+    TSettingsRec stored = fx.settings;
+    SetFirstUsePrintSettings(stored);
+    stored.PrintSettingsMarker = 2;
+    stored.PrintOrientation = kOrientationLandscape;
+    TSettingsRec resultsOnly = stored;
+    resultsOnly.PrintFlags |= pfResultsOnly;
+    FakePrinterDevice whole;
+    FakePrinterDevice asked;
+    const auto yes = [](const QString&) { return true; };
+    ASSERT_EQ(fx.race.PrintWithStoredOptions(whole, stored, yes).End, TPrintJobEnd::Printed);
+    ASSERT_EQ(fx.race.PrintWithStoredOptions(asked, resultsOnly, yes).End, TPrintJobEnd::Printed);
+    EXPECT_EQ(asked.KindsInOrder(), whole.KindsInOrder());
+    EXPECT_EQ(asked.TextsOnPage(1).size(), whole.TextsOnPage(1).size());
+    // The stored orientation is set before the document starts.
+    ASSERT_FALSE(whole.Of(FakePrinterDevice::Kind::SetOrientation).empty());
+    EXPECT_EQ(whole.Of(FakePrinterDevice::Kind::SetOrientation).front().orientation, TPrinterOrientation::Landscape);
+    EXPECT_EQ(whole.calls.front().kind, FakePrinterDevice::Kind::SetOrientation);
+}
