@@ -483,9 +483,9 @@ void TForm1::OpenRaceFile(const QString& path) {
 }
 
 void TForm1::ShowOpenedEntryList(const TEntryListOpened& opened) {
-    const QString name = QFileInfo(opened.Path).fileName();
     if (opened.Path.isEmpty())
         return;
+    const QString name = QFileInfo(opened.Path).fileName();
     if (!opened.Taken()) {
         MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 kon niet worden gelezen: %2\n"
                                                   "De deelnemerslijst is niet veranderd.")
