@@ -1,6 +1,8 @@
 #include "ChartView.h"
 
 #include "ChartDisplay.h"
+#include "EntryList.h"
+#include "ResultSheet.h"
 #include "StringGrid.h"
 
 #include <QHelpEvent>
@@ -218,18 +220,30 @@ void TChartView::ClearCellMarks() {
     viewport()->update();
 }
 
+QString TChartView::CellToolTip(int col, int row) const {
+    QStringList parts;
+    if (const QString mark = CellMark(col, row); !mark.isEmpty())
+        parts << mark;
+    if (entries_)
+        if (const QString rider = ChartCellEntryText(grid_, col, row, *entries_); !rider.isEmpty())
+            parts << rider;
+    return parts.join(u'\n');
+}
+
 bool TChartView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        int col = 0, row = 0;
-        const QString text = CellAt(help->pos(), col, row) ? CellMark(col, row) : QString();
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, viewport());
-        return true;
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    int col = 0, row = 0;
+    const QString text = CellAt(help->pos(), col, row) ? CellToolTip(col, row) : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        // Tied to the cell: moving to the next cell asks again instead of keeping this rider's text.
+        QToolTip::showText(help->globalPos(), text, viewport(), CellRect(col, row));
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return true;
 }
 
 void TChartView::mousePressEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class TEntryList;
 class TStringGrid;
 
 // The lap chart on screen: paints the grid model cell by cell with row 0 and column 0 fixed, scrolls by
@@ -29,6 +30,11 @@ public:
     // The model changed: keep the current cell inside it, fit the scroll bars and repaint what is visible.
     void Refresh();
 
+    // The entry list the cell tooltips name riders from; none: no tooltips.
+    void SetEntries(const TEntryList* entries) { entries_ = entries; }
+    // The tooltip of a cell: who its start number is.
+    QString CellToolTip(int col, int row) const;
+
     int LeftCol() const { return leftCol_; }
     int TopRow() const { return topRow_; }
     // Viewport rectangle of a visible cell; empty when it is scrolled out of view.
@@ -47,6 +53,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -64,6 +71,7 @@ private:
     int RowHeight() const;
 
     const TStringGrid& grid_;
+    const TEntryList* entries_ = nullptr;
     int col_ = 1;
     int row_ = 1;
     int leftCol_ = 1;

@@ -5,8 +5,10 @@
 #include "Compare.h"
 #include "Controle.h"
 #include "CopyVraag.h"
+#include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
+#include "FileSync.h"
 #include "Instellen.h"
 #include "ChartView.h"
 #include "FileDialogs.h"
@@ -18,6 +20,7 @@
 #include "Preferences.h"
 #include "Printform.h"
 #include "RecentRacesMenu.h"
+#include "ResultSheetFile.h"
 #include "StandardKeys.h"
 #include "QtTextMeasure.h"
 #include "QtFonts.h"
@@ -28,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -64,6 +68,8 @@ const TCommand kCommands[] = {
     {"Bewaren1", "O&pslaan ...", "save", &TForm1::Bewaren1Click},
     {"Printen1", "&Printen ...", "print", &TForm1::ToolButton6Click},
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
+    {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
+    {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
@@ -140,6 +146,7 @@ void TForm1::CreateActions() {
     Action("Kalvitormaken1")->setShortcutContext(Qt::WindowShortcut);
     // F12 works on key release, seen by the window before the focused control (see TPassingListEdit).
     Action("Printen1")->setEnabled(false);
+    Action("Uitslagpubliceren1")->setEnabled(false);
     Action("ToolButton6")->setEnabled(false);
     Action("Kopieeruitslag1")->setEnabled(false);
 }
@@ -157,8 +164,12 @@ void TForm1::CreateMenus() {
         return menu;
     };
     QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
-                             {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Printen1", "N4", "Afsluiten1"});
-    connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(race_.ChartHasRows()); });
+                             {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1", "Uitslagpubliceren1",
+                              "Printen1", "N4", "Afsluiten1"});
+    connect(bestand, &QMenu::aboutToShow, this, [this] {
+        Action("Printen1")->setEnabled(race_.ChartHasRows());
+        Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
+    });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
                               {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1"});
     connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
@@ -240,6 +251,9 @@ void TForm1::CreatePanels() {
     row->addWidget(Panel1);
 
     StringGrid1 = new TChartView(race_.Grid(), central);
+    StringGrid1->SetEntries(&race_.Entries());
+    // A new entry list changes which numbers are unknown.
+    connect(this, &TForm1::entriesChanged, this, &TForm1::ShowAllWarnings);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -631,6 +645,7 @@ void TForm1::OpenRaceFile(const QString& path) {
     ShowNewRace(opened.Labels);
     if (!opened.PassingFile.Ok())
         return fail();
+    ShowOpenedEntryList(opened.EntryList);
     ShowRebuiltChart(opened.Passings);
     if (!opened.TimeNamesFile.Ok())
         return fail();
@@ -638,6 +653,23 @@ void TForm1::OpenRaceFile(const QString& path) {
         MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
                                        .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(),
                                             opened.TimeRecordsFile.Message));
+}
+
+void TForm1::ShowOpenedEntryList(const TEntryListOpened& opened) {
+    if (opened.Path.isEmpty())
+        return;
+    const QString name = QFileInfo(opened.Path).fileName();
+    if (!opened.Taken()) {
+        MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 kon niet worden gelezen: %2\n"
+                                                  "De deelnemerslijst is niet veranderd.")
+                                       .arg(name, opened.Error));
+        return;
+    }
+    StringGrid1->viewport()->update();
+    emit entriesChanged();
+    if (!opened.Problems.empty())
+        MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 is geladen, maar niet elke regel:\n%2")
+                                       .arg(name, EntryListProblemText(opened.Problems)));
 }
 
 namespace {
@@ -676,10 +708,13 @@ bool TForm1::Bewaren1Click() {
     ShowCaption();
     if (!written.SetAside.empty())
         MessageBoxes::Inform(this, SetAsideMessage(written.SetAside));
-    // Until the times are on disk as well the race stays unsaved, and so stays in the journal and is asked about.
+    // Until the times and the entry list are on disk as well the race stays unsaved, and so stays in the journal
+    // and is asked about.
     if (!written.Complete()) {
-        MessageBoxes::Inform(
-            this, SaveFailedMessage(!written.TimeNamesFile.Ok() ? written.TimeNamesFile : written.TimeRecordsFile));
+        const TFileOutcome& failed = !written.TimeNamesFile.Ok()     ? written.TimeNamesFile
+                                     : !written.TimeRecordsFile.Ok() ? written.TimeRecordsFile
+                                                                     : written.EntryListFile;
+        MessageBoxes::Inform(this, SaveFailedMessage(failed));
         return false;
     }
     DropRecovery();
@@ -687,6 +722,62 @@ bool TForm1::Bewaren1Click() {
 }
 
 void TForm1::Afsluiten1Click() { close(); }
+
+void TForm1::Deelnemers1Click() {
+    TDeelnemers dialog(race_.Entries(), [this](TEntryList loaded) { race_.SetEntries(std::move(loaded)); }, this);
+    connect(&dialog, &TDeelnemers::entriesLoaded, this, [this] {
+        StringGrid1->viewport()->update();
+        emit entriesChanged();
+    });
+    dialog.exec();
+}
+
+namespace {
+const QString kHtmlFilter = QStringLiteral("HTML (*.html)");
+const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
+
+TSheetFormat SheetFormatFromFilter(const QString& filter) {
+    if (filter == kCsvFilter)
+        return TSheetFormat::Csv;
+    return filter == kPdfFilter ? TSheetFormat::Pdf : TSheetFormat::Html;
+}
+} // namespace
+
+void TForm1::Uitslagpubliceren1Click() {
+    QString filter = kHtmlFilter;
+    // Beside the race, under its name.
+    const QFileInfo race(race_.FileName());
+    const QString preset = race_.FileName().isEmpty()
+                               ? QString()
+                               : race.dir().filePath(race.completeBaseName() + SheetFormatExtension(TSheetFormat::Html));
+    QString path = FileDialogs::GetSaveFileName(this, preset,
+                                                QStringList{kHtmlFilter, kCsvFilter, kPdfFilter}.join(";;"), &filter);
+    if (path.isEmpty())
+        return;
+    // A name without one of the three extensions gets the one of the filter it was chosen under.
+    if (!SheetFormatFromPath(path))
+        path += SheetFormatExtension(SheetFormatFromFilter(filter));
+    PublishResultSheet(path);
+}
+
+bool TForm1::PublishResultSheet(const QString& path) {
+    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
+    const TResultSheet sheet = race_.ResultSheet(settings_, now ? now->date() : QDate::currentDate());
+    const QByteArray bytes = ResultSheetBytes(sheet, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_);
+    const QString name = QFileInfo(path).fileName();
+    if (bytes.isEmpty()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: de uitslag %1 kan niet worden gemaakt.").arg(name));
+        return false;
+    }
+    const TFileWrite written = WriteFileDurably(path, bytes);
+    if (!written) {
+        MessageBoxes::Inform(
+            this, QStringLiteral("Fout: de uitslag %1 kan niet worden bewaard (%2).").arg(name, written.Reason));
+        return false;
+    }
+    return true;
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!QuerySaveChanges()) {

@@ -69,6 +69,8 @@ public:
 signals:
     // The race now has a file of its own: opened, saved or restored.
     void raceFileChanged(const QString& path);
+    // The race holds another entry list: loaded in "Deelnemers ..." or opened with the race.
+    void entriesChanged();
 
 public slots:
     void Button1Click();
@@ -79,6 +81,11 @@ public slots:
     // Answers whether the race was saved.
     bool Bewaren1Click();
     void Afsluiten1Click();
+    void Deelnemers1Click();
+    void Uitslagpubliceren1Click();
+    // "Uitslag publiceren ..." without its file dialog: the race's result sheet in `path`'s format (HTML when its
+    // extension names none). Answers whether the file was written; a failure has been reported.
+    bool PublishResultSheet(const QString& path);
     void ToolButton6Click();
     void Uitslagen1Click();
     void ToolButton8Click();
@@ -130,6 +137,7 @@ private:
     void TakeOverLine(const TLineDifference& difference);
 
     void OpenRaceFile(const QString& path);
+    void ShowOpenedEntryList(const TEntryListOpened& opened);
     // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
     // True when the race is in the journal now.
     bool WriteRecovery();

@@ -1,11 +1,13 @@
 #include "Race.h"
 
+#include "FileSync.h"
 #include "KalvitorAlg.h"
 #include "PassingList.h"
 #include "Settings.h"
 #include "TextMeasure.h"
 
 #include <QHash>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -56,6 +58,7 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     opened.Labels = New();
     if (!read.PassingFile.Ok())
         return opened;
+    opened.EntryList = OpenEntryList(path);
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
     const QStringList lines = SplitPassingText(read.PassingText);
@@ -79,8 +82,15 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
-    const TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
-                                             timing_.CircuitLength, unreadCompanions_);
+    TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
+                                       timing_.CircuitLength, unreadCompanions_);
+    // Without its list the race would open without names. A race without one leaves a list of that name alone: it
+    // may be the club's own file.
+    if (written.PassingFile.Ok() && !entries_.IsEmpty()) {
+        const QString listPath = EntryListFileName(path);
+        const TFileWrite list = WriteFileDurably(listPath, EncodeEntryList(entries_));
+        written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
+    }
     for (const TSetAsideFile& moved : written.SetAside)
         unreadCompanions_.removeAll(moved.From);
     if (written.PassingFile.Ok())
@@ -89,6 +99,35 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
     if (written.Complete())
         passing_.SetModified(false);
     return written;
+}
+
+TEntryListOpened TRace::OpenEntryList(const QString& racePath) {
+    TEntryListOpened opened;
+    const QString path = EntryListFileName(racePath);
+    if (!QFileInfo::exists(path))
+        return opened;
+    opened.Path = path;
+    TEntryListImport read = ReadEntryListFile(path);
+    opened.Problems = std::move(read.Problems);
+    if (!read.List) {
+        opened.Error = read.Error;
+        return opened;
+    }
+    entries_ = std::move(*read.List);
+    CheckAgainstEntries();
+    return opened;
+}
+
+void TRace::SetEntries(TEntryList entries) {
+    entries_ = std::move(entries);
+    CheckAgainstEntries();
+}
+
+void TRace::CheckAgainstEntries() {
+    if (entries_.IsEmpty())
+        SetEntryFilter({});
+    else
+        SetEntryFilter([this](const QString& startNumber) { return entries_.Find(startNumber) != nullptr; });
 }
 
 TRecoveryState TRace::RecoveryState() const {
@@ -122,6 +161,14 @@ std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
         ComputeResults(settings);
     checkStale_ = true;
     return passings;
+}
+
+TResultSheet TRace::ResultSheet(const TSettingsRec& settings, const QDate& date) const {
+    TStringGrid grid = grid_;
+    TResultFields fields = resultFields_;
+    ::ComputeResults(grid, passing_, settings, measure_, fields);
+    return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_, date,
+                           locale_);
 }
 
 void TRace::ComputeResults(const TSettingsRec& settings) {

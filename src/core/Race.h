@@ -2,17 +2,20 @@
 
 #include "ChartText.h"
 #include "DateTime.h"
+#include "EntryList.h"
 #include "LapChart.h"
 #include "Navigation.h"
 #include "Plausibility.h"
 #include "PrintJob.h"
 #include "RaceFiles.h"
 #include "Recovery.h"
+#include "ResultSheet.h"
 #include "Results.h"
 #include "StringGrid.h"
 #include "TimeList.h"
 #include "Timing.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 
@@ -25,6 +28,15 @@ class TPassingList;
 class TTextMeasure;
 struct TSettingsRec;
 
+// The entry list a race file brought with it, NAME.deelnemers.csv beside it.
+struct TEntryListOpened {
+    QString Path;                            // empty: the race has no list, and the one loaded stays
+    QString Error;                           // the list could not be used, and the one loaded stays
+    std::vector<TEntryListProblem> Problems; // rows left out of a list that was taken
+
+    bool Taken() const { return !Path.isEmpty() && Error.isEmpty(); }
+};
+
 // What opening a race file came to. Further companion files of a race join here with an outcome of their own.
 struct TRaceOpened {
     TFileOutcome PassingFile;     // failed: nothing was read, the race is a new, empty one
@@ -32,6 +44,7 @@ struct TRaceOpened {
     TFileOutcome TimeRecordsFile; // failed: to be reported; the race is open, its entries without records
     std::optional<int> Passings;  // the batch build's count; nothing when the list has fewer than two lines
     TTimingLabels Labels;         // the timing strip of the new race the open began with
+    TEntryListOpened EntryList;   // read once the passing list was
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
 };
@@ -95,17 +108,22 @@ public:
     // Print and copy need a chart with more than one position row.
     bool ChartHasRows() const { return grid_.RowCount() > 2; }
     bool HasResult() const;
+    // The riders entered. One list usually serves several heats: a new race keeps it, and a race opened without a
+    // list of its own too.
+    const TEntryList& Entries() const { return entries_; }
+    // The list also tells the check which numbers are entered: with a list, a number off it is pointed out.
+    void SetEntries(TEntryList entries);
 
     // ---- The race as a whole ----
     // An empty race: the chart reset, no times, no start, no file, not modified, live entry on. The circuit length
     // and time registration stay. Answers the timing strip's texts.
     TTimingLabels New();
     // Starts a new race, then loads the race file at `path` with live entry off, builds the chart with its result
-    // and takes the times of the companions.
+    // and takes the times of the companions and the entry list beside it.
     TRaceOpened Open(const QString& path, const TSettingsRec& settings);
     // Writes the race under `chosenPath` (".txt" added when it has no extension). Once the passing list is written
-    // the race takes that name; it is no longer modified only when its times were written as well. Companions that
-    // could not be read when a race was opened in this run are set aside, never written over.
+    // the race takes that name; it is no longer modified only when its times and its entry list were written as
+    // well. Companions that could not be read when a race was opened in this run are set aside, never written over.
     TRaceWrite Save(const QString& chosenPath);
     // Everything the recovery journal keeps, and the race put back from it: marked modified, live entry on.
     TRecoveryState RecoveryState() const;
@@ -159,6 +177,9 @@ public:
     QString CopyText(TCopyContent content) const;
     // The same text a piece at a time, for output too long to hold whole.
     void WriteCopyText(TCopyContent content, const TTextSink& sink) const;
+    // The result sheet to publish: the result computed as ComputeResults would, on a copy of the chart (the race is
+    // left as it is), with the names of the entry list. `date` stands in when no passing was timed.
+    TResultSheet ResultSheet(const TSettingsRec& settings, const QDate& date) const;
     // Prints the chart with the job's options; `settings` holds the flags the engine reads.
     TPrintJobOutcome Print(PrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
                            const TPageCountConfirm& confirm) const;
@@ -174,6 +195,8 @@ private:
     void CheckConfirmedLine(TConfirmedLine& confirmed);
     // The whole list checked afresh, with the passing times the time list keeps.
     void Recheck() const;
+    TEntryListOpened OpenEntryList(const QString& racePath);
+    void CheckAgainstEntries();
 
     TPassingList& passing_;
     const TClock& clock_;
@@ -184,6 +207,7 @@ private:
     QString fileName_;
     bool liveMode_ = true;
     TResultFields resultFields_;
+    TEntryList entries_;
     // Companion files of races opened by this object that exist but could not be read; kept across races, so a
     // save under such a name sets them aside instead of destroying them.
     QStringList unreadCompanions_;
