@@ -53,7 +53,7 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
     const QStringList lines = SplitPassingText(read.PassingText);
-    passing_.SetText(read.PassingText);
+    passing_.SetText(read.PassingText, lines);
     passing_.SetModified(false);
     liveMode_ = false;
     fileName_ = path;
