@@ -5,8 +5,8 @@
 #include "OracleLapChart.h"
 #include "OracleTiming.h"
 
-#include "EntryList.h"
 #include "Compare.h"
+#include "EntryList.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
@@ -430,7 +430,8 @@ void BM_PlainReadDecodeSplit(benchmark::State& state, int size) {
     };
     for (auto _ : state) {
         const QStringList passings = QString::fromLatin1(readAll(path)).split(u'\n');
-        const QStringList names = QString::fromLatin1(readAll(CompanionFileName(path, kTimeNamesExtension))).split(u'\n');
+        const QStringList names =
+            QString::fromLatin1(readAll(CompanionFileName(path, kTimeNamesExtension))).split(u'\n');
         const QByteArray records = readAll(CompanionFileName(path, kTimeRecordsExtension));
         if (passings.size() < 2 || names.size() < 2 || records.isEmpty()) {
             state.SkipWithError("the race file could not be read");

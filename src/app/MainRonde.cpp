@@ -1,23 +1,23 @@
 #include "MainRonde.h"
 
 #include "About_.h"
+#include "ChartView.h"
 #include "Clipboard.h"
 #include "CopyVraag.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
-#include "Instellen.h"
-#include "ChartView.h"
 #include "FileDialogs.h"
 #include "HelpSystem.h"
 #include "Icons.h"
+#include "Instellen.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
 #include "PassingListEdit.h"
 #include "Printform.h"
+#include "QtFonts.h"
+#include "QtTextMeasure.h"
 #include "RecentRacesMenu.h"
 #include "StandardKeys.h"
-#include "QtTextMeasure.h"
-#include "QtFonts.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
 
@@ -115,7 +115,9 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-QAction* TForm1::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* TForm1::Action(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
 
 void TForm1::CreateActions() {
     for (const TCommand& command : kCommands) {
@@ -150,7 +152,8 @@ void TForm1::CreateMenus() {
     connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(race_.ChartHasRows()); });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
                               {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1"});
-    connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
+    connect(bewerken, &QMenu::aboutToShow, this,
+            [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
             {"Lettertype1", "Circuitlengte1", "Bewaarhuidigeinstellingen1"});
     addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
@@ -163,7 +166,8 @@ void TForm1::CreateMenus() {
         else
             PopupMenu1->addAction(Action(item));
     }
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag2")->setEnabled(race_.ChartHasRows()); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this,
+            [this] { Action("Kopieeruitslag2")->setEnabled(race_.ChartHasRows()); });
 }
 
 void TForm1::CreateToolBar() {
@@ -297,7 +301,9 @@ void TForm1::RefreshChart() {
     StringGrid1->Refresh();
 }
 
-QFont TForm1::ChartFont() const { return StringGrid1->font(); }
+QFont TForm1::ChartFont() const {
+    return StringGrid1->font();
+}
 
 void TForm1::ApplyScreenFont(const QFont& font) {
     StringGrid1->setFont(font);
@@ -305,7 +311,9 @@ void TForm1::ApplyScreenFont(const QFont& font) {
     chartMeasure_.SetFont(ChartFont());
 }
 
-void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(race_.ChartHasRows()); }
+void TForm1::SetPrintButtonFromChart() {
+    Action("ToolButton6")->setEnabled(race_.ChartHasRows());
+}
 
 void TForm1::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
@@ -395,7 +403,9 @@ void TForm1::ToolButton11Click() {
     WriteRecovery();
 }
 
-void TForm1::WMRemoveFlag(int command, int line) { race_.RemoveFlagLine(command, line); }
+void TForm1::WMRemoveFlag(int command, int line) {
+    race_.RemoveFlagLine(command, line);
+}
 
 bool TForm1::QuerySaveChanges() {
     if (!race_.Modified())
@@ -416,7 +426,9 @@ void TForm1::Nieuw1Click() {
         StartNewRace();
 }
 
-void TForm1::StartNewRace() { ShowNewRace(race_.New()); }
+void TForm1::StartNewRace() {
+    ShowNewRace(race_.New());
+}
 
 void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaretLine();
@@ -438,8 +450,7 @@ void TForm1::ShowCaption() {
 void TForm1::Openen1Click() {
     if (!QuerySaveChanges())
         return;
-    const QString path =
-        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    const QString path = FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (!path.isEmpty())
         OpenRaceFile(path);
 }
@@ -464,9 +475,9 @@ void TForm1::OpenRaceFile(const QString& path) {
     if (!opened.TimeNamesFile.Ok())
         return fail();
     if (!opened.TimeRecordsFile.Ok())
-        MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
-                                       .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(),
-                                            opened.TimeRecordsFile.Message));
+        MessageBoxes::Inform(
+            this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
+                      .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(), opened.TimeRecordsFile.Message));
 }
 
 namespace {
@@ -515,7 +526,9 @@ bool TForm1::Bewaren1Click() {
     return true;
 }
 
-void TForm1::Afsluiten1Click() { close(); }
+void TForm1::Afsluiten1Click() {
+    close();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!QuerySaveChanges()) {
@@ -621,8 +634,8 @@ void TForm1::Kopieeruitslag1Click() {
     TCopyData dialog(this);
     const int mode = dialog.Execute(race_.HasResult());
     if (mode >= 0)
-        CopyTextToClipboard(race_.CopyText(mode == TCopyData::kResult ? TCopyContent::Result
-                                                                      : TCopyContent::WholeChart));
+        CopyTextToClipboard(
+            race_.CopyText(mode == TCopyData::kResult ? TCopyContent::Result : TCopyContent::WholeChart));
 }
 
 void TForm1::Lettertype1Click() {
@@ -659,7 +672,9 @@ void TForm1::SpeedButton1Click(bool on) {
     WriteRecovery();
 }
 
-void TForm1::SpeedButton2Click() { Panel2->Show(race_.ResetFastestLap()); }
+void TForm1::SpeedButton2Click() {
+    Panel2->Show(race_.ResetFastestLap());
+}
 
 void TForm1::Timer1Timer() {
     TTimingLabels labels;
@@ -667,7 +682,9 @@ void TForm1::Timer1Timer() {
     Panel2->Show(labels);
 }
 
-void TForm1::Help1Click() { ShowHelpTopic(10); }
+void TForm1::Help1Click() {
+    ShowHelpTopic(10);
+}
 
 void TForm1::Informatie2Click() {
     TAbout about(this);

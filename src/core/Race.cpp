@@ -8,8 +8,8 @@
 #include <utility>
 
 TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& locale, const TTextMeasure& measure)
-    : passing_(passingList), clock_(clock), locale_(locale), measure_(measure), timing_(clock, locale),
-      resultFields_{0, 0} {
+    : passing_(passingList), clock_(clock), locale_(locale), measure_(measure),
+      timing_(clock, locale), resultFields_{0, 0} {
     timing_.FastestLap = clock_.Now();
     // The lap counts stay valid for the lines above an edit, wherever the edit came from.
     passing_.SetEditListener([this](int fromLine) { lapIndex_.InvalidateFrom(fromLine); });
@@ -194,8 +194,8 @@ const TTimeListIndex& TRace::CurrentTimeIndex() const {
 TCellReadout TRace::CellReadout(int col, int row) const {
     if (liveMode_)
         return TCellReadout::Keep();
-    return ShowCellTime(grid_, col, row, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart,
-                        timing_.CircuitLength, locale_);
+    return ShowCellTime(grid_, col, row, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart, timing_.CircuitLength,
+                        locale_);
 }
 
 std::vector<TTimedLap> TRace::LapTimes() const {

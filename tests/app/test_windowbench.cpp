@@ -94,7 +94,9 @@ private slots:
     void switchLiveModeOn() {
         // QtTest may run a benchmark function more than once: start from the same state each time.
         fx->LiveButton1()->setChecked(false);
-        QBENCHMARK_ONCE { QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton); }
+        QBENCHMARK_ONCE {
+            QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton);
+        }
         QVERIFY(fx->LiveButton1()->isChecked());
         QCOMPARE(fx->Race().Grid().ColCount(), kLaps + 1);
     }
@@ -103,7 +105,9 @@ private slots:
         fx->Memo1()->moveCursor(QTextCursor::End);
         // The first passing after the rebuild counts the whole list once; every later one a single line.
         fx->TypeLine("100");
-        QBENCHMARK { fx->TypeLine("100"); }
+        QBENCHMARK {
+            fx->TypeLine("100");
+        }
         // Each passing of 100 beyond the race opened a lap column of its own.
         const int laps = fx->Memo1()->toPlainText().split('\n').count("100");
         QCOMPARE(fx->Race().Grid().ColCount(), laps + 1);
