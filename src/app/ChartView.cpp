@@ -1,12 +1,17 @@
 #include "ChartView.h"
 
 #include "ChartDisplay.h"
+#include "EntryList.h"
+#include "ResultSheet.h"
 #include "StringGrid.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -182,6 +187,16 @@ void TChartView::PaintCell(QPainter& painter, int col, int row, const QRect& rec
     painter.fillRect(QRect(rect.right() + 1, rect.top(), kLine, rect.height() + kLine), palette().color(QPalette::Mid));
     painter.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width(), kLine), palette().color(QPalette::Mid));
     painter.fillRect(rect, background);
+    if (!marks_.isEmpty() && marks_.contains(QPoint(col, row))) {
+        // A triangle in the top right corner: seen at a glance, the start number stays readable.
+        const int size = std::max(4, std::min(rect.height(), rect.width()) / 3);
+        const QPoint corner = rect.topRight();
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(MarkColor());
+        painter.drawPolygon(QPolygon({corner, corner - QPoint(size, 0), corner + QPoint(0, size)}));
+        painter.restore();
+    }
     const QString& cell = grid_.Cell(col, row);
     if (cell.isEmpty())
         return;
@@ -191,6 +206,44 @@ void TChartView::PaintCell(QPainter& painter, int col, int row, const QRect& rec
     const int x = CentredTextX(rect.left(), grid_.ColWidth(col), painter.fontMetrics().horizontalAdvance(cell));
     painter.drawText(QPoint(x, rect.top() + 1 + painter.fontMetrics().ascent()), cell);
     painter.restore();
+}
+
+void TChartView::SetCellMark(int col, int row, const QString& text) {
+    marks_.insert(QPoint(col, row), text);
+    viewport()->update();
+}
+
+void TChartView::ClearCellMarks() {
+    if (marks_.isEmpty())
+        return;
+    marks_.clear();
+    viewport()->update();
+}
+
+QString TChartView::CellToolTip(int col, int row) const {
+    QStringList parts;
+    if (const QString mark = CellMark(col, row); !mark.isEmpty())
+        parts << mark;
+    if (entries_)
+        if (const QString rider = ChartCellEntryText(grid_, col, row, *entries_); !rider.isEmpty())
+            parts << rider;
+    return parts.join(u'\n');
+}
+
+bool TChartView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    int col = 0, row = 0;
+    const QString text = CellAt(help->pos(), col, row) ? CellToolTip(col, row) : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        // Tied to the cell: moving to the next cell asks again instead of keeping this rider's text.
+        QToolTip::showText(help->globalPos(), text, viewport(), CellRect(col, row));
+    }
+    return true;
 }
 
 void TChartView::mousePressEvent(QMouseEvent* event) {

@@ -2,8 +2,12 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
+#include <QPoint>
 #include <QRect>
+#include <QString>
 
+class TEntryList;
 class TStringGrid;
 
 // The lap chart on screen: paints the grid model cell by cell with row 0 and column 0 fixed, scrolls by
@@ -26,10 +30,22 @@ public:
     // The model changed: keep the current cell inside it, fit the scroll bars and repaint what is visible.
     void Refresh();
 
+    // The entry list the cell tooltips name riders from; none: no tooltips.
+    void SetEntries(const TEntryList* entries) { entries_ = entries; }
+    // The tooltip of a cell: who its start number is.
+    QString CellToolTip(int col, int row) const;
+
     int LeftCol() const { return leftCol_; }
     int TopRow() const { return topRow_; }
     // Viewport rectangle of a visible cell; empty when it is scrolled out of view.
     QRect CellRect(int col, int row) const;
+
+    // Cells that carry a warning: a small corner mark, the text as tooltip. The chart itself is not touched.
+    void SetCellMark(int col, int row, const QString& text);
+    void ClearCellMarks();
+    QString CellMark(int col, int row) const { return marks_.value(QPoint(col, row)); }
+    int CellMarkCount() const { return static_cast<int>(marks_.size()); }
+    static QColor MarkColor() { return QColor(0xE0, 0x80, 0x00); }
 
 signals:
     void cellSelected(int col, int row);
@@ -37,6 +53,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -53,10 +70,12 @@ private:
     int RowHeight() const;
 
     const TStringGrid& grid_;
+    const TEntryList* entries_ = nullptr;
     int col_ = 1;
     int row_ = 1;
     int leftCol_ = 1;
     int topRow_ = 1;
     int highlightLimitCol_ = 0;
     QColor fontColor_ = Qt::black;
+    QHash<QPoint, QString> marks_;
 };

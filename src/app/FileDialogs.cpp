@@ -14,11 +14,11 @@ QString GetOpenFileName(QWidget* parent, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
-QString GetSaveFileName(QWidget* parent, const QString& preset, const QString& filter) {
+QString GetSaveFileName(QWidget* parent, const QString& preset, const QString& filter, QString* selectedFilter) {
     if (!nextNames.isEmpty())
         return nextNames.dequeue();
     // Qt's own dialog asks before overwriting; the folder must exist to be chosen at all.
-    return QFileDialog::getSaveFileName(parent, QString(), preset, filter);
+    return QFileDialog::getSaveFileName(parent, QString(), preset, filter, selectedFilter);
 }
 
 void SetNextFileName(const QString& path) { nextNames.enqueue(path); }

@@ -8,7 +8,9 @@ class QWidget;
 // the operator cancelled.
 namespace FileDialogs {
 QString GetOpenFileName(QWidget* parent, const QString& filter);
-QString GetSaveFileName(QWidget* parent, const QString& preset, const QString& filter);
+// `selectedFilter`, when given, starts the dialog at that filter and comes back as the one the operator chose.
+QString GetSaveFileName(QWidget* parent, const QString& preset, const QString& filter,
+                        QString* selectedFilter = nullptr);
 
 // For tests: the next dialog answers this instead of showing itself.
 void SetNextFileName(const QString& path);

@@ -3,27 +3,35 @@
 #include "About_.h"
 #include "ChartView.h"
 #include "Clipboard.h"
+#include "Compare.h"
+#include "Controle.h"
 #include "CopyVraag.h"
+#include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
 #include "FileDialogs.h"
+#include "FileSync.h"
 #include "HelpSystem.h"
 #include "Icons.h"
 #include "Instellen.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
 #include "PassingListEdit.h"
+#include "Preferences.h"
 #include "Printform.h"
 #include "QtFonts.h"
 #include "QtTextMeasure.h"
 #include "RecentRacesMenu.h"
+#include "ResultSheetFile.h"
 #include "StandardKeys.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
+#include "Vergelijk.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -32,7 +40,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,6 +68,8 @@ const TCommand kCommands[] = {
     {"Bewaren1", "O&pslaan ...", "save", &TForm1::Bewaren1Click},
     {"Printen1", "&Printen ...", "print", &TForm1::ToolButton6Click},
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
+    {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
+    {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
@@ -66,6 +79,9 @@ const TCommand kCommands[] = {
     {"Bewaarhuidigeinstellingen1", "Bewaar &huidige instellingen", "", &TForm1::Bewaarhuidigeinstellingen1Click},
     {"Help1", "H&elp ...", "", &TForm1::Help1Click},
     {"Informatie2", "&Informatie ...", "", &TForm1::Informatie2Click},
+    {"Controle1", "&Controle ...", "", &TForm1::Controle1Click},
+    {"Controleinstellingen1", "C&ontrole-instellingen ...", "", &TForm1::Controleinstellingen1Click},
+    {"Vergelijkenmet1", "&Vergelijken met ...", "", &TForm1::Vergelijkenmet1Click},
     {"ToolButton1", "Nieuw", "new", &TForm1::Nieuw1Click},
     {"ToolButton3", "Open bestand", "open", &TForm1::Openen1Click},
     {"ToolButton4", "Gegevens bewaren", "save", &TForm1::Bewaren1Click},
@@ -111,6 +127,7 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
     Instel = new TInstel(this);
     ConnectPanels();
+    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
 }
 
 TForm1::~TForm1() = default;
@@ -131,6 +148,7 @@ void TForm1::CreateActions() {
     Action("Kalvitormaken1")->setShortcutContext(Qt::WindowShortcut);
     // F12 works on key release, seen by the window before the focused control (see TPassingListEdit).
     Action("Printen1")->setEnabled(false);
+    Action("Uitslagpubliceren1")->setEnabled(false);
     Action("ToolButton6")->setEnabled(false);
     Action("Kopieeruitslag1")->setEnabled(false);
 }
@@ -148,14 +166,18 @@ void TForm1::CreateMenus() {
         return menu;
     };
     QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
-                             {"Nieuw1", "Openen1", "Bewaren1", "N1", "Printen1", "N4", "Afsluiten1"});
-    connect(bestand, &QMenu::aboutToShow, this, [this] { Action("Printen1")->setEnabled(race_.ChartHasRows()); });
+                             {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1",
+                              "Uitslagpubliceren1", "Printen1", "N4", "Afsluiten1"});
+    connect(bestand, &QMenu::aboutToShow, this, [this] {
+        Action("Printen1")->setEnabled(race_.ChartHasRows());
+        Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
+    });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
-                              {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1"});
+                              {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1"});
     connect(bewerken, &QMenu::aboutToShow, this,
             [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
-            {"Lettertype1", "Circuitlengte1", "Bewaarhuidigeinstellingen1"});
+            {"Lettertype1", "Circuitlengte1", "Controleinstellingen1", "Bewaarhuidigeinstellingen1"});
     addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
 
     PopupMenu1 = new QMenu(this);
@@ -233,6 +255,9 @@ void TForm1::CreatePanels() {
     row->addWidget(Panel1);
 
     StringGrid1 = new TChartView(race_.Grid(), central);
+    StringGrid1->SetEntries(&race_.Entries());
+    // A new entry list changes which numbers are unknown.
+    connect(this, &TForm1::entriesChanged, this, &TForm1::ShowAllWarnings);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -247,6 +272,17 @@ void TForm1::CreatePanels() {
     recoveryWarning_->setContentsMargins(7, 2, 7, 2);
     recoveryWarning_->hide();
     column->addWidget(recoveryWarning_);
+
+    // Below the journal warning, in its own row, so both can show at once.
+    checkWarning_ = new QLabel(central);
+    checkWarning_->setObjectName(QStringLiteral("CheckWarning"));
+    QPalette caution = checkWarning_->palette();
+    caution.setColor(QPalette::WindowText, QColor(0xA0, 0x50, 0x00));
+    checkWarning_->setPalette(caution);
+    checkWarning_->setFont(DesignDialogFont(12, true));
+    checkWarning_->setContentsMargins(7, 2, 7, 2);
+    checkWarning_->hide();
+    column->addWidget(checkWarning_);
 
     Panel2 = new TTimingStrip(central);
     column->addWidget(Panel2);
@@ -277,6 +313,8 @@ void TForm1::ConnectPanels() {
     // F12 asks for a flag exactly when the flag button can be pressed.
     QAction* flag = Action("ToolButton11");
     connect(flag, &QAction::changed, this, [this, flag] { Memo1->SetFlagKeyEnabled(flag->isEnabled()); });
+    connect(Memo1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TForm1::ColourWarningLines);
+    connect(Panel1, &TPanel::resized, this, &TForm1::ColourWarningLines);
     connect(StringGrid1, &TChartView::cellSelected, this, &TForm1::StringGrid1SelectCell);
     connect(StringGrid1, &TChartView::cellDoubleClicked, this, &TForm1::ToolButton8Click);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
@@ -355,6 +393,7 @@ void TForm1::Memo1LineConfirmed(int caretLine) {
         StringGrid1->SetCol(confirmed->Placement.lap);
         if (confirmed->Timing)
             Panel2->Show(*confirmed->Timing);
+        ShowConfirmedWarning(*confirmed);
     }
     WriteRecovery();
 }
@@ -367,6 +406,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
+    ShowAllWarnings();
     if (!passings)
         return;
     RefreshChart();
@@ -378,6 +418,149 @@ void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
         Memo1->moveCursor(QTextCursor::End);
         Memo1->setFocus();
     }
+}
+
+// ---- Suspicious passings ----
+
+void TForm1::ShowConfirmedWarning(const TConfirmedLine& confirmed) {
+    if (confirmed.WarningsRechecked)
+        return ShowAllWarnings();
+    // The usual case: one new line, so at most one new mark, at the cell it was just placed in.
+    if (confirmed.Warning)
+        StringGrid1->SetCellMark(confirmed.Placement.lap, confirmed.Placement.row, confirmed.Warning->Text);
+    ShowWarningStatus();
+}
+
+void TForm1::ShowAllWarnings() {
+    StringGrid1->ClearCellMarks();
+    const std::vector<TPlausibilityWarning>& warnings = race_.Check().Warnings();
+    for (const TWarningCell& cell : race_.WarningCells())
+        StringGrid1->SetCellMark(cell.Cell.Col, cell.Cell.Row, warnings[static_cast<size_t>(cell.Warning)].Text);
+    ShowWarningStatus();
+}
+
+void TForm1::ShowWarningStatus() {
+    ColourWarningLines();
+    const std::vector<TPlausibilityWarning>& warnings = race_.Check().Warnings();
+    if (warnings.empty()) {
+        checkWarning_->hide();
+        return;
+    }
+    checkWarning_->setText(warnings.back().Text);
+    checkWarning_->show();
+}
+
+void TForm1::ColourWarningLines() {
+    // Only the lines in sight: a long race may hold thousands of warnings, and each Enter recolours.
+    const int first = Memo1->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int last = Memo1->cursorForPosition(QPoint(0, Memo1->viewport()->height() - 1)).blockNumber();
+    const std::vector<TPlausibilityWarning>& warnings = race_.Check().Warnings();
+    auto it = std::lower_bound(warnings.begin(), warnings.end(), first,
+                               [](const TPlausibilityWarning& w, int line) { return w.Line < line; });
+    QTextCharFormat look;
+    look.setBackground(WarningLineColor());
+    look.setProperty(QTextFormat::FullWidthSelection, true);
+    QList<QTextEdit::ExtraSelection> selections;
+    for (; it != warnings.end() && it->Line <= last; ++it) {
+        const QTextBlock block = Memo1->document()->findBlockByNumber(it->Line);
+        if (block.isValid())
+            selections << QTextEdit::ExtraSelection{QTextCursor(block), look};
+    }
+    // Extra selections only colour: the text and its modified state stay as they are.
+    Memo1->setExtraSelections(selections);
+}
+
+void TForm1::SetEntryFilter(TEntryFilter entered) {
+    race_.SetEntryFilter(std::move(entered));
+    ShowAllWarnings();
+}
+
+void TForm1::GoToLine(int line) {
+    const QTextBlock block = Memo1->document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    Memo1->setFocus();
+    Memo1->setTextCursor(QTextCursor(block));
+    Memo1->centerCursor();
+    ShowCaretLine();
+}
+
+void TForm1::Controle1Click() {
+    TControle dialog(this);
+    if (const std::optional<int> line = dialog.Execute(race_.Check().Warnings()))
+        GoToLine(*line);
+}
+
+void TForm1::Controleinstellingen1Click() {
+    TControleInstellingen dialog(this);
+    const std::optional<TPlausibilityLimits> limits = dialog.Execute(race_.Check().Limits());
+    if (!limits)
+        return;
+    SavePlausibilityLimits(*Preferences::Open(), *limits);
+    race_.SetCheckLimits(*limits);
+    ShowAllWarnings();
+}
+
+void TForm1::Vergelijkenmet1Click() {
+    const QString path = FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    if (path.isEmpty())
+        return;
+    // Read as a race's own passing list is read: Windows-1252, any line breaks.
+    const TTextFileRead other = ReadPassingFile(path);
+    if (!other.Outcome.Ok()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
+        return;
+    }
+    TVergelijk dialog(QFileInfo(path).fileName(), SplitPassingText(other.Text), this);
+    dialog.SetOwnLines(Memo1->AllLines());
+    connect(&dialog, &TVergelijk::goToLine, this, &TForm1::GoToLine);
+    connect(&dialog, &TVergelijk::takeOver, this, [this, &dialog](const TLineDifference& difference) {
+        TakeOverLine(difference);
+        dialog.SetOwnLines(Memo1->AllLines());
+    });
+    dialog.exec();
+}
+
+void TForm1::TakeOverLine(const TLineDifference& difference) {
+    // Only while the own list still reads as compared; the edit is one step for undo.
+    if (!::TakeOverLine(Memo1->AllLines(), difference))
+        return;
+    QTextDocument* document = Memo1->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    if (difference.InA) {
+        const QTextBlock block = document->findBlockByNumber(difference.LineA);
+        cursor.setPosition(block.position());
+        if (difference.InB) {
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.insertText(difference.TextB);
+        } else {
+            // The line and one line break: the one after it, or before it for the list's last line.
+            if (block.next().isValid()) {
+                cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+            } else {
+                if (block.previous().isValid())
+                    cursor.setPosition(block.position() - 1);
+                cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            }
+            cursor.removeSelectedText();
+        }
+    } else if (difference.LineA < document->blockCount() &&
+               (difference.LineA < Memo1->LineCount() || Memo1->EndsWithLineBreak() || document->isEmpty())) {
+        cursor.setPosition(document->findBlockByNumber(difference.LineA).position());
+        cursor.insertText(difference.TextB + u'\n');
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(u'\n' + difference.TextB);
+    }
+    cursor.endEditBlock();
+    // The chart follows the list, as after the operator's own edit and F9, without the count's message.
+    StringGrid1->setUpdatesEnabled(false);
+    race_.Rebuild(settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    RefreshChart();
+    SetPrintButtonFromChart();
+    ShowAllWarnings();
 }
 
 void TForm1::StringGrid1SelectCell(int col, int row) {
@@ -437,6 +620,7 @@ void TForm1::ShowNewRace(const TTimingLabels& labels) {
     LiveButton1->setChecked(race_.LiveMode());
     Panel2->Show(labels);
     RefreshChart();
+    ShowAllWarnings();
 }
 
 void TForm1::ShowCaption() {
@@ -471,6 +655,7 @@ void TForm1::OpenRaceFile(const QString& path) {
     ShowNewRace(opened.Labels);
     if (!opened.PassingFile.Ok())
         return fail();
+    ShowOpenedEntryList(opened.EntryList);
     ShowRebuiltChart(opened.Passings);
     if (!opened.TimeNamesFile.Ok())
         return fail();
@@ -478,6 +663,23 @@ void TForm1::OpenRaceFile(const QString& path) {
         MessageBoxes::Inform(
             this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
                       .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(), opened.TimeRecordsFile.Message));
+}
+
+void TForm1::ShowOpenedEntryList(const TEntryListOpened& opened) {
+    if (opened.Path.isEmpty())
+        return;
+    const QString name = QFileInfo(opened.Path).fileName();
+    if (!opened.Taken()) {
+        MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 kon niet worden gelezen: %2\n"
+                                                  "De deelnemerslijst is niet veranderd.")
+                                       .arg(name, opened.Error));
+        return;
+    }
+    StringGrid1->viewport()->update();
+    emit entriesChanged();
+    if (!opened.Problems.empty())
+        MessageBoxes::Inform(this, QStringLiteral("De deelnemerslijst %1 is geladen, maar niet elke regel:\n%2")
+                                       .arg(name, EntryListProblemText(opened.Problems)));
 }
 
 namespace {
@@ -516,10 +718,13 @@ bool TForm1::Bewaren1Click() {
     ShowCaption();
     if (!written.SetAside.empty())
         MessageBoxes::Inform(this, SetAsideMessage(written.SetAside));
-    // Until the times are on disk as well the race stays unsaved, and so stays in the journal and is asked about.
+    // Until the times and the entry list are on disk as well the race stays unsaved, and so stays in the journal
+    // and is asked about.
     if (!written.Complete()) {
-        MessageBoxes::Inform(
-            this, SaveFailedMessage(!written.TimeNamesFile.Ok() ? written.TimeNamesFile : written.TimeRecordsFile));
+        const TFileOutcome& failed = !written.TimeNamesFile.Ok()     ? written.TimeNamesFile
+                                     : !written.TimeRecordsFile.Ok() ? written.TimeRecordsFile
+                                                                     : written.EntryListFile;
+        MessageBoxes::Inform(this, SaveFailedMessage(failed));
         return false;
     }
     DropRecovery();
@@ -528,6 +733,64 @@ bool TForm1::Bewaren1Click() {
 
 void TForm1::Afsluiten1Click() {
     close();
+}
+
+void TForm1::Deelnemers1Click() {
+    TDeelnemers dialog(
+        race_.Entries(), [this](TEntryList loaded) { race_.SetEntries(std::move(loaded)); }, this);
+    connect(&dialog, &TDeelnemers::entriesLoaded, this, [this] {
+        StringGrid1->viewport()->update();
+        emit entriesChanged();
+    });
+    dialog.exec();
+}
+
+namespace {
+const QString kHtmlFilter = QStringLiteral("HTML (*.html)");
+const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
+
+TSheetFormat SheetFormatFromFilter(const QString& filter) {
+    if (filter == kCsvFilter)
+        return TSheetFormat::Csv;
+    return filter == kPdfFilter ? TSheetFormat::Pdf : TSheetFormat::Html;
+}
+} // namespace
+
+void TForm1::Uitslagpubliceren1Click() {
+    QString filter = kHtmlFilter;
+    // Beside the race, under its name.
+    const QFileInfo race(race_.FileName());
+    const QString preset =
+        race_.FileName().isEmpty()
+            ? QString()
+            : race.dir().filePath(race.completeBaseName() + SheetFormatExtension(TSheetFormat::Html));
+    QString path = FileDialogs::GetSaveFileName(this, preset,
+                                                QStringList{kHtmlFilter, kCsvFilter, kPdfFilter}.join(";;"), &filter);
+    if (path.isEmpty())
+        return;
+    // A name without one of the three extensions gets the one of the filter it was chosen under.
+    if (!SheetFormatFromPath(path))
+        path += SheetFormatExtension(SheetFormatFromFilter(filter));
+    PublishResultSheet(path);
+}
+
+bool TForm1::PublishResultSheet(const QString& path) {
+    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
+    const TResultSheet sheet = race_.ResultSheet(settings_, now ? now->date() : QDate::currentDate());
+    const QByteArray bytes = ResultSheetBytes(sheet, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_);
+    const QString name = QFileInfo(path).fileName();
+    if (bytes.isEmpty()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: de uitslag %1 kan niet worden gemaakt.").arg(name));
+        return false;
+    }
+    const TFileWrite written = WriteFileDurably(path, bytes);
+    if (!written) {
+        MessageBoxes::Inform(
+            this, QStringLiteral("Fout: de uitslag %1 kan niet worden bewaard (%2).").arg(name, written.Reason));
+        return false;
+    }
+    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

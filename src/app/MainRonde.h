@@ -7,6 +7,7 @@
 #include "Recovery.h"
 #include "Settings.h"
 
+#include <QColor>
 #include <QLocale>
 #include <QMainWindow>
 
@@ -27,6 +28,7 @@ class TPassingListEdit;
 class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
+struct TLineDifference;
 
 // The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. It shows the race
 // it holds, turns the race's outcomes into messages and asks the operator what the commands need; the race itself
@@ -58,9 +60,17 @@ public:
     // A race to open once the window has started, after the question about a crashed race if there is one.
     void OpenAtStart(const QString& path) { startFile_ = path; }
 
+    // Which start numbers are entered: numbers not on it are pointed out. An empty filter means no entry list.
+    void SetEntryFilter(TEntryFilter entered);
+    // Puts the caret at the start of a passing-list line and shows it.
+    void GoToLine(int line);
+    static QColor WarningLineColor() { return QColor(0xFF, 0xD0, 0x80); }
+
 signals:
     // The race now has a file of its own: opened, saved or restored.
     void raceFileChanged(const QString& path);
+    // The race holds another entry list: loaded in "Deelnemers ..." or opened with the race.
+    void entriesChanged();
 
 public slots:
     void Button1Click();
@@ -71,6 +81,11 @@ public slots:
     // Answers whether the race was saved.
     bool Bewaren1Click();
     void Afsluiten1Click();
+    void Deelnemers1Click();
+    void Uitslagpubliceren1Click();
+    // "Uitslag publiceren ..." without its file dialog: the race's result sheet in `path`'s format (HTML when its
+    // extension names none). Answers whether the file was written; a failure has been reported.
+    bool PublishResultSheet(const QString& path);
     void ToolButton6Click();
     void Uitslagen1Click();
     void ToolButton8Click();
@@ -80,6 +95,9 @@ public slots:
     void Bewaarhuidigeinstellingen1Click();
     void Help1Click();
     void Informatie2Click();
+    void Controle1Click();
+    void Controleinstellingen1Click();
+    void Vergelijkenmet1Click();
     void SpeedButton1Click(bool on);
     void SpeedButton2Click();
     void Timer1Timer();
@@ -111,8 +129,15 @@ private:
     void ShowNewRace(const TTimingLabels& labels);
     void ShowRebuiltChart(const std::optional<int>& passings);
     void ShowCaption();
+    // Suspicious passings: a confirmed line's warning, or all of them after the list was checked afresh.
+    void ShowConfirmedWarning(const TConfirmedLine& confirmed);
+    void ShowAllWarnings();
+    void ShowWarningStatus();
+    void ColourWarningLines();
+    void TakeOverLine(const TLineDifference& difference);
 
     void OpenRaceFile(const QString& path);
+    void ShowOpenedEntryList(const TEntryListOpened& opened);
     // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
     // True when the race is in the journal now.
     bool WriteRecovery();
@@ -161,6 +186,8 @@ private:
     QTimer* recoveryTimer_ = nullptr;
     // Red and lasting while the journal cannot be written.
     QLabel* recoveryWarning_ = nullptr;
+    // Names the latest suspicious passing while there is one; warnings never change the chart or the result.
+    QLabel* checkWarning_ = nullptr;
     // Companions of races opened in this run that could not be read: a save sets them aside, never over them.
     QStringList unreadCompanions_;
     // The printer and its settings outlive each print dialog.

@@ -1,5 +1,6 @@
 #include "EntryList.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -602,6 +603,22 @@ TEntryListImport ImportEntryList(const QByteArray& bytes) {
     result.List = std::move(list);
     result.Problems = std::move(problems);
     return result;
+}
+
+TEntryListImport ReadEntryListFile(const QString& path) {
+    QFile file(path);
+    TEntryListImport unread;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unread.Error = QStringLiteral("Het bestand kan niet worden geopend (%1).").arg(file.errorString());
+        return unread;
+    }
+    // One byte over the limit is enough for the import to refuse a file that is too large.
+    const QByteArray bytes = file.read(kMaxEntryListBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        unread.Error = QStringLiteral("Het bestand kan niet worden gelezen (%1).").arg(file.errorString());
+        return unread;
+    }
+    return ImportEntryList(bytes);
 }
 
 QByteArray EncodeEntryList(const TEntryList& list) {

@@ -74,6 +74,9 @@ constexpr qint64 kMaxEntryListBytes = 16 * 1024 * 1024;
 // with one already seen are reported and left out; the others load.
 TEntryListImport ImportEntryList(const QByteArray& bytes);
 
+// ImportEntryList on the file at `path`; a file that cannot be opened or read gives no list and says why.
+TEntryListImport ReadEntryListFile(const QString& path);
+
 // The list as the race keeps it beside its files: UTF-8 with BOM (so a spreadsheet opens it right), `;` between
 // fields, a header row, CR LF. ImportEntryList reads it back to an equal list.
 QByteArray EncodeEntryList(const TEntryList& list);

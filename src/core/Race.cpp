@@ -1,18 +1,25 @@
 #include "Race.h"
 
+#include "FileSync.h"
 #include "KalvitorAlg.h"
 #include "PassingList.h"
 #include "Settings.h"
 #include "TextMeasure.h"
 
+#include <QHash>
+#include <QFileInfo>
+
 #include <utility>
 
 TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& locale, const TTextMeasure& measure)
-    : passing_(passingList), clock_(clock), locale_(locale), measure_(measure),
-      timing_(clock, locale), resultFields_{0, 0} {
+    : passing_(passingList), clock_(clock), locale_(locale), measure_(measure), timing_(clock, locale),
+      resultFields_{0, 0}, check_(TPlausibilityLimits{}, locale) {
     timing_.FastestLap = clock_.Now();
-    // The lap counts stay valid for the lines above an edit, wherever the edit came from.
-    passing_.SetEditListener([this](int fromLine) { lapIndex_.InvalidateFrom(fromLine); });
+    // The lap counts and the check stay valid for the lines above an edit, wherever the edit came from.
+    passing_.SetEditListener([this](int fromLine) {
+        lapIndex_.InvalidateFrom(fromLine);
+        check_.InvalidateFrom(fromLine);
+    });
 }
 
 TRace::~TRace() {
@@ -37,6 +44,7 @@ TTimingLabels TRace::New() {
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
+    checkStale_ = true;
     return labels;
 }
 
@@ -50,6 +58,7 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     opened.Labels = New();
     if (!read.PassingFile.Ok())
         return opened;
+    opened.EntryList = OpenEntryList(path);
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
     const QStringList lines = SplitPassingText(read.PassingText);
@@ -60,20 +69,28 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     opened.Passings = BuildLapChart(grid_, TStringListLines(lines), measure_);
     if (opened.Passings)
         ComputeResults(settings);
-    if (!read.TimeNamesFile.Ok() || !read.HasTimeNames)
-        return opened;
-    ReplaceTimeList(std::move(read.TimeList));
-    if (read.RaceStart)
-        timing_.RaceStart = *read.RaceStart;
-    if (read.CircuitLength)
-        timing_.CircuitLength = *read.CircuitLength;
+    if (read.TimeNamesFile.Ok() && read.HasTimeNames) {
+        ReplaceTimeList(std::move(read.TimeList));
+        if (read.RaceStart)
+            timing_.RaceStart = *read.RaceStart;
+        if (read.CircuitLength)
+            timing_.CircuitLength = *read.CircuitLength;
+    }
+    checkStale_ = true;
     return opened;
 }
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
-    const TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
-                                             timing_.CircuitLength, unreadCompanions_);
+    TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
+                                       timing_.CircuitLength, unreadCompanions_);
+    // Without its list the race would open without names. A race without one leaves a list of that name alone: it
+    // may be the club's own file.
+    if (written.PassingFile.Ok() && !entries_.IsEmpty()) {
+        const QString listPath = EntryListFileName(path);
+        const TFileWrite list = WriteFileDurably(listPath, EncodeEntryList(entries_));
+        written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
+    }
     for (const TSetAsideFile& moved : written.SetAside)
         unreadCompanions_.removeAll(moved.From);
     if (written.PassingFile.Ok())
@@ -82,6 +99,35 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
     if (written.Complete())
         passing_.SetModified(false);
     return written;
+}
+
+TEntryListOpened TRace::OpenEntryList(const QString& racePath) {
+    TEntryListOpened opened;
+    const QString path = EntryListFileName(racePath);
+    if (!QFileInfo::exists(path))
+        return opened;
+    opened.Path = path;
+    TEntryListImport read = ReadEntryListFile(path);
+    opened.Problems = std::move(read.Problems);
+    if (!read.List) {
+        opened.Error = read.Error;
+        return opened;
+    }
+    entries_ = std::move(*read.List);
+    CheckAgainstEntries();
+    return opened;
+}
+
+void TRace::SetEntries(TEntryList entries) {
+    entries_ = std::move(entries);
+    CheckAgainstEntries();
+}
+
+void TRace::CheckAgainstEntries() {
+    if (entries_.IsEmpty())
+        SetEntryFilter({});
+    else
+        SetEntryFilter([this](const QString& startNumber) { return entries_.Find(startNumber) != nullptr; });
 }
 
 TRecoveryState TRace::RecoveryState() const {
@@ -99,6 +145,7 @@ TRaceRestored TRace::Restore(const TRecoveryState& state) {
     fileName_ = state.FileName;
     // Live entry is on again, so the rebuild places the passings without ranking them.
     restored.Passings = BuildChart();
+    checkStale_ = true;
     return restored;
 }
 
@@ -112,7 +159,16 @@ std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
     const std::optional<int> passings = BuildChart();
     if (passings && !liveMode_)
         ComputeResults(settings);
+    checkStale_ = true;
     return passings;
+}
+
+TResultSheet TRace::ResultSheet(const TSettingsRec& settings, const QDate& date) const {
+    TStringGrid grid = grid_;
+    TResultFields fields = resultFields_;
+    ::ComputeResults(grid, passing_, settings, measure_, fields);
+    return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_, date,
+                           locale_);
 }
 
 void TRace::ComputeResults(const TSettingsRec& settings) {
@@ -130,12 +186,95 @@ std::optional<TConfirmedLine> TRace::ConfirmLine(int caretLine) {
     const std::optional<TLivePlacement> placed = PlaceLivePassing(grid_, passing_, caretLine, liveMode_, lapIndex_);
     if (!placed)
         return std::nullopt;
-    TConfirmedLine confirmed{*placed, std::nullopt};
+    TConfirmedLine confirmed;
+    confirmed.Placement = *placed;
     if (placed->columnAdded)
         resultFields_.HighlightLimitCol = placed->lap;
     if (timing_.Registering())
         confirmed.Timing = timing_.TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
+    CheckConfirmedLine(confirmed);
     return confirmed;
+}
+
+// ---- Suspicious passings ----
+
+namespace {
+TLineTimes TimesOf(const std::vector<TDateTime>& times) {
+    return [&times](int line) { return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0; };
+}
+} // namespace
+
+void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
+    const int line = confirmed.Placement.lineIndex;
+    if (checkStale_)
+        Recheck();
+    confirmed.WarningsRechecked = check_.LinesChecked() != line;
+    if (check_.LinesChecked() < line) {
+        // An edit above started the check again: the lines before this one are judged with their times too.
+        const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
+        check_.CheckThrough(passing_, line - 1, TimesOf(times));
+    }
+    // Only a passing the time list recorded for this very line carries its time.
+    TDateTime time = 0;
+    if (!timing_.TimeList.empty()) {
+        const TTimeEntry& last = timing_.TimeList.back();
+        if (last.Record && last.Record->LineIndex == line && last.Record->LapNo > 0 &&
+            last.Text == confirmed.Placement.startNumber)
+            time = last.Record->PassTime;
+    }
+    if (const TPlausibilityWarning* warning = check_.ConfirmLine(passing_, line, time))
+        confirmed.Warning = *warning;
+}
+
+const TPlausibilityCheck& TRace::Check() const {
+    if (checkStale_)
+        Recheck();
+    return check_;
+}
+
+void TRace::SetCheckLimits(const TPlausibilityLimits& limits) {
+    check_.SetLimits(limits);
+    checkStale_ = true;
+}
+
+void TRace::SetEntryFilter(TEntryFilter entered) {
+    check_.SetEntryList(std::move(entered));
+    checkStale_ = true;
+}
+
+void TRace::Recheck() const {
+    const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
+    check_.Rebuild(passing_, TimesOf(times));
+    checkStale_ = false;
+}
+
+std::vector<TWarningCell> TRace::WarningCells() const {
+    std::vector<TWarningCell> cells;
+    const std::vector<TPlausibilityWarning>& warnings = Check().Warnings();
+    if (warnings.empty())
+        return cells;
+    // A line's lap is how often its rider appears up to it; its cell is where he stands in that lap's column.
+    QHash<QString, int> laps;
+    int line = 0;
+    const int lineCount = passing_.LineCount();
+    for (size_t i = 0; i < warnings.size(); ++i) {
+        const TPlausibilityWarning& warning = warnings[i];
+        for (; line <= warning.Line && line < lineCount; ++line) {
+            const QString text = passing_.Line(line);
+            if (!text.isEmpty() && !IsFlagLine(text))
+                ++laps[FoldStartNumber(text)];
+        }
+        const int lap = laps.value(FoldStartNumber(warning.StartNumber));
+        if (lap < 1 || lap >= grid_.ColCount())
+            continue;
+        for (int row = 1; row < grid_.RowCount(); ++row) {
+            if (SameStartNumber(grid_.Cell(lap, row), warning.StartNumber)) {
+                cells.push_back({{lap, row}, static_cast<int>(i)});
+                break;
+            }
+        }
+    }
+    return cells;
 }
 
 int TRace::InsertFlagLine() {

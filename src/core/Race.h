@@ -2,16 +2,20 @@
 
 #include "ChartText.h"
 #include "DateTime.h"
+#include "EntryList.h"
 #include "LapChart.h"
 #include "Navigation.h"
+#include "Plausibility.h"
 #include "PrintJob.h"
 #include "RaceFiles.h"
 #include "Recovery.h"
+#include "ResultSheet.h"
 #include "Results.h"
 #include "StringGrid.h"
 #include "TimeList.h"
 #include "Timing.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 
@@ -24,6 +28,15 @@ class TPassingList;
 class TTextMeasure;
 struct TSettingsRec;
 
+// The entry list a race file brought with it, NAME.deelnemers.csv beside it.
+struct TEntryListOpened {
+    QString Path;                            // empty: the race has no list, and the one loaded stays
+    QString Error;                           // the list could not be used, and the one loaded stays
+    std::vector<TEntryListProblem> Problems; // rows left out of a list that was taken
+
+    bool Taken() const { return !Path.isEmpty() && Error.isEmpty(); }
+};
+
 // What opening a race file came to. Further companion files of a race join here with an outcome of their own.
 struct TRaceOpened {
     TFileOutcome PassingFile;     // failed: nothing was read, the race is a new, empty one
@@ -31,6 +44,7 @@ struct TRaceOpened {
     TFileOutcome TimeRecordsFile; // failed: to be reported; the race is open, its entries without records
     std::optional<int> Passings;  // the batch build's count; nothing when the list has fewer than two lines
     TTimingLabels Labels;         // the timing strip of the new race the open began with
+    TEntryListOpened EntryList;   // read once the passing list was
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
 };
@@ -46,6 +60,16 @@ struct TRaceRestored {
 struct TConfirmedLine {
     TLivePlacement Placement;
     std::optional<TTimingLabels> Timing; // with time registration on: what the timing strip shows for it
+    std::optional<TPlausibilityWarning> Warning; // the check's warning for this passing, if any
+    // An edit above had started the check again, so the lines before this one were checked afresh too: earlier
+    // warnings may have come or gone, not only this line's.
+    bool WarningsRechecked = false;
+};
+
+// A warning and the chart cell of its passing.
+struct TWarningCell {
+    TGridCell Cell;
+    int Warning = 0; // index in the check's warnings
 };
 
 enum class TCopyContent { Result, WholeChart };
@@ -84,17 +108,22 @@ public:
     // Print and copy need a chart with more than one position row.
     bool ChartHasRows() const { return grid_.RowCount() > 2; }
     bool HasResult() const;
+    // The riders entered. One list usually serves several heats: a new race keeps it, and a race opened without a
+    // list of its own too.
+    const TEntryList& Entries() const { return entries_; }
+    // The list also tells the check which numbers are entered: with a list, a number off it is pointed out.
+    void SetEntries(TEntryList entries);
 
     // ---- The race as a whole ----
     // An empty race: the chart reset, no times, no start, no file, not modified, live entry on. The circuit length
     // and time registration stay. Answers the timing strip's texts.
     TTimingLabels New();
     // Starts a new race, then loads the race file at `path` with live entry off, builds the chart with its result
-    // and takes the times of the companions.
+    // and takes the times of the companions and the entry list beside it.
     TRaceOpened Open(const QString& path, const TSettingsRec& settings);
     // Writes the race under `chosenPath` (".txt" added when it has no extension). Once the passing list is written
-    // the race takes that name; it is no longer modified only when its times were written as well. Companions that
-    // could not be read when a race was opened in this run are set aside, never written over.
+    // the race takes that name; it is no longer modified only when its times and its entry list were written as
+    // well. Companions that could not be read when a race was opened in this run are set aside, never written over.
     TRaceWrite Save(const QString& chosenPath);
     // Everything the recovery journal keeps, and the race put back from it: marked modified, live entry on.
     TRecoveryState RecoveryState() const;
@@ -107,6 +136,19 @@ public:
     void ComputeResults(const TSettingsRec& settings);
     // Row height and column widths after the measure's font changed.
     void FitChartToFont();
+
+    // ---- Suspicious passings ----
+    // They only point: the chart and the result never depend on them. Checked on every confirmed line; after a
+    // rebuild, open or restore the whole list is checked afresh when the check is next asked for, so work that
+    // never looks at it does not pay for it. An edit above the checked lines starts the check again.
+    const TPlausibilityCheck& Check() const;
+    // Both have the whole list checked afresh.
+    void SetCheckLimits(const TPlausibilityLimits& limits);
+    // Which start numbers are entered; an empty filter means no entry list.
+    void SetEntryFilter(TEntryFilter entered);
+    // The cell each warning's passing stands in: its lap column, where its rider is in that column. Warnings
+    // whose passing is not in the chart (it was not rebuilt since an edit) are left out.
+    std::vector<TWarningCell> WarningCells() const;
 
     // ---- Live entry and the flag ----
     // The line above `caretLine` confirmed with Enter: placed in the chart in live mode and, with registration on,
@@ -135,6 +177,9 @@ public:
     QString CopyText(TCopyContent content) const;
     // The same text a piece at a time, for output too long to hold whole.
     void WriteCopyText(TCopyContent content, const TTextSink& sink) const;
+    // The result sheet to publish: the result computed as ComputeResults would, on a copy of the chart (the race is
+    // left as it is), with the names of the entry list. `date` stands in when no passing was timed.
+    TResultSheet ResultSheet(const TSettingsRec& settings, const QDate& date) const;
     // Prints the chart with the job's options; `settings` holds the flags the engine reads.
     TPrintJobOutcome Print(PrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
                            const TPageCountConfirm& confirm) const;
@@ -147,6 +192,11 @@ private:
     void ReplaceTimeList(TTimeList list);
     const TTimeListIndex& CurrentTimeIndex() const;
     std::optional<int> BuildChart();
+    void CheckConfirmedLine(TConfirmedLine& confirmed);
+    // The whole list checked afresh, with the passing times the time list keeps.
+    void Recheck() const;
+    TEntryListOpened OpenEntryList(const QString& racePath);
+    void CheckAgainstEntries();
 
     TPassingList& passing_;
     const TClock& clock_;
@@ -157,6 +207,7 @@ private:
     QString fileName_;
     bool liveMode_ = true;
     TResultFields resultFields_;
+    TEntryList entries_;
     // Companion files of races opened by this object that exist but could not be read; kept across races, so a
     // save under such a name sets them aside instead of destroying them.
     QStringList unreadCompanions_;
@@ -166,4 +217,6 @@ private:
     // list marks it stale.
     mutable TTimeListIndex timeIndex_;
     mutable bool timeIndexStale_ = true;
+    mutable TPlausibilityCheck check_;
+    mutable bool checkStale_ = true;
 };

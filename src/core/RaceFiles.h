@@ -142,9 +142,10 @@ struct TRaceWrite {
     TFileOutcome TimeNamesFile;          // failed: the save ends there and the ".tim" is left alone
     TFileOutcome TimeRecordsFile;        // failed: the passing list and the ".tmn" were saved, the times were not
     std::vector<TSetAsideFile> SetAside; // unreadable companions moved out of the way, to tell the operator
+    TFileOutcome EntryListFile;          // the race's entry list, written by the race after the passing list
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
-    bool Complete() const { return Ok() && TimeRecordsFile.Ok(); }
+    bool Complete() const { return Ok() && TimeRecordsFile.Ok() && EntryListFile.Ok(); }
 };
 
 // Writes the passing list to `path` (used as given: apply AddDefaultExtension first), then the ".tmn" and

@@ -454,6 +454,24 @@ QString CsvField(const QString& text) {
 
 } // namespace
 
+QString ChartCellEntryText(const TStringGrid& grid, int col, int row, const TEntryList& entries) {
+    if (col < 1 || row < 1 || col >= grid.ColCount() || row >= grid.RowCount())
+        return {};
+    const int resultCol = FindColumn(grid, kResultHeader);
+    // The result column holds start numbers as the lap columns do; the columns after it do not.
+    if (col > (resultCol > 0 ? resultCol : LastLapColumn(grid, resultCol)))
+        return {};
+    const TEntry* entry = entries.Find(grid.Cell(col, row));
+    if (!entry)
+        return {};
+    QStringList lines{entry->Name};
+    if (!entry->Club.isEmpty())
+        lines << QStringLiteral("Club: ") + entry->Club;
+    if (!entry->Class.isEmpty())
+        lines << QStringLiteral("Klasse: ") + entry->Class;
+    return lines.join(u'\n');
+}
+
 QStringList ResultSheetColumns(bool hasTimes) {
     QStringList columns = {QStringLiteral("Pos"),  QStringLiteral("Nr"),     QStringLiteral("Naam"),
                            QStringLiteral("Club"), QStringLiteral("Klasse"), QStringLiteral("Ronden")};

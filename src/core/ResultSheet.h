@@ -62,6 +62,11 @@ TResultSheet MakeResultSheet(const TStringGrid& grid, const TTimeList& timeList,
                              qint32 circuitLength, const TEntryList& entries, const QString& raceFileName,
                              const QDate& date, const QLocale& locale);
 
+// Who the start number in a chart cell is, for its tooltip: the name, club and class from the entry list, one a
+// line. Empty for a fixed cell, an empty one, a column after "Uitslag" (lap counts, finish marks) or a number
+// that is not on the list.
+QString ChartCellEntryText(const TStringGrid& grid, int col, int row, const TEntryList& entries);
+
 // "Pos", "Nr", "Naam", "Club", "Klasse", "Ronden", and with times "Totaaltijd", "Achterstand", "Snelste ronde",
 // "In ronde", "Gem. snelheid".
 QStringList ResultSheetColumns(bool hasTimes);

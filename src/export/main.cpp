@@ -2,19 +2,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include <QDate>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
 #include <QStringList>
 
+#include "Compare.h"
 #include "FileSync.h"
 #include "PassingList.h"
+#include "Plausibility.h"
 #include "PrintJob.h"
 #include "ProgramInfo.h"
 #include "QtPrinterDevice.h"
 #include "Race.h"
 #include "ResultOptionArgs.h"
+#include "ResultSheetFile.h"
 #include "Settings.h"
 #include "TextMeasure.h"
 #include "TimeFormat.h"
@@ -36,6 +42,20 @@ const char* const kUsage =
     "                     ronde voor ronde in de volgorde van de kaart; alleen ronden met een bekende tijd\n"
     "  --pdf BESTAND      print de kaart met de printopties van de instellingen naar een PDF-bestand (A4)\n"
     "                     en meldt het aantal pagina's, bijvoorbeeld: Er zijn 2 x 3 pagina's.\n"
+    "  --sheet csv|html|pdf  de uitslaglijst met namen om te publiceren: CSV (UTF-8, ; en decimale komma),\n"
+    "                     HTML (een bestand, leesbaar op telefoon en papier) of PDF (A4)\n"
+    "  --output BESTAND   schrijft de uitslaglijst naar dit bestand; zonder gaan csv en html naar\n"
+    "                     standaarduitvoer, pdf heeft altijd een bestand nodig\n"
+    "  --entries BESTAND  de deelnemerslijst (CSV of tab-gescheiden) voor de namen op de uitslaglijst en\n"
+    "                     de controle op onbekende startnummers;\n"
+    "                     standaard NAAM.deelnemers.csv naast het wedstrijdbestand, als dat er is\n"
+    "  --check            verdachte doorkomsten: regelnummer, startnummer, code (DUBBEL, SNEL, GEMIST,\n"
+    "                     ONBEKEND) en de\n"
+    "                     melding gescheiden door een tab, in de volgorde van de lijst; met de doorkomsttijden\n"
+    "                     als het wedstrijdbestand die heeft\n"
+    "  --compare ANDER    de verschillen met de doorkomstenlijst ANDER van een tweede teller: regelnummer in\n"
+    "                     de wedstrijd, regelnummer in ANDER, de tekst van beide, gescheiden door een tab; een\n"
+    "                     regelnummer is leeg waar die kant de regel niet heeft\n"
     "  --settings BESTAND de instellingen uit dit bestand (kalvitor.kvs) in plaats van de standaardwaarden\n"
     "  --result-flags N   de uitslagregels, 0 tot en met 31, de som van: 1 rijder moet zijn gefinisht,\n"
     "                     2 bepaal uitslag, 4 toon verreden ronden, 8 geef aan als gefinisht (niet samen\n"
@@ -47,17 +67,22 @@ const char* const kUsage =
     "  -h, --help         deze tekst\n"
     "  -v, --version      de versie van kalvitor-export\n"
     "\n"
-    "Tekst gaat in Windows-1252 naar buiten, elke regel afgesloten met CR LF. Tijden en datums volgen vast\n"
-    "de Nederlandse notatie, wat de taalinstelling van het systeem ook is.\n"
+    "Kaart, uitslag en rondetijden gaan in Windows-1252 naar buiten, de uitslaglijst in UTF-8; elke regel\n"
+    "afgesloten met CR LF. Tijden en datums volgen vast de Nederlandse notatie, wat de taalinstelling van het\n"
+    "systeem ook is.\n"
     "\n"
     "Afsluitstatus: 0 gelukt, 1 bestand niet te lezen of te schrijven, 2 verkeerd gebruik.\n";
 
-enum class TOutput { Chart, Result, LapTimes, Pdf };
+enum class TOutput { Chart, Result, LapTimes, Pdf, Sheet, Check, Compare };
 
 struct TOptions {
     QString racePath;
     QString settingsPath;
     QString pdfPath;
+    QString otherPath;
+    QString entriesPath;
+    QString sheetPath; // --output; empty: standard output
+    TSheetFormat sheetFormat = TSheetFormat::Html;
     TOutput output = TOutput::Chart;
     TResultOptionArgs resultOptions;
     bool help = false;
@@ -88,6 +113,8 @@ bool SetOutput(TOptions& options, TOutput output, int& outputsChosen) {
     return ++outputsChosen == 1;
 }
 
+const QString kChooseOne = QStringLiteral("kies een van --result, --laptimes, --pdf, --sheet, --check en --compare");
+
 TParse ParseArguments(const QStringList& args) {
     TOptions options;
     int outputsChosen = 0;
@@ -112,19 +139,40 @@ TParse ParseArguments(const QStringList& args) {
         } else if (const TResultOptionTaken taken = TakeResultOption(args, i, options.resultOptions); taken.Taken) {
             if (!taken.Error.isEmpty())
                 return {std::nullopt, taken.Error};
-        } else if (arg == u"--result" || arg == u"--laptimes") {
-            if (!SetOutput(options, arg == u"--result" ? TOutput::Result : TOutput::LapTimes, outputsChosen))
-                return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
-        } else if (arg == u"--pdf" || arg == u"--settings") {
+        } else if (arg == u"--result" || arg == u"--laptimes" || arg == u"--check") {
+            const TOutput output = arg == u"--result"  ? TOutput::Result
+                                   : arg == u"--check" ? TOutput::Check
+                                                       : TOutput::LapTimes;
+            if (!SetOutput(options, output, outputsChosen))
+                return {std::nullopt, kChooseOne};
+        } else if (arg == u"--sheet") {
+            const std::optional<TSheetFormat> format =
+                i + 1 < args.size() ? SheetFormatFromName(args[i + 1]) : std::nullopt;
+            if (!format)
+                return {std::nullopt, QStringLiteral("--sheet verwacht csv, html of pdf")};
+            ++i;
+            options.sheetFormat = *format;
+            if (!SetOutput(options, TOutput::Sheet, outputsChosen))
+                return {std::nullopt, kChooseOne};
+        } else if (arg == u"--pdf" || arg == u"--settings" || arg == u"--entries" || arg == u"--output" ||
+                   arg == u"--compare") {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return {std::nullopt, arg + QStringLiteral(" verwacht een bestandsnaam")};
             const QString value = args[++i];
             if (arg == u"--settings") {
                 options.settingsPath = value;
+            } else if (arg == u"--compare") {
+                options.otherPath = value;
+                if (!SetOutput(options, TOutput::Compare, outputsChosen))
+                    return {std::nullopt, kChooseOne};
+            } else if (arg == u"--entries") {
+                options.entriesPath = value;
+            } else if (arg == u"--output") {
+                options.sheetPath = value;
             } else {
                 options.pdfPath = value;
                 if (!SetOutput(options, TOutput::Pdf, outputsChosen))
-                    return {std::nullopt, QStringLiteral("kies een van --result, --laptimes en --pdf")};
+                    return {std::nullopt, kChooseOne};
             }
         } else {
             return {std::nullopt, QStringLiteral("onbekende optie: ") + arg};
@@ -132,18 +180,27 @@ TParse ParseArguments(const QStringList& args) {
     }
     if (options.racePath.isEmpty())
         return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
+    if (options.output != TOutput::Sheet && !options.sheetPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--output hoort bij --sheet")};
+    if (options.output != TOutput::Sheet && options.output != TOutput::Check && !options.entriesPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--entries hoort bij --sheet of --check")};
+    if (options.output == TOutput::Sheet && options.sheetFormat == TSheetFormat::Pdf && options.sheetPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--sheet pdf verwacht ook --output BESTAND")};
     return {options, {}};
 }
 
 // The first error writing to standard output, kept for the message at the end.
 int outputError = 0;
 
-void WriteOut(const QString& text) {
-    const QByteArray bytes = EncodeWin1252(text);
+void WriteBytesOut(const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
             static_cast<size_t>(bytes.size()) &&
         outputError == 0)
         outputError = errno;
+}
+
+void WriteOut(const QString& text) {
+    WriteBytesOut(EncodeWin1252(text));
 }
 
 // Standard output is buffered: a full disk or a closed pipe may only show when the buffer goes out, so the exit
@@ -184,6 +241,18 @@ void WriteLapTimes(const TRace& race, const QLocale& locale) {
     WriteOut(piece);
 }
 
+// ---- Operator errors ----
+
+int WriteComparison(const TPassingList& own, const QString& otherPath) {
+    // The other operator's list is read as a race's own passing list is: Windows-1252, any line breaks.
+    const TTextFileRead other = ReadPassingFile(otherPath);
+    if (!other.Outcome.Ok())
+        return FileError(FileMessage(other.Outcome));
+    const QStringList otherLines = SplitPassingText(other.Text);
+    WriteOut(CompareReportText(CompareLines(own, TStringListLines(otherLines))));
+    return FinishOutput();
+}
+
 // ---- The printout ----
 
 // Standard error carries the tool's own one-line messages; Qt's notes about the desktop it runs on are not for
@@ -193,11 +262,15 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
 }
 
-int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& pdfPath, char* programName) {
-    // The tool never shows a window, so it needs no display.
+// Before a QGuiApplication is made: the tool never shows a window, so it needs no display.
+void UseOffscreenQt() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtMessages);
+}
+
+int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& pdfPath, char* programName) {
+    UseOffscreenQt();
     // Qt sees only the program name: the operator's arguments are ours, not Qt's.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -213,6 +286,60 @@ int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& p
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));
     return FinishOutput();
+}
+// ---- The result sheet ----
+
+void WarnEntryListProblems(const QString& path, const std::vector<TEntryListProblem>& problems) {
+    if (problems.empty())
+        return;
+    for (const QString& line : EntryListProblemText(problems).split(u'\n'))
+        PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: %1: %2").arg(path, line));
+}
+
+QString EntryListMessage(const QString& path, const QString& error) {
+    return QStringLiteral("deelnemerslijst %1 niet te gebruiken: %2").arg(path, error);
+}
+
+// The names for the sheet: the list asked for, else the race's own, which the open has read. A list that is asked
+// for or found but cannot be used stops the tool: a sheet without the names the operator expects is worse than
+// none. Answers the exit status when it does.
+std::optional<int> TakeSheetEntries(TRace& race, const TEntryListOpened& own, const QString& entriesPath) {
+    if (entriesPath.isEmpty()) {
+        if (!own.Path.isEmpty() && !own.Taken())
+            return FileError(EntryListMessage(own.Path, own.Error));
+        WarnEntryListProblems(own.Path, own.Problems);
+        return std::nullopt;
+    }
+    TEntryListImport read = ReadEntryListFile(entriesPath);
+    if (!read.List)
+        return FileError(EntryListMessage(entriesPath, read.Error));
+    WarnEntryListProblems(entriesPath, read.Problems);
+    race.SetEntries(std::move(*read.List));
+    return std::nullopt;
+}
+
+int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions& options, const QLocale& locale,
+                 char* programName) {
+    // Only the PDF is laid out by Qt's text engine, which needs a QGuiApplication.
+    int qtArgc = 1;
+    char* qtArgv[] = {programName, nullptr};
+    std::optional<QGuiApplication> app;
+    if (options.sheetFormat == TSheetFormat::Pdf) {
+        UseOffscreenQt();
+        app.emplace(qtArgc, qtArgv);
+    }
+    const QByteArray bytes =
+        ResultSheetBytes(race.ResultSheet(settings, QDate::currentDate()), options.sheetFormat, locale);
+    if (bytes.isEmpty())
+        return FileError(QStringLiteral("de uitslaglijst kan niet worden gemaakt"));
+    if (options.sheetPath.isEmpty()) {
+        WriteBytesOut(bytes);
+        return FinishOutput();
+    }
+    const TFileWrite written = WriteFileDurably(options.sheetPath, bytes);
+    if (!written)
+        return FileError(QStringLiteral("kan %1 niet schrijven: %2").arg(options.sheetPath, written.Reason));
+    return 0;
 }
 } // namespace
 
@@ -256,6 +383,10 @@ int main(int argc, char** argv) {
             return FileError(FileMessage(opened.TimeRecordsFile));
         PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(opened.TimeRecordsFile));
     }
+    if (options.output == TOutput::Sheet || options.output == TOutput::Check) {
+        if (const std::optional<int> stop = TakeSheetEntries(race, opened.EntryList, options.entriesPath))
+            return *stop;
+    }
 
     switch (options.output) {
     case TOutput::Chart:
@@ -269,6 +400,14 @@ int main(int argc, char** argv) {
         return FinishOutput();
     case TOutput::Pdf:
         return PrintToPdf(race, settings, options.pdfPath, argv[0]);
+    case TOutput::Sheet:
+        return PublishSheet(race, settings, options, locale, argv[0]);
+    case TOutput::Check:
+        // With the race's passing times when it has them.
+        WriteOut(CheckReportText(race.Check().Warnings()));
+        return FinishOutput();
+    case TOutput::Compare:
+        return WriteComparison(passingList, options.otherPath);
     }
     return 0;
 }

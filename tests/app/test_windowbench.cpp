@@ -7,7 +7,9 @@
 #include "FileDialogs.h"
 #include "RaceFiles.h"
 
+#include <QLabel>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <QFile>
@@ -112,6 +114,41 @@ private slots:
         const int laps = fx->Memo1()->toPlainText().split('\n').count("100");
         QCOMPARE(fx->Race().Grid().ColCount(), laps + 1);
         QCOMPARE(fx->Cell(laps, 1), QString("100"));
+    }
+
+    void typeOnePassingWithEnterAndTheCheck() {
+        fx->Memo1()->moveCursor(QTextCursor::End);
+        // The field goes on in its usual order, so the check runs on every Enter without a whole-list pass.
+        int lap = kLaps, r = 0;
+        const auto next = [&] {
+            const QString number = QString::number(100 + (r * 7 + lap) % kRiders);
+            if (++r == kRiders) {
+                r = 0;
+                ++lap;
+            }
+            return number;
+        };
+        fx->TypeLine(next());
+        QBENCHMARK {
+            fx->TypeLine(next());
+        }
+        QTextDocument* document = fx->Memo1()->document();
+        QCOMPARE(fx->Race().Check().LinesChecked(), document->blockCount() - 1);
+        // A number typed twice among 100,000 passings is still pointed out at once.
+        const QString again = document->findBlockByNumber(document->blockCount() - 2).text();
+        fx->TypeLine(again);
+        QCOMPARE(fx->Race().Check().Warnings().back().Line, document->blockCount() - 2);
+        QCOMPARE(fx->form->findChild<QLabel*>("CheckWarning")->text(),
+                 QString("Let op: %1 twee keer achter elkaar").arg(again));
+    }
+
+    void checkTheWholeListAgain() {
+        // What a new entry list costs: the whole list checked afresh, its warnings coloured and marked.
+        QBENCHMARK_ONCE {
+            fx->form->SetEntryFilter({});
+        }
+        QCOMPARE(fx->Race().Check().LinesChecked(), fx->Memo1()->document()->blockCount() - 1);
+        qInfo("%d warnings in the list", static_cast<int>(fx->Race().Check().Warnings().size()));
     }
 
     void selectACell() {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <string>
@@ -294,6 +296,27 @@ TEST(EntryListFile, LiesBesideTheRace) {
     EXPECT_EQ(EntryListFileName(u"/races/heat1.txt"_qs), u"/races/heat1.deelnemers.csv"_qs);
     EXPECT_EQ(EntryListFileName(u"/races/heat1"_qs), u"/races/heat1.deelnemers.csv"_qs);
     EXPECT_EQ(EntryListFileName(u"/my.races/heat 2.TXT"_qs), u"/my.races/heat 2.deelnemers.csv"_qs);
+}
+
+TEST(EntryListFile, ReadFromDiskOrWhyNot) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString good = folder.filePath(u"club.csv"_qs);
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Cp1252(u"Startnr;Naam\r\n12;Ren\u00e9\r\n;Zonder nummer\r\n"_qs));
+    file.close();
+    const TEntryListImport read = ReadEntryListFile(good);
+    ASSERT_TRUE(read.List.has_value()) << read.Error.toStdString();
+    EXPECT_EQ(read.List->Entries(), std::vector<TEntry>{E(u"12|Ren\u00e9"_qs)});
+    ASSERT_EQ(read.Problems.size(), 1u);
+    EXPECT_EQ(read.Problems[0].Line, 3);
+
+    for (const QString& unreadable : {folder.filePath(u"weg.csv"_qs), folder.path()}) {
+        const TEntryListImport none = ReadEntryListFile(unreadable);
+        EXPECT_FALSE(none.List.has_value());
+        EXPECT_TRUE(none.Error.startsWith(u"Het bestand kan niet worden"_qs)) << none.Error.toStdString();
+    }
 }
 
 TEST(StartNumberOrder, ByNumberThenByText) {

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <bit>
@@ -208,6 +209,112 @@ TEST(Race, FailedSaveKeepsTheUnsavedRace) {
     EXPECT_TRUE(fx.race.Save(folder.filePath("heat.lst")).Ok());
     EXPECT_EQ(fx.race.FileName(), folder.filePath("heat.lst"));
     EXPECT_FALSE(fx.race.Modified());
+}
+
+TEntryList ClubList() {
+    TEntryListImport read =
+        ImportEntryList(QStringLiteral("Nr;Naam;Klasse\n5;Ren\u00e9 Vijf;MX1\n6;Zes;MX2\n").toUtf8());
+    EXPECT_TRUE(read.List.has_value());
+    return read.List.value_or(TEntryList());
+}
+
+TEST(Race, TheEntryListIsSavedAndOpenedWithTheRaceAndOutlivesANewOne) {
+    QTemporaryDir folder;
+    TRaceFixture typed;
+    typed.Type("5");
+    typed.Type("6");
+    typed.race.SetEntries(ClubList());
+    const TRaceWrite written = typed.race.Save(folder.filePath("heat1"));
+    ASSERT_TRUE(written.Complete());
+    EXPECT_EQ(written.EntryListFile.Path, folder.filePath("heat1.deelnemers.csv"));
+    QFile list(folder.filePath("heat1.deelnemers.csv"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), EncodeEntryList(ClubList()));
+    // The race files are as they always were.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"heat1.deelnemers.csv", "heat1.txt"}));
+
+    // A new race keeps the list: the next heat has the same riders.
+    typed.race.New();
+    EXPECT_TRUE(typed.race.Entries() == ClubList());
+    // So does opening a race that has no list of its own.
+    PutFile(folder.filePath("heat2.txt"), "6\r\n");
+    EXPECT_TRUE(typed.race.Open(folder.filePath("heat2.txt"), typed.settings).EntryList.Path.isEmpty());
+    EXPECT_TRUE(typed.race.Entries() == ClubList());
+    // A race saved without a list leaves a list of that name alone.
+    TRaceFixture bare;
+    bare.Type("7");
+    ASSERT_TRUE(bare.race.Save(folder.filePath("heat1.txt")).Complete());
+    EXPECT_EQ(QFileInfo(folder.filePath("heat1.deelnemers.csv")).size(), EncodeEntryList(ClubList()).size());
+
+    TRaceFixture opened;
+    const TRaceOpened outcome = opened.race.Open(folder.filePath("heat1.txt"), opened.settings);
+    EXPECT_TRUE(outcome.EntryList.Taken());
+    EXPECT_TRUE(outcome.EntryList.Problems.empty());
+    EXPECT_TRUE(opened.race.Entries() == ClubList());
+}
+
+TEST(Race, ABadEntryListBesideTheRaceIsReportedAndChangesNothing) {
+    QTemporaryDir folder;
+    PutFile(folder.filePath("heat.txt"), "5\r\n6\r\n");
+    struct {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+        size_t problems;
+        qsizetype entries;
+    } const cases[] = {
+        {"no text", QByteArray("\0\1\2\3", 4), false, 0, 2},
+        {"empty", "", false, 0, 2},
+        {"a row left out", "Nr;Naam\r\n9;Negen\r\n9;Nogmaals\r\n", true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutFile(folder.filePath("heat.deelnemers.csv"), c.bytes);
+        TRaceFixture fx;
+        fx.race.SetEntries(ClubList());
+        const TRaceOpened opened = fx.race.Open(folder.filePath("heat.txt"), fx.settings);
+        EXPECT_TRUE(opened.Ok());
+        EXPECT_EQ(opened.Passings, 2);
+        EXPECT_EQ(opened.EntryList.Path, folder.filePath("heat.deelnemers.csv"));
+        EXPECT_EQ(opened.EntryList.Taken(), c.taken);
+        EXPECT_EQ(opened.EntryList.Error.isEmpty(), c.taken);
+        EXPECT_EQ(opened.EntryList.Problems.size(), c.problems);
+        EXPECT_EQ(fx.race.Entries().Size(), c.entries);
+    }
+}
+
+TEST(Race, AnEntryListThatCannotBeWrittenKeepsTheRaceUnsaved) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("heat.deelnemers.csv/inside"));
+    TRaceFixture fx;
+    fx.Type("5");
+    fx.race.SetEntries(ClubList());
+    const TRaceWrite written = fx.race.Save(folder.filePath("heat.txt"));
+    EXPECT_TRUE(written.Ok());
+    EXPECT_FALSE(written.EntryListFile.Ok());
+    EXPECT_EQ(written.EntryListFile.Fault, TFileFault::Write);
+    EXPECT_FALSE(written.EntryListFile.Message.isEmpty());
+    EXPECT_FALSE(written.Complete());
+    EXPECT_TRUE(fx.race.Modified());
+    EXPECT_EQ(fx.race.FileName(), folder.filePath("heat.txt"));
+}
+
+TEST(Race, TheResultSheetIsComputedOnTheSideWithTheNames) {
+    TRaceFixture fx;
+    for (const char* line : {"5", "6", "9", "vlag", "6", "5"})
+        fx.Type(QString::fromLatin1(line));
+    fx.race.SetEntries(ClubList());
+    ASSERT_TRUE(fx.race.LiveMode());
+    ASSERT_FALSE(fx.race.HasResult());
+    const TResultSheet sheet = fx.race.ResultSheet(fx.settings, QDate(2026, 5, 1));
+    EXPECT_FALSE(fx.race.HasResult());
+    ASSERT_EQ(sheet.Overall.Ranked.size(), 2u);
+    EXPECT_EQ(sheet.Overall.Ranked[0].StartNumber, QString("6"));
+    EXPECT_EQ(sheet.Overall.Ranked[1].Name, QString("Ren\u00e9 Vijf"));
+    ASSERT_EQ(sheet.Overall.NotRanked.size(), 1u);
+    EXPECT_EQ(sheet.Overall.NotRanked[0].StartNumber, QString("9"));
+    EXPECT_TRUE(sheet.ByClass);
+    EXPECT_EQ(sheet.Subtitle, QString("01-05-2026"));
 }
 
 TEST(Race, RestoreBringsBackTheJournalStateExactly) {
@@ -493,4 +600,86 @@ TEST(Race, PrintsTheWholeChartWhenResultsOnlyHasNoResultToPrint) {
     ASSERT_FALSE(whole.Of(FakePrinterDevice::Kind::SetOrientation).empty());
     EXPECT_EQ(whole.Of(FakePrinterDevice::Kind::SetOrientation).front().orientation, TPrinterOrientation::Landscape);
     EXPECT_EQ(whole.calls.front().kind, FakePrinterDevice::Kind::SetOrientation);
+}
+
+namespace {
+// Six riders in the same order, `laps` times.
+void TypeRegularLaps(TRaceFixture& fx, int laps) {
+    for (int lap = 0; lap < laps; ++lap)
+        for (int r = 10; r <= 15; ++r)
+            fx.Type(QString::number(r));
+}
+} // namespace
+
+TEST(Race, ConfirmedLineCarriesItsWarningAndLeavesTheChartAlone) {
+    TRaceFixture fx;
+    TypeRegularLaps(fx, 3);
+    const auto clean = fx.Type("10");
+    ASSERT_TRUE(clean);
+    EXPECT_FALSE(clean->Warning);
+    EXPECT_FALSE(clean->WarningsRechecked);
+    const QString chartBefore = fx.race.CopyText(TCopyContent::WholeChart);
+    const auto twice = fx.Type("10");
+    ASSERT_TRUE(twice);
+    ASSERT_TRUE(twice->Warning);
+    EXPECT_EQ(twice->Warning->Line, 19);
+    EXPECT_EQ(twice->Warning->Text, QString("Let op: 10 twee keer achter elkaar"));
+    EXPECT_FALSE(twice->WarningsRechecked);
+    // Placed as any passing is; the warning only points at its cell.
+    EXPECT_EQ(std::pair(twice->Placement.lap, twice->Placement.row), std::pair(5, 1));
+    const std::vector<TWarningCell> cells = fx.race.WarningCells();
+    ASSERT_EQ(cells.size(), size_t(1));
+    EXPECT_EQ(cells[0].Cell, (TGridCell{5, 1}));
+    EXPECT_EQ(cells[0].Warning, 0);
+    EXPECT_NE(fx.race.CopyText(TCopyContent::WholeChart), chartBefore); // the passing itself is in the chart
+    fx.race.Rebuild(fx.settings);
+    EXPECT_EQ(fx.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(fx.race.WarningCells()[0].Cell, (TGridCell{5, 1}));
+}
+
+TEST(Race, AnEditAboveIsCheckedAgainOnTheNextConfirmedLine) {
+    TRaceFixture fx;
+    TypeRegularLaps(fx, 3);
+    fx.Type("10");
+    fx.Type("10");
+    ASSERT_EQ(fx.race.Check().Warnings().size(), size_t(1));
+    // The operator corrects the second 10 into 11 and goes on.
+    QStringList lines = fx.passingList.AllLines();
+    lines[19] = QStringLiteral("11");
+    fx.passingList.SetText(lines.join(u'\n') + u'\n');
+    const auto next = fx.Type("12");
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->WarningsRechecked);
+    EXPECT_FALSE(next->Warning);
+    EXPECT_TRUE(fx.race.Check().Warnings().empty());
+}
+
+TEST(Race, OpenedRaceIsCheckedWithItsTimesWhenAskedAndEntryListAndLimitsRecheck) {
+    QTemporaryDir dir;
+    TRaceFixture fx;
+    // A timed race: five laps of a minute for rider 5, the fifth only half a minute.
+    fx.race.SwitchRegistration(true);
+    for (const double seconds : {60.0, 60.0, 60.0, 60.0, 30.0}) {
+        fx.clock.Advance(seconds * kSecond);
+        fx.Type("5");
+    }
+    fx.race.SwitchRegistration(false);
+    const QString path = dir.filePath("race.txt");
+    ASSERT_TRUE(fx.race.Save(path).Complete());
+
+    TRaceFixture other;
+    ASSERT_TRUE(other.race.Open(path, other.settings).Ok());
+    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(other.race.Check().Warnings()[0].Code(), QString("SNEL"));
+    EXPECT_EQ(other.race.Check().Warnings()[0].Text, QString("Let op: 5 ronde van 0:30.000, gewoonlijk 1:00.000"));
+
+    TPlausibilityLimits limits;
+    limits.CheckShortLap = false;
+    other.race.SetCheckLimits(limits);
+    EXPECT_TRUE(other.race.Check().Warnings().empty());
+    // Every passing of a number not on the entry list.
+    other.race.SetEntryFilter(EntryFilterFromNumbers({QStringLiteral("6")}));
+    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(5));
+    for (const TPlausibilityWarning& warning : other.race.Check().Warnings())
+        EXPECT_EQ(warning.Text, QString("Onbekend startnummer: 5"));
 }

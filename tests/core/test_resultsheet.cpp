@@ -5,8 +5,10 @@
 #include "OracleTiming.h"
 
 #include "EntryList.h"
+#include "KalvitorAlg.h"
 #include "PassingList.h"
 #include "ResultSheet.h"
+#include "Results.h"
 #include "Settings.h"
 #include "StringGrid.h"
 #include "TextMeasure.h"
@@ -171,6 +173,41 @@ TEST(ResultSheet, OneTablePerClassWithPlacesInClassAndOverall) {
     EXPECT_EQ(none.Ranked[0].LapsBehind, 0);
     // The flat table keeps the overall gaps.
     EXPECT_EQ(sheet.Overall.Ranked[3].LapsBehind, 1);
+}
+
+TEST(ChartCellEntry, NamesTheRiderOfAStartNumberCellOnly) {
+    const TWorkedRace race;
+    // Riders "1" and "2" are on the list only so a lap count that equals their number is seen not to name them.
+    const TEntryList entries = Entries(kWorkedEntries + QStringLiteral("1;Een;;\n2;Twee;;\n"));
+    const int result = FindColumn(race.grid, kResultHeader);
+    const int laps = FindColumn(race.grid, kLapsHeader);
+    ASSERT_EQ(result, 3);
+    ASSERT_EQ(laps, 4);
+    ASSERT_EQ(race.grid.Cell(1, 1), QStringLiteral("7"));
+    ASSERT_EQ(race.grid.Cell(laps, 1), QStringLiteral("2"));
+    struct TCase {
+        int col, row;
+        QString expected;
+    } const cases[] = {
+        {1, 1, QStringLiteral("Andr\u00e9 Dupr\u00e9\nClub: MC Oss\nKlasse: MX1")},
+        {result, 2, QStringLiteral("S\u00f8ren Kj\u00e6r\nClub: MX Aarhus\nKlasse: MX2")},
+        {1, 5, {}},    // rider 9 is not on the list
+        {laps, 1, {}}, // a lap count, not a start number
+        {0, 1, {}},    // the fixed column
+        {1, 0, {}},    // the fixed row
+        {2, 5, {}},    // an empty cell
+        {99, 1, {}},   // outside the chart
+        {1, 99, {}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ChartCellEntryText(race.grid, c.col, c.row, entries), c.expected) << c.col << "," << c.row;
+    // Without club or class only the name; the chart's live columns all hold start numbers.
+    TStringGrid live;
+    Oracle::BuildLapChart(live, race.lines, kMeasure);
+    EXPECT_EQ(ChartCellEntryText(live, 1, 1, Entries(QStringLiteral("Nr;Naam\n 7 ;Zeven\n"))), QStringLiteral("Zeven"));
+    EXPECT_EQ(ChartCellEntryText(live, live.ColCount() - 1, 1, entries),
+              QStringLiteral("Andr\u00e9 Dupr\u00e9\nClub: MC Oss\nKlasse: MX1"));
+    EXPECT_EQ(ChartCellEntryText(live, 1, 1, TEntryList()), QString());
 }
 
 TEST(ResultSheet, WithoutTimesOrResultColumns) {

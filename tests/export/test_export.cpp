@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -8,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -419,4 +422,108 @@ TEST(Export, ErrorsAndUsage) {
     EXPECT_TRUE(help.out.contains("WEDSTRIJDBESTAND"));
     EXPECT_TRUE(help.out.contains("--pdf"));
     EXPECT_TRUE(help.err.isEmpty());
+}
+
+namespace {
+// `riders` start numbers from 10 up in the same order every lap, one passing every `gap` seconds.
+struct TPassing {
+    QString number;
+    double seconds;
+};
+
+std::vector<TPassing> RegularField(int riders, int laps, double gap) {
+    std::vector<TPassing> passings;
+    for (int lap = 1; lap <= laps; ++lap)
+        for (int r = 0; r < riders; ++r)
+            passings.push_back({QString::number(10 + r), (lap - 1) * riders * gap + (r + 1) * gap});
+    return passings;
+}
+
+QString WriteTimedRace(const QTemporaryDir& dir, const QString& name, std::vector<TPassing> passings) {
+    std::stable_sort(passings.begin(), passings.end(),
+                     [](const TPassing& a, const TPassing& b) { return a.seconds < b.seconds; });
+    const TDateTime start = 45000.5;
+    TTimeList list;
+    QString text;
+    QHash<QString, int> laps;
+    for (size_t i = 0; i < passings.size(); ++i) {
+        const int lap = ++laps[passings[i].number];
+        list.push_back({passings[i].number,
+                        TDataRec{start + passings[i].seconds / 86400.0, 0, static_cast<qint32>(i), lap}});
+        text += passings[i].number + u'\n';
+    }
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(WriteRaceFile(path, text, list, start, 1100).Ok());
+    return path;
+}
+} // namespace
+
+TEST(Export, CheckPointsAtATypedTwiceNumber) {
+    QTemporaryDir dir;
+    QByteArray clean;
+    for (int lap = 0; lap < 6; ++lap)
+        for (int r = 0; r < 10; ++r)
+            clean += QByteArray::number(10 + r) + "\r\n";
+    WriteFile(dir.filePath("clean.txt"), clean);
+    const TRun none = RunExport({"--check", dir.filePath("clean.txt")});
+    EXPECT_EQ(none.exitCode, 0) << none.err.toStdString();
+    EXPECT_TRUE(none.out.isEmpty()) << none.out.toStdString();
+
+    // Lap 4: 15 typed again right after itself (line 37), and 17 again one line after its own (line 41).
+    QList<QByteArray> lines = clean.split('\n');
+    lines.insert(36, "15\r");
+    lines.insert(40, "17\r");
+    WriteFile(dir.filePath("typos.txt"), lines.join('\n'));
+    const TRun run = RunExport({"--check", dir.filePath("typos.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("37\t15\tDUBBEL\tLet op: 15 twee keer achter elkaar\r\n"
+                                  "41\t17\tDUBBEL\tLet op: 17 weer na 1 doorkomst\r\n"));
+}
+
+TEST(Export, CheckUsesThePassingTimes) {
+    QTemporaryDir dir;
+    // Ten riders, a minute a lap; 12's sixth lap takes only half a minute, which the order alone would not show:
+    // he passes between 17 and 18 of the fifth lap, line 49.
+    std::vector<TPassing> passings = RegularField(10, 6, 6.0);
+    for (TPassing& passing : passings)
+        if (passing.number == QLatin1String("12") && passing.seconds > 5 * 60)
+            passing.seconds -= 30;
+    const QString race = WriteTimedRace(dir, "race.txt", passings);
+    const TRun run = RunExport({"--check", race});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("49\t12\tSNEL\tLet op: 12 ronde van 0:30.000, gewoonlijk 1:00.000\r\n"));
+}
+
+TEST(Export, CompareNamesEachPlantedDifference) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("race.txt"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\xe9\r\n8\r\n");
+    // The second operator: 3 typed as 33, 5 missing, an extra 9 after 7\xe9; old Mac line breaks.
+    WriteFile(dir.filePath("other.txt"), "1\r2\r33\r4\r6\r7\xe9\r9\r8\r");
+    const TRun run = RunExport({"--compare", dir.filePath("other.txt"), dir.filePath("race.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("3\t3\t3\t33\r\n"
+                                  "5\t\t5\t\r\n"
+                                  "\t7\t\t9\r\n"));
+    // Lines are compared as the chart compares riders: letter case is no difference.
+    WriteFile(dir.filePath("letters.txt"), "12a\r\n");
+    WriteFile(dir.filePath("LETTERS.txt"), "12A\r\n");
+    const TRun same = RunExport({dir.filePath("letters.txt"), "--compare", dir.filePath("LETTERS.txt")});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_TRUE(same.out.isEmpty());
+}
+
+TEST(Export, CompareWithAListThatCannotBeRead) {
+    QTemporaryDir dir;
+    const TRun missing = RunExport({"--compare", dir.filePath("absent.txt"), DataPath("heat1.txt")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_EQ(missing.err.count('\n'), 1) << missing.err.toStdString();
+    // A folder in its place exists but is no list either.
+    const TRun folder = RunExport({"--compare", dir.path(), DataPath("heat1.txt")});
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_TRUE(folder.out.isEmpty());
+    const TRun twice = RunExport({"--check", "--compare", dir.path(), DataPath("heat1.txt")});
+    EXPECT_EQ(twice.exitCode, 2);
+    const TRun bare = RunExport({DataPath("heat1.txt"), "--compare"});
+    EXPECT_EQ(bare.exitCode, 2);
 }
