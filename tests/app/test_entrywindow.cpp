@@ -259,7 +259,9 @@ private slots:
         QCOMPARE(fx->Cell(1, 1), QString("7"));
         QCOMPARE(chart->CellToolTip(1, 1), QString("Andr\u00e9 Dupr\u00e9\nClub: MC Oss\nKlasse: MX1"));
         QCOMPARE(fx->Cell(1, 4), QString("9"));
-        QCOMPARE(chart->CellToolTip(1, 4), QString());
+        // A number off the list has no rider to name; its mark says so instead.
+        QCOMPARE(chart->CellToolTip(1, 4), QString("Onbekend startnummer: 9"));
+        QVERIFY(fx->Memo1()->extraSelections().size() >= 1);
         // The number as typed still finds the rider: "3A" is "3a".
         fx->Memo1()->setPlainText("7\n3A\n");
         QVERIFY(fx->Trigger("Kalvitormaken1"));

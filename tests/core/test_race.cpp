@@ -682,4 +682,13 @@ TEST(Race, OpenedRaceIsCheckedWithItsTimesWhenAskedAndEntryListAndLimitsRecheck)
     ASSERT_EQ(other.race.Check().Warnings().size(), size_t(5));
     for (const TPlausibilityWarning& warning : other.race.Check().Warnings())
         EXPECT_EQ(warning.Text, QString("Onbekend startnummer: 5"));
+
+    // The race's own entry list does the same, matching numbers as the list does ("5 " is rider 5); an empty list
+    // points at nothing.
+    other.race.SetEntries(*ImportEntryList(QByteArray("Nr;Naam\n6;Zes\n")).List);
+    EXPECT_EQ(other.race.Check().Warnings().size(), size_t(5));
+    other.race.SetEntries(*ImportEntryList(QByteArray("Nr;Naam\n5 ;Vijf\n")).List);
+    EXPECT_TRUE(other.race.Check().Warnings().empty());
+    other.race.SetEntries(TEntryList());
+    EXPECT_TRUE(other.race.Check().Warnings().empty());
 }

@@ -494,6 +494,21 @@ TEST(Export, CheckUsesThePassingTimes) {
     EXPECT_EQ(run.out, QByteArray("49\t12\tSNEL\tLet op: 12 ronde van 0:30.000, gewoonlijk 1:00.000\r\n"));
 }
 
+TEST(Export, CheckNamesNumbersOffTheEntryList) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("race.txt"), "7\r\n71\r\n");
+    WriteFile(dir.filePath("club.csv"), "Nr;Naam\r\n7;Zeven\r\n");
+    const TRun given = RunExport({"--check", "--entries", dir.filePath("club.csv"), dir.filePath("race.txt")});
+    EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+    EXPECT_EQ(given.out, QByteArray("2\t71\tONBEKEND\tOnbekend startnummer: 71\r\n"));
+    // The race's own list beside it counts as well; without any list nothing is unknown.
+    const TRun without = RunExport({"--check", dir.filePath("race.txt")});
+    EXPECT_TRUE(without.out.isEmpty()) << without.out.toStdString();
+    WriteFile(dir.filePath("race.deelnemers.csv"), "Nr;Naam\r\n7;Zeven\r\n");
+    const TRun own = RunExport({"--check", dir.filePath("race.txt")});
+    EXPECT_EQ(own.out, given.out);
+}
+
 TEST(Export, CompareNamesEachPlantedDifference) {
     QTemporaryDir dir;
     WriteFile(dir.filePath("race.txt"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\xe9\r\n8\r\n");
