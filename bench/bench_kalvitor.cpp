@@ -5,8 +5,8 @@
 #include "OracleLapChart.h"
 #include "OracleTiming.h"
 
-#include "EntryList.h"
 #include "Compare.h"
+#include "EntryList.h"
 #include "KalvitorAlg.h"
 #include "LapChart.h"
 #include "PassingList.h"
@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -389,7 +390,10 @@ QString RaceFilePath(int size) {
     if (const auto it = paths.find(size); it != paths.end())
         return it->second;
     const TBenchRace& race = Race(size);
-    const QString path = RaceFolder().filePath(QStringLiteral("race%1.txt").arg(size));
+    // KALVITOR_BENCH_RACES names a folder to keep the race files in, to time kalvitor-export on them afterwards.
+    const QString keep = qEnvironmentVariable("KALVITOR_BENCH_RACES");
+    const QString name = QStringLiteral("race%1.txt").arg(size);
+    const QString path = keep.isEmpty() ? RaceFolder().filePath(name) : QDir(keep).filePath(name);
     const TRaceWrite written =
         WriteRaceFile(path, race.lines.join(u'\n') + u'\n', TimeListOf(race), race.raceStart, 1'700);
     return paths[size] = written.Ok() && written.TimeRecordsFile.Ok() ? path : QString();
@@ -426,7 +430,8 @@ void BM_PlainReadDecodeSplit(benchmark::State& state, int size) {
     };
     for (auto _ : state) {
         const QStringList passings = QString::fromLatin1(readAll(path)).split(u'\n');
-        const QStringList names = QString::fromLatin1(readAll(CompanionFileName(path, kTimeNamesExtension))).split(u'\n');
+        const QStringList names =
+            QString::fromLatin1(readAll(CompanionFileName(path, kTimeNamesExtension))).split(u'\n');
         const QByteArray records = readAll(CompanionFileName(path, kTimeRecordsExtension));
         if (passings.size() < 2 || names.size() < 2 || records.isEmpty()) {
             state.SkipWithError("the race file could not be read");
@@ -754,10 +759,23 @@ void PrintTable(const char* title, const std::map<std::string, double>& seconds)
                     cell(ms("JournalWrite", size), "%.2f").c_str(), cell(ms("PrintLayout", size), "%.3f").c_str(),
                     cell(ms("CellReadout", size), "%.4f").c_str());
     }
-    const double big = ms("BuildAndResult", 1'000'000);
-    const double small = ms("BuildAndResult", 100'000);
-    if (big > 0 && small > 0)
-        std::printf("build+result growth, 1,000,000 / 100,000 passings: %.1f\n", big / small);
+    const auto growth = [&](const char* what, const char* label) {
+        const double big = ms(what, 1'000'000);
+        const double small = ms(what, 100'000);
+        if (big > 0 && small > 0)
+            std::printf("%s growth, 1,000,000 / 100,000 passings: %.1f (%.1f / %.1f)\n", label, big / small, big,
+                        small);
+    };
+    growth("BuildAndResult", "build+result");
+    growth("ExportChart", "export of the chart");
+    growth("ExportLapTimes", "export of the lap times");
+    for (const int size : kSizes) {
+        const double read = ms("ReadRaceFile", size);
+        const double plain = ms("PlainReadDecodeSplit", size);
+        if (read > 0 && plain > 0)
+            std::printf("read race file / plain read-decode-split at %d passings: %.2f (%.1f / %.1f)\n", size,
+                        read / plain, read, plain);
+    }
     if (const double align = ms("AlignTimeRecords", kOracleLimit); align >= 0)
         std::printf("time-list alignment, %d passings with 1%% of the lines edited: %.2f\n", kOracleLimit, align);
     auto plain = [&](const std::string& name) {

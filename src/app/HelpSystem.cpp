@@ -111,7 +111,9 @@ void ShowHelpFor(const QWidget* widget) {
     }
 }
 
-QWidget* HelpWindow() { return helpWindow; }
+QWidget* HelpWindow() {
+    return helpWindow;
+}
 
 void InstallHelpKey() {
     if (helpKey)

@@ -1,6 +1,7 @@
 #include "MainRonde.h"
 
 #include "About_.h"
+#include "ChartView.h"
 #include "Clipboard.h"
 #include "Compare.h"
 #include "Controle.h"
@@ -8,22 +9,21 @@
 #include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
-#include "FileSync.h"
-#include "Instellen.h"
-#include "ChartView.h"
 #include "FileDialogs.h"
+#include "FileSync.h"
 #include "HelpSystem.h"
 #include "Icons.h"
+#include "Instellen.h"
 #include "MessageBoxes.h"
 #include "PassingList.h"
 #include "PassingListEdit.h"
 #include "Preferences.h"
 #include "Printform.h"
+#include "QtFonts.h"
+#include "QtTextMeasure.h"
 #include "RecentRacesMenu.h"
 #include "ResultSheetFile.h"
 #include "StandardKeys.h"
-#include "QtTextMeasure.h"
-#include "QtFonts.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
 #include "Vergelijk.h"
@@ -132,7 +132,9 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-QAction* TForm1::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* TForm1::Action(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
 
 void TForm1::CreateActions() {
     for (const TCommand& command : kCommands) {
@@ -164,15 +166,16 @@ void TForm1::CreateMenus() {
         return menu;
     };
     QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
-                             {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1", "Uitslagpubliceren1",
-                              "Printen1", "N4", "Afsluiten1"});
+                             {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1",
+                              "Uitslagpubliceren1", "Printen1", "N4", "Afsluiten1"});
     connect(bestand, &QMenu::aboutToShow, this, [this] {
         Action("Printen1")->setEnabled(race_.ChartHasRows());
         Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
     });
     QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
                               {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1"});
-    connect(bewerken, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
+    connect(bewerken, &QMenu::aboutToShow, this,
+            [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
             {"Lettertype1", "Circuitlengte1", "Controleinstellingen1", "Bewaarhuidigeinstellingen1"});
     addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
@@ -185,7 +188,8 @@ void TForm1::CreateMenus() {
         else
             PopupMenu1->addAction(Action(item));
     }
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Action("Kopieeruitslag2")->setEnabled(race_.ChartHasRows()); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this,
+            [this] { Action("Kopieeruitslag2")->setEnabled(race_.ChartHasRows()); });
 }
 
 void TForm1::CreateToolBar() {
@@ -335,7 +339,9 @@ void TForm1::RefreshChart() {
     StringGrid1->Refresh();
 }
 
-QFont TForm1::ChartFont() const { return StringGrid1->font(); }
+QFont TForm1::ChartFont() const {
+    return StringGrid1->font();
+}
 
 void TForm1::ApplyScreenFont(const QFont& font) {
     StringGrid1->setFont(font);
@@ -343,7 +349,9 @@ void TForm1::ApplyScreenFont(const QFont& font) {
     chartMeasure_.SetFont(ChartFont());
 }
 
-void TForm1::SetPrintButtonFromChart() { Action("ToolButton6")->setEnabled(race_.ChartHasRows()); }
+void TForm1::SetPrintButtonFromChart() {
+    Action("ToolButton6")->setEnabled(race_.ChartHasRows());
+}
 
 void TForm1::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
@@ -494,8 +502,7 @@ void TForm1::Controleinstellingen1Click() {
 }
 
 void TForm1::Vergelijkenmet1Click() {
-    const QString path =
-        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    const QString path = FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return;
     // Read as a race's own passing list is read: Windows-1252, any line breaks.
@@ -579,7 +586,9 @@ void TForm1::ToolButton11Click() {
     WriteRecovery();
 }
 
-void TForm1::WMRemoveFlag(int command, int line) { race_.RemoveFlagLine(command, line); }
+void TForm1::WMRemoveFlag(int command, int line) {
+    race_.RemoveFlagLine(command, line);
+}
 
 bool TForm1::QuerySaveChanges() {
     if (!race_.Modified())
@@ -600,7 +609,9 @@ void TForm1::Nieuw1Click() {
         StartNewRace();
 }
 
-void TForm1::StartNewRace() { ShowNewRace(race_.New()); }
+void TForm1::StartNewRace() {
+    ShowNewRace(race_.New());
+}
 
 void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaretLine();
@@ -623,8 +634,7 @@ void TForm1::ShowCaption() {
 void TForm1::Openen1Click() {
     if (!QuerySaveChanges())
         return;
-    const QString path =
-        FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    const QString path = FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (!path.isEmpty())
         OpenRaceFile(path);
 }
@@ -650,9 +660,9 @@ void TForm1::OpenRaceFile(const QString& path) {
     if (!opened.TimeNamesFile.Ok())
         return fail();
     if (!opened.TimeRecordsFile.Ok())
-        MessageBoxes::Inform(this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
-                                       .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(),
-                                            opened.TimeRecordsFile.Message));
+        MessageBoxes::Inform(
+            this, QStringLiteral("De doorkomsttijden (%1) konden niet worden gelezen: %2")
+                      .arg(QFileInfo(opened.TimeRecordsFile.Path).fileName(), opened.TimeRecordsFile.Message));
 }
 
 void TForm1::ShowOpenedEntryList(const TEntryListOpened& opened) {
@@ -721,10 +731,13 @@ bool TForm1::Bewaren1Click() {
     return true;
 }
 
-void TForm1::Afsluiten1Click() { close(); }
+void TForm1::Afsluiten1Click() {
+    close();
+}
 
 void TForm1::Deelnemers1Click() {
-    TDeelnemers dialog(race_.Entries(), [this](TEntryList loaded) { race_.SetEntries(std::move(loaded)); }, this);
+    TDeelnemers dialog(
+        race_.Entries(), [this](TEntryList loaded) { race_.SetEntries(std::move(loaded)); }, this);
     connect(&dialog, &TDeelnemers::entriesLoaded, this, [this] {
         StringGrid1->viewport()->update();
         emit entriesChanged();
@@ -748,9 +761,10 @@ void TForm1::Uitslagpubliceren1Click() {
     QString filter = kHtmlFilter;
     // Beside the race, under its name.
     const QFileInfo race(race_.FileName());
-    const QString preset = race_.FileName().isEmpty()
-                               ? QString()
-                               : race.dir().filePath(race.completeBaseName() + SheetFormatExtension(TSheetFormat::Html));
+    const QString preset =
+        race_.FileName().isEmpty()
+            ? QString()
+            : race.dir().filePath(race.completeBaseName() + SheetFormatExtension(TSheetFormat::Html));
     QString path = FileDialogs::GetSaveFileName(this, preset,
                                                 QStringList{kHtmlFilter, kCsvFilter, kPdfFilter}.join(";;"), &filter);
     if (path.isEmpty())
@@ -883,8 +897,8 @@ void TForm1::Kopieeruitslag1Click() {
     TCopyData dialog(this);
     const int mode = dialog.Execute(race_.HasResult());
     if (mode >= 0)
-        CopyTextToClipboard(race_.CopyText(mode == TCopyData::kResult ? TCopyContent::Result
-                                                                      : TCopyContent::WholeChart));
+        CopyTextToClipboard(
+            race_.CopyText(mode == TCopyData::kResult ? TCopyContent::Result : TCopyContent::WholeChart));
 }
 
 void TForm1::Lettertype1Click() {
@@ -921,7 +935,9 @@ void TForm1::SpeedButton1Click(bool on) {
     WriteRecovery();
 }
 
-void TForm1::SpeedButton2Click() { Panel2->Show(race_.ResetFastestLap()); }
+void TForm1::SpeedButton2Click() {
+    Panel2->Show(race_.ResetFastestLap());
+}
 
 void TForm1::Timer1Timer() {
     TTimingLabels labels;
@@ -929,7 +945,9 @@ void TForm1::Timer1Timer() {
     Panel2->Show(labels);
 }
 
-void TForm1::Help1Click() { ShowHelpTopic(10); }
+void TForm1::Help1Click() {
+    ShowHelpTopic(10);
+}
 
 void TForm1::Informatie2Click() {
     TAbout about(this);

@@ -22,6 +22,7 @@ public:
     QString Text() const override;
     // The box also breaks lines at U+2029, U+FDD0 and U+FDD1, which no race file can hold.
     void SetText(const QString& text) override { setPlainText(text); }
+    using TPassingList::SetText;
     void Append(const QString& text) override;
     bool EndsWithLineBreak() const override;
     void RemoveLine(int index) override;

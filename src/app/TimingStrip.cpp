@@ -31,7 +31,7 @@ const QString kWidestReadout = QStringLiteral("9999: 59:59.999 = 999,99 km/u");
 const QString kWidestFastestLap = QStringLiteral("999 in 59:59.999");
 const QString kWidestRider = QStringLiteral("9999");
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, bool bold = false) {
+QLabel* MakeStripLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(DesignDialogFont(pixelSize, bold));
@@ -73,13 +73,13 @@ TTimingStrip::TTimingStrip(QWidget* parent) : TPanel(parent) {
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", QStringLiteral("Tijdregistratie"), QStringLiteral("clock"));
     SpeedButton1->setCheckable(true);
     SpeedButton1->move(7, kButtonTop);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("0:00:00"), 16, true);
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Rondetijd startnr."), 13);
-    Label4 = MakeLabel(this, "Label4", QString(), 13);
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Snelste ronde ="), 13);
-    Label6 = MakeLabel(this, "Label6", QString(), 13);
-    Label7 = MakeLabel(this, "Label7", QStringLiteral("door nr:"), 13);
-    Label8 = MakeLabel(this, "Label8", QString(), 13);
+    Label2 = MakeStripLabel(this, "Label2", QStringLiteral("0:00:00"), 16, true);
+    Label3 = MakeStripLabel(this, "Label3", QStringLiteral("Rondetijd startnr."), 13);
+    Label4 = MakeStripLabel(this, "Label4", QString(), 13);
+    Label5 = MakeStripLabel(this, "Label5", QStringLiteral("Snelste ronde ="), 13);
+    Label6 = MakeStripLabel(this, "Label6", QString(), 13);
+    Label7 = MakeStripLabel(this, "Label7", QStringLiteral("door nr:"), 13);
+    Label8 = MakeStripLabel(this, "Label8", QString(), 13);
     SpeedButton2 =
         MakeSpeedButton(this, "SpeedButton2", QStringLiteral("Reset snelste ronde"), QStringLiteral("reset"));
     connect(this, &TPanel::resized, this, &TTimingStrip::Panel2Resize);

@@ -1,5 +1,7 @@
 #include "PassingList.h"
 
+#include "SharedTexts.h"
+
 #include <algorithm>
 
 namespace {
@@ -30,7 +32,11 @@ QString TTextPassingList::Text() const {
 }
 
 void TTextPassingList::SetText(const QString& text) {
-    lines_ = SplitPassingText(text);
+    SetText(text, SplitPassingText(text));
+}
+
+void TTextPassingList::SetText(const QString& text, const QStringList& lines) {
+    lines_ = lines;
     endsWithBreak_ = !text.isEmpty() && IsLineBreak(text.back());
     ReportEdit(0);
 }
@@ -83,18 +89,19 @@ QStringList SplitPassingText(const QString& text) {
     QStringList lines;
     // One line per line feed, give or take one: the list is allocated once.
     lines.reserve(text.count(u'\n') + 1);
+    TSharedTexts<QStringView> shared;
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (!IsLineBreak(c))
             continue;
-        lines.append(text.mid(start, i - start));
+        lines.append(shared.Take(QStringView(text).sliced(start, i - start)));
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(text.mid(start));
+        lines.append(shared.Take(QStringView(text).sliced(start)));
     return lines;
 }

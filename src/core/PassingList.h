@@ -36,6 +36,8 @@ public:
     // Replaces the whole list; the modified mark is left to the caller. The lines are those SplitPassingText finds
     // in `text`.
     virtual void SetText(const QString& text) = 0;
+    // The same, when the caller has split the text already: `lines` must be SplitPassingText(text).
+    virtual void SetText(const QString& text, const QStringList& /*lines*/) { SetText(text); }
     // Adds text after the very end, wherever the caret is; marks the list modified.
     virtual void Append(const QString& text) = 0;
     // Whether the text's last character is a line break (an empty list has none).
@@ -70,6 +72,7 @@ public:
     QString Line(int index) const override { return lines_.value(index); }
     QString Text() const override;
     void SetText(const QString& text) override;
+    void SetText(const QString& text, const QStringList& lines) override;
     void Append(const QString& text) override;
     bool EndsWithLineBreak() const override { return endsWithBreak_; }
     void RemoveLine(int index) override;

@@ -125,11 +125,14 @@ void StorePrintOptions(TSettingsRec& settings, const TPrintOptions& options) {
     settings.MarginTop = options.MarginTop;
     settings.MarginBottom = options.MarginBottom;
     settings.OwnText = options.Text.left(kOwnTextCapacity);
-    const std::pair<bool, qint32> flags[] = {
-        {options.ColorResults, pfColorResults}, {options.PageNumbers, pfPageNumbers},
-        {options.Date, pfDate},                 {options.Time, pfTime},
-        {options.FileName, pfFileName},         {options.OwnText, pfOwnText},
-        {options.ResultsOnly, pfResultsOnly},   {options.ResultsBold, pfResultsBold}};
+    const std::pair<bool, qint32> flags[] = {{options.ColorResults, pfColorResults},
+                                             {options.PageNumbers, pfPageNumbers},
+                                             {options.Date, pfDate},
+                                             {options.Time, pfTime},
+                                             {options.FileName, pfFileName},
+                                             {options.OwnText, pfOwnText},
+                                             {options.ResultsOnly, pfResultsOnly},
+                                             {options.ResultsBold, pfResultsBold}};
     settings.PrintFlags = 0;
     for (const auto& [on, flag] : flags)
         if (on)

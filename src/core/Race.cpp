@@ -62,7 +62,7 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
     const QStringList lines = SplitPassingText(read.PassingText);
-    passing_.SetText(read.PassingText);
+    passing_.SetText(read.PassingText, lines);
     passing_.SetModified(false);
     liveMode_ = false;
     fileName_ = path;
@@ -333,8 +333,8 @@ const TTimeListIndex& TRace::CurrentTimeIndex() const {
 TCellReadout TRace::CellReadout(int col, int row) const {
     if (liveMode_)
         return TCellReadout::Keep();
-    return ShowCellTime(grid_, col, row, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart,
-                        timing_.CircuitLength, locale_);
+    return ShowCellTime(grid_, col, row, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart, timing_.CircuitLength,
+                        locale_);
 }
 
 std::vector<TTimedLap> TRace::LapTimes() const {

@@ -1,6 +1,7 @@
 #include "RaceFiles.h"
 
 #include "FileSync.h"
+#include "SharedTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -313,16 +314,17 @@ TTimeList DecodeTimeNames(const QByteArray& bytes) {
     TTimeList list;
     const qsizetype size = bytes.size();
     list.reserve(static_cast<size_t>(std::count(bytes.cbegin(), bytes.cend(), '\n') + 1));
+    TSharedTexts<QByteArrayView> shared([](QByteArrayView line) { return DecodeWin1252(line); });
     qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if (!IsLineBreakByte(bytes[i]))
             continue;
-        list.push_back({DecodeWin1252(QByteArrayView(bytes).sliced(start, i - start)), std::nullopt});
+        list.push_back({shared.Take(QByteArrayView(bytes).sliced(start, i - start)), std::nullopt});
         i = AfterLineBreak(bytes, i) - 1;
         start = i + 1;
     }
     if (start < size)
-        list.push_back({DecodeWin1252(QByteArrayView(bytes).sliced(start)), std::nullopt});
+        list.push_back({shared.Take(QByteArrayView(bytes).sliced(start)), std::nullopt});
     return list;
 }
 

@@ -9,7 +9,7 @@ class TTextMeasure;
 class TLineSource;
 struct TSettingsRec;
 
-// The main window's fields that a result computation leaves behind.
+// What a result computation leaves behind for the race.
 struct TResultFields {
     int FinishScanStart = -1;  // passing-list line from which a rider counts as finished; -1: not yet known
     int HighlightLimitCol = 0; // highest column that gets same-rider shading
@@ -39,7 +39,7 @@ int AddFinishedColumn(TStringGrid& grid, qint32 resultFlags, const TTextMeasure&
 // The latest flag line among the last 2 x rowCount + 1 lines, the same window the result computation uses;
 // -1 when there is none.
 int FindFlagLine(const TLineSource& lines, int rowCount);
-// The command with which the result options dialog asks for its flag line to be removed; the window removes a flag
+// The command with which the result options dialog asks for its flag line to be removed; the race removes a flag
 // line for this command only.
 inline constexpr int kRemoveFlagCommand = 1;
 

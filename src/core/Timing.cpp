@@ -313,7 +313,8 @@ void ForEachTimedLap(const TStringGrid& grid, const TTimeList& list, const TTime
 
 std::vector<TTimedLap> TimedLaps(const TStringGrid& grid, const TTimeList& list, TDateTime raceStart) {
     std::vector<TTimedLap> laps;
-    ForEachTimedLap(grid, list, TTimeListIndex(list), raceStart, [&laps](const TTimedLap& lap) { laps.push_back(lap); });
+    ForEachTimedLap(grid, list, TTimeListIndex(list), raceStart,
+                    [&laps](const TTimedLap& lap) { laps.push_back(lap); });
     return laps;
 }
 

@@ -54,8 +54,8 @@ struct TTimingLabels {
     std::optional<QString> FastestBy;  // start number of the fastest lap
 };
 
-// The race's timing state. The window keeps one, feeds it the passings and copies the texts it answers into
-// its labels. A race start of 0 means the race clock has not started.
+// The race's timing state. The race object keeps one, feeds it the passings and hands the texts it answers on to
+// whoever shows them. A race start of 0 means the race clock has not started.
 class TRaceTiming {
 public:
     TRaceTiming(const TClock& clock, const QLocale& locale) : clock_(clock), locale_(locale) {}

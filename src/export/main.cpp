@@ -281,8 +281,7 @@ int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& p
     printer.setOutputFileName(pdfPath);
     printer.setPageSize(QPageSize(QPageSize::A4));
     TQtPrinterDevice device(printer);
-    const TPrintJobOutcome outcome =
-        race.PrintWithStoredOptions(device, settings, [](const QString&) { return true; });
+    const TPrintJobOutcome outcome = race.PrintWithStoredOptions(device, settings, [](const QString&) { return true; });
     if (outcome.End != TPrintJobEnd::Printed)
         return FileError(outcome.Error);
     PrintLine(stdout, PageCountText(outcome.CountPagesValue));

@@ -89,6 +89,7 @@ inline void AnswerNextDialog(std::function<void(QWidget*)> answer) {
 // Runs every call posted so far: one posted after them runs after them, as posted calls keep their order.
 inline void RunPostedCalls() {
     bool reached = false;
-    QMetaObject::invokeMethod(qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
     QVERIFY(QTest::qWaitFor([&reached] { return reached; }));
 }

@@ -146,7 +146,7 @@ inline void AlignTimeRecords(TTimeList& list, const TLineSource& passingList, TD
 // --- readout ---
 
 inline TReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
-                                   qint32 circuitLength, const QLocale& locale) {
+                               qint32 circuitLength, const QLocale& locale) {
     const int u = RightmostColumn(grid, QStringLiteral("Uitslag"));
     if (u != 0 && u <= c)
         return Clear();
@@ -171,7 +171,7 @@ inline TReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTim
 }
 
 inline TReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const TTimeList& list, TDateTime raceStart,
-                                      qint32 circuitLength, const QLocale& locale) {
+                                  qint32 circuitLength, const QLocale& locale) {
     const QString& s = grid.Cell(c, r);
     const qint64 k = LastEntryOf(list, s);
     if (k < 0)
@@ -191,7 +191,7 @@ inline TReadout ResultCellReadout(const TStringGrid& grid, int c, int r, const T
 }
 
 inline TReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list,
-                                 TDateTime raceStart, qint32 circuitLength, const QLocale& locale) {
+                             TDateTime raceStart, qint32 circuitLength, const QLocale& locale) {
     if (list.empty())
         return Keep();
     if (selCol < 0 || selCol >= grid.ColCount() || selRow < 0 || selRow >= grid.RowCount())

@@ -69,10 +69,14 @@ TEST(PrintOptions, EachBoxHasItsOwnFlag) {
     const struct {
         bool TPrintOptions::*box;
         qint32 flag;
-    } boxes[] = {{&TPrintOptions::ColorResults, pfColorResults}, {&TPrintOptions::PageNumbers, pfPageNumbers},
-                 {&TPrintOptions::Date, pfDate},                 {&TPrintOptions::Time, pfTime},
-                 {&TPrintOptions::FileName, pfFileName},         {&TPrintOptions::OwnText, pfOwnText},
-                 {&TPrintOptions::ResultsOnly, pfResultsOnly},   {&TPrintOptions::ResultsBold, pfResultsBold}};
+    } boxes[] = {{&TPrintOptions::ColorResults, pfColorResults},
+                 {&TPrintOptions::PageNumbers, pfPageNumbers},
+                 {&TPrintOptions::Date, pfDate},
+                 {&TPrintOptions::Time, pfTime},
+                 {&TPrintOptions::FileName, pfFileName},
+                 {&TPrintOptions::OwnText, pfOwnText},
+                 {&TPrintOptions::ResultsOnly, pfResultsOnly},
+                 {&TPrintOptions::ResultsBold, pfResultsBold}};
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.flag);
         TPrintOptions options;
@@ -162,11 +166,11 @@ TEST(PrintJob, CountsAsksAndPrintsOrDiscards) {
         SCOPED_TRACE(yes);
         FakePrinterDevice printer;
         QString asked;
-        const TPrintJobOutcome outcome = RunPrintJob(printer, grid, settings, job, "/races/heat1.txt", clock, dutch,
-                                                     [&](const QString& question) {
-                                                         asked = question;
-                                                         return yes;
-                                                     });
+        const TPrintJobOutcome outcome =
+            RunPrintJob(printer, grid, settings, job, "/races/heat1.txt", clock, dutch, [&](const QString& question) {
+                asked = question;
+                return yes;
+            });
         EXPECT_EQ(asked, QString("Er is 1 pagina. Uitslagen printen ?"));
         EXPECT_EQ(outcome.CountPagesValue, 1);
         EXPECT_EQ(PageCountText(outcome.CountPagesValue), QString("Er is 1 pagina."));

@@ -57,10 +57,10 @@ bool SameEntries(const TTimeList& a, const TTimeList& b) {
     for (size_t k = 0; k < a.size(); ++k) {
         if (a[k].Text != b[k].Text || a[k].Record.has_value() != b[k].Record.has_value())
             return false;
-        if (a[k].Record && (std::bit_cast<quint64>(a[k].Record->PassTime) !=
-                                std::bit_cast<quint64>(b[k].Record->PassTime) ||
-                            a[k].Record->LineIndex != b[k].Record->LineIndex || a[k].Record->LapNo != b[k].Record->LapNo ||
-                            a[k].Record->Reserved != b[k].Record->Reserved))
+        if (a[k].Record &&
+            (std::bit_cast<quint64>(a[k].Record->PassTime) != std::bit_cast<quint64>(b[k].Record->PassTime) ||
+             a[k].Record->LineIndex != b[k].Record->LineIndex || a[k].Record->LapNo != b[k].Record->LapNo ||
+             a[k].Record->Reserved != b[k].Record->Reserved))
             return false;
     }
     return true;
@@ -155,12 +155,10 @@ TEST(Race, OpenReportsEveryOutcome) {
     };
     const TCase cases[] = {
         {"no such file", [](const QDir&) {}, false, true, true, std::nullopt, 0, false},
-        {"passing list only",
-         [](const QDir& d) { PutFile(d.filePath("race.txt"), "5\r\n6\r\n5\r\n"); },
-         true, true, true, 3, 0, true},
-        {"one line is no chart",
-         [](const QDir& d) { PutFile(d.filePath("race.txt"), "5\r\n"); },
-         true, true, true, std::nullopt, 0, true},
+        {"passing list only", [](const QDir& d) { PutFile(d.filePath("race.txt"), "5\r\n6\r\n5\r\n"); }, true, true,
+         true, 3, 0, true},
+        {"one line is no chart", [](const QDir& d) { PutFile(d.filePath("race.txt"), "5\r\n"); }, true, true, true,
+         std::nullopt, 0, true},
         {"unreadable names",
          [](const QDir& d) {
              PutFile(d.filePath("race.txt"), "5\r\n6\r\n");
@@ -345,8 +343,8 @@ TEST(Race, ConfirmedLinesGoLiveIntoTheChart) {
         const char* line;
         std::optional<std::pair<int, int>> placed; // lap, row
     };
-    const TStep steps[] = {{"23", {{1, 1}}}, {"41", {{1, 2}}}, {"23", {{2, 1}}}, {"", std::nullopt},
-                           {"vlag", std::nullopt}, {"41", {{2, 2}}}};
+    const TStep steps[] = {{"23", {{1, 1}}},   {"41", {{1, 2}}},       {"23", {{2, 1}}},
+                           {"", std::nullopt}, {"vlag", std::nullopt}, {"41", {{2, 2}}}};
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.line);
         const auto confirmed = fx.Type(step.line);
@@ -406,7 +404,10 @@ TEST(Race, FlagLineGoesOnALineOfItsOwnAtTheEnd) {
         const char* before;
         const char* after;
         int line;
-    } cases[] = {{"", "vlag\n", 0}, {"5", "5\nvlag", 1}, {"5\n", "5\nvlag\n", 1}, {"\n", "\nvlag\n", 1},
+    } cases[] = {{"", "vlag\n", 0},
+                 {"5", "5\nvlag", 1},
+                 {"5\n", "5\nvlag\n", 1},
+                 {"\n", "\nvlag\n", 1},
                  {"5\n6\n", "5\n6\nvlag\n", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);

@@ -77,8 +77,8 @@ TEST(StringGrid, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
     TStringGrid grid = Filled();
     const QString before = Cells(grid);
     const quint64 revision = grid.Revision();
-    for (const auto& [c, r] : {std::pair(-1, 0), std::pair(0, -1), std::pair(3, 0), std::pair(0, 2),
-                               std::pair(1000, 1000)}) {
+    for (const auto& [c, r] :
+         {std::pair(-1, 0), std::pair(0, -1), std::pair(3, 0), std::pair(0, 2), std::pair(1000, 1000)}) {
         EXPECT_EQ(grid.Cell(c, r), QString());
         grid.SetCell(c, r, "x");
     }

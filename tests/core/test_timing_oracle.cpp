@@ -285,7 +285,8 @@ TEST(TimingOracle, ReadoutMatchesThePlainScan) {
         for (int pick = 0; pick < 12; ++pick) {
             const int col = Uniform(random, -1, grid.ColCount());
             const int row = Uniform(random, -1, grid.RowCount());
-            const OracleTiming::TReadout expected = OracleTiming::ShowCellTime(grid, col, row, list, raceStart, circuit, kDutch);
+            const OracleTiming::TReadout expected =
+                OracleTiming::ShowCellTime(grid, col, row, list, raceStart, circuit, kDutch);
             const std::string where = "run " + std::to_string(run) + " cell (" + std::to_string(col) + ", " +
                                       std::to_string(row) + ") times " + Describe(list);
             ASSERT_EQ(Show(expected), Show(ShowCellTime(grid, col, row, list, raceStart, circuit, kDutch))) << where;
