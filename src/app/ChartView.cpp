@@ -27,7 +27,9 @@ TChartView::TChartView(const TStringGrid& grid, QWidget* parent) : QAbstractScro
     Refresh();
 }
 
-int TChartView::RowHeight() const { return std::max(1, grid_.DefaultRowHeight()); }
+int TChartView::RowHeight() const {
+    return std::max(1, grid_.DefaultRowHeight());
+}
 
 int TChartView::VisibleRows() const {
     const int room = viewport()->height() - (RowHeight() + kLine);
@@ -266,15 +268,33 @@ void TChartView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TChartView::keyPressEvent(QKeyEvent* event) {
     int col = col_, row = row_;
     switch (event->key()) {
-    case Qt::Key_Left: --col; break;
-    case Qt::Key_Right: ++col; break;
-    case Qt::Key_Up: --row; break;
-    case Qt::Key_Down: ++row; break;
-    case Qt::Key_PageUp: row -= VisibleRows(); break;
-    case Qt::Key_PageDown: row += VisibleRows(); break;
-    case Qt::Key_Home: col = 1; break;
-    case Qt::Key_End: col = grid_.ColCount() - 1; break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        --col;
+        break;
+    case Qt::Key_Right:
+        ++col;
+        break;
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_PageUp:
+        row -= VisibleRows();
+        break;
+    case Qt::Key_PageDown:
+        row += VisibleRows();
+        break;
+    case Qt::Key_Home:
+        col = 1;
+        break;
+    case Qt::Key_End:
+        col = grid_.ColCount() - 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
     SetCurrentCell(col, row);
 }

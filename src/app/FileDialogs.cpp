@@ -21,5 +21,7 @@ QString GetSaveFileName(QWidget* parent, const QString& preset, const QString& f
     return QFileDialog::getSaveFileName(parent, QString(), preset, filter, selectedFilter);
 }
 
-void SetNextFileName(const QString& path) { nextNames.enqueue(path); }
+void SetNextFileName(const QString& path) {
+    nextNames.enqueue(path);
+}
 } // namespace FileDialogs

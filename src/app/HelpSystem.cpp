@@ -36,7 +36,9 @@ QPointer<QDialog> helpWindow;
 QPointer<QTextBrowser> browser;
 QMetaObject::Connection ownerFinished;
 
-bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool IsFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
 void CreateHelpWindow() {
     helpWindow = new QDialog(nullptr, Qt::Window);
@@ -72,8 +74,12 @@ void AttachHelpWindow(QWidget* owner) {
 }
 } // namespace
 
-void SetHelpFile(const QString& path) { helpFile = path; }
-QString HelpFile() { return helpFile; }
+void SetHelpFile(const QString& path) {
+    helpFile = path;
+}
+QString HelpFile() {
+    return helpFile;
+}
 
 QString LocateHelpFile() {
     if (IsFile(helpFile))

@@ -5,7 +5,9 @@
 #include <QSvgRenderer>
 
 // The resources live in a static library, so they must be registered by hand.
-static void InitKalvitorResources() { Q_INIT_RESOURCE(kalvitor); }
+static void InitKalvitorResources() {
+    Q_INIT_RESOURCE(kalvitor);
+}
 
 QIcon KalvitorIcon(const QString& name) {
     static const bool registered = (InitKalvitorResources(), true);

@@ -37,8 +37,16 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBo
     return QMessageBox::question(parent, caption, text, buttons);
 }
 
-void SetTestMode(bool on) { testMode = on; }
-void SetNextAnswer(QMessageBox::StandardButton answer) { answers.enqueue(answer); }
-QStringList Shown() { return shown; }
-void ClearShown() { shown.clear(); }
+void SetTestMode(bool on) {
+    testMode = on;
+}
+void SetNextAnswer(QMessageBox::StandardButton answer) {
+    answers.enqueue(answer);
+}
+QStringList Shown() {
+    return shown;
+}
+void ClearShown() {
+    shown.clear();
+}
 } // namespace MessageBoxes

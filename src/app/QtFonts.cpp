@@ -8,10 +8,11 @@ TFontSpec FontSpecFromQFont(const QFont& font, quint32 color) {
     TFontSpec stored;
     stored.Name = font.family();
     // Fonts set in pixels report no point size of their own; the matched font knows it.
-    stored.Size = font.pointSize() > 0 ? font.pointSize() : static_cast<qint32>(std::lround(QFontInfo(font).pointSizeF()));
+    stored.Size =
+        font.pointSize() > 0 ? font.pointSize() : static_cast<qint32>(std::lround(QFontInfo(font).pointSizeF()));
     stored.Color = color;
     stored.Style = static_cast<quint8>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
-                                     (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
+                                       (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
     return stored;
 }
 
@@ -29,12 +30,18 @@ QFont QFontFromFontSpec(const TFontSpec& stored) {
 QColor QColorFromSpec(quint32 color, const QPalette& palette) {
     if (color & 0x80000000u) {
         switch (color & 0xFFu) {
-        case 5: return palette.color(QPalette::Base);
-        case 13: return palette.color(QPalette::Highlight);
-        case 14: return palette.color(QPalette::HighlightedText);
-        case 15: return palette.color(QPalette::Button);
-        case 18: return palette.color(QPalette::ButtonText);
-        default: return palette.color(QPalette::WindowText);
+        case 5:
+            return palette.color(QPalette::Base);
+        case 13:
+            return palette.color(QPalette::Highlight);
+        case 14:
+            return palette.color(QPalette::HighlightedText);
+        case 15:
+            return palette.color(QPalette::Button);
+        case 18:
+            return palette.color(QPalette::ButtonText);
+        default:
+            return palette.color(QPalette::WindowText);
         }
     }
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),

@@ -20,4 +20,6 @@ TCellLook CellLook(const TStringGrid& grid, int col, int row, TSelection selecti
 
 // Left edge of a cell's centred text; the halving truncates toward zero, so text wider than its column
 // starts left of the cell.
-inline int CentredTextX(int cellLeft, int colWidth, int textWidth) { return cellLeft + (colWidth - textWidth) / 2; }
+inline int CentredTextX(int cellLeft, int colWidth, int textWidth) {
+    return cellLeft + (colWidth - textWidth) / 2;
+}

@@ -23,5 +23,6 @@ std::optional<QDateTime> QDateTimeFromDateTime(TDateTime value) {
         ms -= static_cast<qint64>(kMsPerDay);
         ++days;
     }
-    return QDateTime(QDate::fromJulianDay(kEpochJulianDay + days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return QDateTime(QDate::fromJulianDay(kEpochJulianDay + days),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }

@@ -10,9 +10,13 @@
 #include <vector>
 
 namespace {
-QString Eights(qsizetype count) { return QString(count, u'8'); }
+QString Eights(qsizetype count) {
+    return QString(count, u'8');
+}
 
-int RowHeightFor(const TTextMeasure& measure) { return measure.TextHeight(QStringLiteral("Tyg")) + 2; }
+int RowHeightFor(const TTextMeasure& measure) {
+    return measure.TextHeight(QStringLiteral("Tyg")) + 2;
+}
 
 void AppendLapColumn(TStringGrid& grid, int col) {
     grid.SetColCount(col + 1);

@@ -21,10 +21,10 @@ int MinimumEntryWidth(const QString& text, const TTextMeasure& measure);
 std::optional<int> BuildLapChart(TStringGrid& grid, const TLineSource& lines, const TTextMeasure& measure);
 
 struct TLivePlacement {
-    QString startNumber;   // the confirmed line's text as typed
-    int lineIndex = -1;    // its index in the passing list
-    int lap = 0;           // the lap column it went to
-    int row = 0;           // the position row it went to
+    QString startNumber; // the confirmed line's text as typed
+    int lineIndex = -1;  // its index in the passing list
+    int lap = 0;         // the lap column it went to
+    int row = 0;         // the position row it went to
     bool columnAdded = false;
 };
 

@@ -6,14 +6,14 @@
 #include "Settings.h"
 #include "TextMeasure.h"
 
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 
 #include <utility>
 
 TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& locale, const TTextMeasure& measure)
-    : passing_(passingList), clock_(clock), locale_(locale), measure_(measure), timing_(clock, locale),
-      resultFields_{0, 0}, check_(TPlausibilityLimits{}, locale) {
+    : passing_(passingList), clock_(clock), locale_(locale), measure_(measure),
+      timing_(clock, locale), resultFields_{0, 0}, check_(TPlausibilityLimits{}, locale) {
     timing_.FastestLap = clock_.Now();
     // The lap counts and the check stay valid for the lines above an edit, wherever the edit came from.
     passing_.SetEditListener([this](int fromLine) {
@@ -200,7 +200,8 @@ std::optional<TConfirmedLine> TRace::ConfirmLine(int caretLine) {
 
 namespace {
 TLineTimes TimesOf(const std::vector<TDateTime>& times) {
-    return [&times](int line) { return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0; };
+    return
+        [&times](int line) { return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0; };
 }
 } // namespace
 

@@ -59,7 +59,7 @@ struct TRaceRestored {
 // this value.
 struct TConfirmedLine {
     TLivePlacement Placement;
-    std::optional<TTimingLabels> Timing; // with time registration on: what the timing strip shows for it
+    std::optional<TTimingLabels> Timing;         // with time registration on: what the timing strip shows for it
     std::optional<TPlausibilityWarning> Warning; // the check's warning for this passing, if any
     // An edit above had started the check again, so the lines before this one were checked afresh too: earlier
     // warnings may have come or gone, not only this line's.

@@ -7,12 +7,12 @@
 
 #include <QClipboard>
 #include <QLabel>
-#include <QMenu>
-#include <QTextBlock>
-#include <QToolButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QToolButton>
 
 class ChartWindowTest : public QObject {
     Q_OBJECT
@@ -75,7 +75,8 @@ private slots:
         QVERIFY(fx->Trigger("Kopieeruitslag1"));
         const QString expected = "PL\t1\t2\tUitslag\r\n1\t1\t1\t1\r\n2\t2\t2\t2\r\n";
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
-        AnswerNextDialog([](QWidget* dialog) { QTest::mouseClick(static_cast<TCopyData*>(dialog)->Button1, Qt::LeftButton); });
+        AnswerNextDialog(
+            [](QWidget* dialog) { QTest::mouseClick(static_cast<TCopyData*>(dialog)->Button1, Qt::LeftButton); });
         emit fx->PopupMenu1()->aboutToShow();
         QVERIFY(fx->Trigger("Kopieeruitslag2"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("1\r\n2\r\n"));

@@ -192,8 +192,8 @@ private slots:
 
     void racesOpenedAndSavedAreListedNewestFirst() {
         QCOMPARE(OpenedBestand(*fx),
-                 QStringList({"&Nieuw ...", "&Openen ...", "O&pslaan ...", "&Vergelijken met ...", "-", "&Deelnemers ...",
-                              "&Uitslag publiceren ...", "&Printen ...", "-", "&Afsluiten"}));
+                 QStringList({"&Nieuw ...", "&Openen ...", "O&pslaan ...", "&Vergelijken met ...", "-",
+                              "&Deelnemers ...", "&Uitslag publiceren ...", "&Printen ...", "-", "&Afsluiten"}));
         QStringList paths;
         for (int i = 1; i <= 6; ++i) {
             paths << WriteRace(fx->folder.filePath(QString("heat%1.txt").arg(i)), "1\r\n");
@@ -207,8 +207,15 @@ private slots:
         const auto item = [](int n, const QString& path) {
             return QString("&%1 %2").arg(n).arg(QDir::toNativeSeparators(path).replace('&', "&&"));
         };
-        QStringList expected = {"&Nieuw ...", "&Openen ...", "O&pslaan ...", "&Vergelijken met ...", "-", "&Deelnemers ...",
-                                "&Uitslag publiceren ...", "&Printen ...", "-"};
+        QStringList expected = {"&Nieuw ...",
+                                "&Openen ...",
+                                "O&pslaan ...",
+                                "&Vergelijken met ...",
+                                "-",
+                                "&Deelnemers ...",
+                                "&Uitslag publiceren ...",
+                                "&Printen ...",
+                                "-"};
         expected << item(1, saved) << item(2, paths[5]) << item(3, paths[4]) << item(4, paths[3]) << item(5, paths[2])
                  << "-"
                  << "&Afsluiten";

@@ -210,8 +210,7 @@ private slots:
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - heat1.txt"));
         QVERIFY(fx->Race().Entries() == saved);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(fx->StringGrid1()->CellToolTip(1, 2),
-                 QString("S\u00f8ren Kj\u00e6r\nClub: MX Aarhus\nKlasse: MX2"));
+        QCOMPARE(fx->StringGrid1()->CellToolTip(1, 2), QString("S\u00f8ren Kj\u00e6r\nClub: MX Aarhus\nKlasse: MX2"));
         // The next heat starts with the same list.
         QVERIFY(fx->Trigger("Nieuw1"));
         QVERIFY(fx->Race().Entries() == saved);

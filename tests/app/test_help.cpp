@@ -19,7 +19,9 @@
 namespace {
 const int kContexts[] = {10, 20, 30, 40, 50};
 
-QString RealHelpFile() { return QStringLiteral(KALVITOR_TEST_DATA "/../../resources/help/kalvitor.html"); }
+QString RealHelpFile() {
+    return QStringLiteral(KALVITOR_TEST_DATA "/../../resources/help/kalvitor.html");
+}
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));

@@ -115,15 +115,10 @@ private slots:
 
         VERIFY_TEXTS_WHOLE(fx->form.get());
         // The strip reads in its design order, left to right.
-        const QList<QWidget*> order = {fx->SpeedButton1(),
-                                       Label("Label2"),
-                                       Label("Label3"),
-                                       Label("Label4"),
-                                       Label("Label5"),
-                                       Label("Label6"),
-                                       Label("Label7"),
-                                       Label("Label8"),
-                                       fx->Panel2()->findChild<QToolButton*>("SpeedButton2")};
+        const QList<QWidget*> order = {
+            fx->SpeedButton1(), Label("Label2"), Label("Label3"),
+            Label("Label4"),    Label("Label5"), Label("Label6"),
+            Label("Label7"),    Label("Label8"), fx->Panel2()->findChild<QToolButton*>("SpeedButton2")};
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY2(order[i - 1]->geometry().right() < order[i]->x(), qPrintable(order[i]->objectName()));
         QVERIFY(fx->form->width() >= fx->form->minimumSizeHint().width());

@@ -31,8 +31,8 @@ TEST(StartNumbers, FoldOnlyAsciiLetters) {
         QString a, b;
         bool same;
     } cases[] = {
-        {"12a", "12A", true},   {"12", "12 ", false},  {"abc", "ABC", true}, {"é1", "É1", false},
-        {"ß", "SS", false},     {"", "", true},        {"7", "07", false},   {"x\t", "X\t", true},
+        {"12a", "12A", true}, {"12", "12 ", false}, {"abc", "ABC", true}, {"é1", "É1", false},
+        {"ß", "SS", false},   {"", "", true},       {"7", "07", false},   {"x\t", "X\t", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SameStartNumber(c.a, c.b), c.same) << c.a.toStdString() << " vs " << c.b.toStdString();
@@ -240,8 +240,8 @@ TEST(LapCountIndex, AgreesWithAFreshCountThroughEditsAboveAndJumps) {
         EXPECT_EQ(index.CountBefore(TStringListLines(lines), line, number), fresh) << line << number.toStdString();
     };
     check(2, "5");
-    check(8, "5"); // forward step
-    check(3, "7"); // backward jump recounts
+    check(8, "5");  // forward step
+    check(3, "7");  // backward jump recounts
     lines[0] = "7"; // an edit above the counted lines
     index.InvalidateFrom(0);
     check(8, "7");

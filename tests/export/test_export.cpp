@@ -448,8 +448,8 @@ QString WriteTimedRace(const QTemporaryDir& dir, const QString& name, std::vecto
     QHash<QString, int> laps;
     for (size_t i = 0; i < passings.size(); ++i) {
         const int lap = ++laps[passings[i].number];
-        list.push_back({passings[i].number,
-                        TDataRec{start + passings[i].seconds / 86400.0, 0, static_cast<qint32>(i), lap}});
+        list.push_back(
+            {passings[i].number, TDataRec{start + passings[i].seconds / 86400.0, 0, static_cast<qint32>(i), lap}});
         text += passings[i].number + u'\n';
     }
     const QString path = dir.filePath(name);
