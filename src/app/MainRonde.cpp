@@ -232,7 +232,6 @@ void TForm1::CreatePanels() {
     Memo1->setParent(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(7, 23, 84, 330);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setProperty("helpContext", 50);
     LiveButton1 = new QToolButton(Panel1);
@@ -309,7 +308,7 @@ void TForm1::ConnectPanels() {
     connect(Memo1, &TPassingListEdit::caretLineChanged, this, &TForm1::ShowCaretLine);
     connect(Memo1, &TPassingListEdit::lineConfirmed, this, &TForm1::Memo1LineConfirmed);
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
-    connect(Memo1->document(), &QTextDocument::contentsChange, this, &TForm1::ScheduleRecovery);
+    connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ScheduleRecovery);
     // F12 asks for a flag exactly when the flag button can be pressed.
     QAction* flag = Action("ToolButton11");
     connect(flag, &QAction::changed, this, [this, flag] { Memo1->SetFlagKeyEnabled(flag->isEnabled()); });
@@ -452,22 +451,16 @@ void TForm1::ShowWarningStatus() {
 
 void TForm1::ColourWarningLines() {
     // Only the lines in sight: a long race may hold thousands of warnings, and each Enter recolours.
-    const int first = Memo1->cursorForPosition(QPoint(0, 0)).blockNumber();
-    const int last = Memo1->cursorForPosition(QPoint(0, Memo1->viewport()->height() - 1)).blockNumber();
+    const int first = Memo1->FirstVisibleLine();
+    const int last = Memo1->LastVisibleLine();
     const std::vector<TPlausibilityWarning>& warnings = race_.Check().Warnings();
     auto it = std::lower_bound(warnings.begin(), warnings.end(), first,
                                [](const TPlausibilityWarning& w, int line) { return w.Line < line; });
-    QTextCharFormat look;
-    look.setBackground(WarningLineColor());
-    look.setProperty(QTextFormat::FullWidthSelection, true);
-    QList<QTextEdit::ExtraSelection> selections;
-    for (; it != warnings.end() && it->Line <= last; ++it) {
-        const QTextBlock block = Memo1->document()->findBlockByNumber(it->Line);
-        if (block.isValid())
-            selections << QTextEdit::ExtraSelection{QTextCursor(block), look};
-    }
-    // Extra selections only colour: the text and its modified state stay as they are.
-    Memo1->setExtraSelections(selections);
+    std::vector<int> lines;
+    for (; it != warnings.end() && it->Line <= last; ++it)
+        lines.push_back(it->Line);
+    // Marks only colour: the text and its modified state stay as they are.
+    Memo1->SetMarkedLines(std::move(lines), WarningLineColor());
 }
 
 void TForm1::SetEntryFilter(TEntryFilter entered) {
@@ -476,12 +469,10 @@ void TForm1::SetEntryFilter(TEntryFilter entered) {
 }
 
 void TForm1::GoToLine(int line) {
-    const QTextBlock block = Memo1->document()->findBlockByNumber(line);
-    if (!block.isValid())
+    if (line < 0 || line >= Memo1->BlockCount())
         return;
     Memo1->setFocus();
-    Memo1->setTextCursor(QTextCursor(block));
-    Memo1->centerCursor();
+    Memo1->GoToLine(line);
     ShowCaretLine();
 }
 
@@ -525,35 +516,26 @@ void TForm1::TakeOverLine(const TLineDifference& difference) {
     // Only while the own list still reads as compared; the edit is one step for undo.
     if (!::TakeOverLine(Memo1->AllLines(), difference))
         return;
-    QTextDocument* document = Memo1->document();
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    if (difference.InA) {
-        const QTextBlock block = document->findBlockByNumber(difference.LineA);
-        cursor.setPosition(block.position());
-        if (difference.InB) {
-            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-            cursor.insertText(difference.TextB);
-        } else {
-            // The line and one line break: the one after it, or before it for the list's last line.
-            if (block.next().isValid()) {
-                cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
-            } else {
-                if (block.previous().isValid())
-                    cursor.setPosition(block.position() - 1);
-                cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-            }
-            cursor.removeSelectedText();
-        }
-    } else if (difference.LineA < document->blockCount() &&
-               (difference.LineA < Memo1->LineCount() || Memo1->EndsWithLineBreak() || document->isEmpty())) {
-        cursor.setPosition(document->findBlockByNumber(difference.LineA).position());
-        cursor.insertText(difference.TextB + u'\n');
+    const int line = difference.LineA;
+    const auto lineEnd = [this](int index) {
+        return TTextPosition{index, static_cast<int>(Memo1->Line(index).size())};
+    };
+    if (difference.InA && difference.InB) {
+        Memo1->ReplaceText({line, 0}, lineEnd(line), difference.TextB);
+    } else if (difference.InA) {
+        // The line and one line break: the one after it, or before it for the list's last line.
+        if (line + 1 < Memo1->BlockCount())
+            Memo1->ReplaceText({line, 0}, {line + 1, 0}, QString());
+        else if (line > 0)
+            Memo1->ReplaceText(lineEnd(line - 1), lineEnd(line), QString());
+        else
+            Memo1->ReplaceText({line, 0}, lineEnd(line), QString());
+    } else if (line < Memo1->BlockCount() &&
+               (line < Memo1->LineCount() || Memo1->EndsWithLineBreak() || Memo1->LineCount() == 0)) {
+        Memo1->ReplaceText({line, 0}, {line, 0}, difference.TextB + u'\n');
     } else {
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(u'\n' + difference.TextB);
+        Memo1->Append(u'\n' + difference.TextB);
     }
-    cursor.endEditBlock();
     // The chart follows the list, as after the operator's own edit and F9, without the count's message.
     StringGrid1->setUpdatesEnabled(false);
     race_.Rebuild(settings_);

@@ -1,111 +1,314 @@
 #include "PassingListEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QTextCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
 #include <QTimer>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
+// The text box's inner margin, as a Qt text box draws it.
+constexpr int kMargin = 4;
+
 bool IsEnterKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
+
+// Text a key types: printable characters and tabs, never control characters.
+bool IsTypedText(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\t' || (c.isPrint() || c.isSurrogate() || c.category() == QChar::Other_Format);
+    });
+}
+
+// The next or previous boundary of a kind in a line, from `column`; the line's end or start when there is none.
+int Boundary(const QString& line, int column, QTextBoundaryFinder::BoundaryType type, bool forward) {
+    QTextBoundaryFinder finder(type, line);
+    finder.setPosition(column);
+    const qsizetype next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    return next < 0 ? (forward ? static_cast<int>(line.size()) : 0) : static_cast<int>(next);
+}
+
+// Word moves skip the spaces between words, as a text box does.
+int WordBoundary(const QString& line, int column, bool forward) {
+    if (forward) {
+        int next = Boundary(line, column, QTextBoundaryFinder::Word, true);
+        while (next < line.size() && line[next].isSpace())
+            ++next;
+        return next;
+    }
+    int previous = column;
+    while (previous > 0 && line[previous - 1].isSpace())
+        --previous;
+    return Boundary(line, previous, QTextBoundaryFinder::Word, false);
+}
+
+QString EditMenuText(const char* source, QKeySequence::StandardKey key) {
+    // Qt's own texts, so its translation gives the menu in the program's language.
+    QString text = QCoreApplication::translate("QWidgetTextControl", source);
+    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+    if (!shortcut.isEmpty())
+        text += u'\t' + shortcut;
+    return text;
+}
 } // namespace
 
-TPassingListEdit::TPassingListEdit(QWidget* parent) : QPlainTextEdit(parent) {
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
-        lastBlock_ = QTextBlock();
-        lastIndex_ = -1;
-        ReportEdit(document()->findBlock(position).blockNumber());
-    });
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TPassingListEdit::ReportCaretLine);
+TPassingListEdit::TPassingListEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    horizontalScrollBar()->setSingleStep(20);
     // The window sees F12 before its focused control does, whichever control that is.
     qApp->installEventFilter(this);
+    AfterReset();
 }
 
 TPassingListEdit::~TPassingListEdit() {
     qApp->removeEventFilter(this);
 }
 
+// ---- The passing list ----
+
 int TPassingListEdit::LineCount() const {
-    const QTextDocument* text = document();
-    const int blocks = text->blockCount();
-    return text->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+    const int lines = buffer_.LineCount();
+    return buffer_.Line(lines - 1).isEmpty() ? lines - 1 : lines;
 }
 
 QString TPassingListEdit::Line(int index) const {
-    if (lastBlock_.isValid() && index == lastIndex_ + 1)
-        lastBlock_ = lastBlock_.next();
-    else if (!lastBlock_.isValid() || index != lastIndex_)
-        lastBlock_ = document()->findBlockByNumber(index);
-    lastIndex_ = index;
-    return lastBlock_.text();
+    return index >= 0 && index < LineCount() ? buffer_.Line(index) : QString();
 }
 
 QStringList TPassingListEdit::AllLines() const {
-    QStringList lines;
-    const int count = LineCount();
-    lines.reserve(count);
-    QTextBlock block = document()->begin();
-    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
-        lines << block.text();
+    QStringList lines = buffer_.Lines();
+    if (lines.back().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
-QString TPassingListEdit::Text() const {
-    const QTextDocument* text = document();
-    QString whole;
-    whole.reserve(text->characterCount());
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
-        if (block != text->begin())
-            whole += u'\n';
-        whole += block.text();
-    }
-    return whole;
+void TPassingListEdit::SetText(const QString& text) {
+    buffer_.Reset(text);
+    AfterReset();
 }
 
-void TPassingListEdit::Append(const QString& text) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+void TPassingListEdit::SetText(const QString& text, const QStringList& lines) {
+    // The lines of the list are the lines of the text, but for the empty one a final line break leaves.
+    QStringList all = lines;
+    if (text.isEmpty() || text.back() == u'\n' || text.back() == u'\r')
+        all << QString();
+    buffer_.Reset(std::move(all));
+    AfterReset();
 }
 
 bool TPassingListEdit::EndsWithLineBreak() const {
-    return document()->blockCount() > 1 && document()->lastBlock().length() <= 1;
+    return buffer_.LineCount() > 1 && buffer_.Line(buffer_.LineCount() - 1).isEmpty();
+}
+
+void TPassingListEdit::Append(const QString& text) {
+    ReplaceText(buffer_.End(), buffer_.End(), text);
 }
 
 void TPassingListEdit::RemoveLine(int index) {
     if (index < 0 || index >= LineCount())
         return;
-    QTextCursor cursor(document()->findBlockByNumber(index));
     // A line takes the break before it along; the first line has none, so it takes the one after it.
-    cursor.select(QTextCursor::BlockUnderCursor);
-    if (index == 0) {
-        cursor.movePosition(QTextCursor::StartOfBlock);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        if (cursor.position() == cursor.anchor())
-            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    }
-    cursor.removeSelectedText();
+    const int length = static_cast<int>(buffer_.Line(index).size());
+    if (index > 0)
+        ReplaceText({index - 1, static_cast<int>(buffer_.Line(index - 1).size())}, {index, length}, QString());
+    else if (buffer_.LineCount() > 1)
+        ReplaceText({0, 0}, {1, 0}, QString());
+    else
+        ReplaceText({0, 0}, {0, length}, QString());
 }
 
-int TPassingListEdit::CaretLine() const {
-    return document()->findBlock(textCursor().selectionEnd()).blockNumber();
+void TPassingListEdit::ReplaceText(TTextPosition from, TTextPosition to, const QString& text) {
+    from = buffer_.Clamp(from);
+    to = buffer_.Clamp(to);
+    if (to < from)
+        std::swap(from, to);
+    const TLineEdit edit = buffer_.Replace(from, to, text);
+    const TTextPosition caret = ShiftedByEdit(caret_, from, to, edit.Caret);
+    anchor_ = ShiftedByEdit(anchor_, from, to, edit.Caret);
+    caret_ = caret;
+    AfterEdit({caret_, edit.FromLine});
 }
 
-void TPassingListEdit::SelectInLine(int line, int length) {
-    const QTextBlock block = document()->findBlockByNumber(line);
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + length, QTextCursor::KeepAnchor);
-    setFocus();
-    setTextCursor(cursor);
+// ---- Edits and the caret ----
+
+void TPassingListEdit::TypeText(const QString& text, TUndoJoin join) {
+    const TTextPosition from = std::min(anchor_, caret_);
+    const TTextPosition to = std::max(anchor_, caret_);
+    // Replacing a selection is an edit of its own, never part of the typing before it.
+    const TLineEdit edit = buffer_.Replace(from, to, text, from == to ? join : TUndoJoin::Separate);
+    caret_ = anchor_ = edit.Caret;
+    AfterEdit(edit);
 }
 
-void TPassingListEdit::ReportCaretLine() {
+TTextPosition TPassingListEdit::PreviousCharacter() const {
+    // Backspace takes one character, not the whole cluster an arrow key steps over; a surrogate pair is one.
+    if (caret_.Column == 0)
+        return MovedCaret(QTextCursor::Left);
+    const QString& line = buffer_.Line(caret_.Line);
+    const int column = caret_.Column - 1;
+    return {caret_.Line,
+            column > 0 && line[column].isLowSurrogate() && line[column - 1].isHighSurrogate() ? column - 1 : column};
+}
+
+void TPassingListEdit::DeleteSelectionOr(TTextPosition other) {
+    if (anchor_ == caret_)
+        anchor_ = other;
+    if (anchor_ != caret_)
+        TypeText(QString(), TUndoJoin::Separate);
+}
+
+void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
+    wantedX_.reset();
+    caret_ = buffer_.Clamp(caret_);
+    anchor_ = buffer_.Clamp(anchor_);
+    GrowTextWidth(edit.FromLine);
+    GrowTextWidth(caret_.Line);
+    UpdateScrollBars();
+    ensureCursorVisible();
+    RestartBlink();
+    viewport()->update();
+    ReportEdit(edit.FromLine);
+    emit textChanged();
     emit caretLineChanged(CaretLine());
 }
 
-void TPassingListEdit::ReportCaretLineLater() {
-    QTimer::singleShot(0, this, &TPassingListEdit::ReportCaretLine);
+void TPassingListEdit::AfterReset() {
+    caret_ = anchor_ = {};
+    wantedX_.reset();
+    markedLines_.clear();
+    // The longest line by characters stands for the widest; lines drawn later widen the range if need be.
+    int longest = 0;
+    for (int line = 0; line < buffer_.LineCount(); ++line)
+        if (buffer_.Line(line).size() > buffer_.Line(longest).size())
+            longest = line;
+    textWidth_ = 0;
+    GrowTextWidth(longest);
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    UpdateScrollBars();
+    viewport()->update();
+    ReportEdit(0);
+    emit textChanged();
+    emit caretLineChanged(CaretLine());
+}
+
+void TPassingListEdit::SetCaret(TTextPosition caret, bool keepAnchor) {
+    const int line = caret_.Line;
+    caret_ = buffer_.Clamp(caret);
+    if (!keepAnchor)
+        anchor_ = caret_;
+    ensureCursorVisible();
+    RestartBlink();
+    viewport()->update();
+    if (caret_.Line != line)
+        emit caretLineChanged(CaretLine());
+}
+
+void TPassingListEdit::SelectInLine(int line, int length) {
+    const TTextPosition start = buffer_.Clamp({line, 0});
+    setFocus();
+    SetCaret(start, false);
+    SetCaret({start.Line, length}, true);
+}
+
+void TPassingListEdit::GoToLine(int line) {
+    SetCaret({line, 0}, false);
+    centerCursor();
+}
+
+void TPassingListEdit::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
+    wantedX_.reset();
+    SetCaret(MovedCaret(operation), mode == QTextCursor::KeepAnchor);
+}
+
+TTextPosition TPassingListEdit::MovedCaret(QTextCursor::MoveOperation operation) const {
+    const QString& line = buffer_.Line(caret_.Line);
+    const auto toLine = [&](int target) {
+        target = std::clamp(target, 0, buffer_.LineCount() - 1);
+        const qreal x = wantedX_.value_or(ColumnX(caret_.Line, caret_.Column));
+        return PositionAt(QPoint(qRound(x + kMargin - horizontalScrollBar()->value()),
+                                 (target - verticalScrollBar()->value()) * LineHeight() + kMargin));
+    };
+    switch (operation) {
+    case QTextCursor::Start:
+        return {0, 0};
+    case QTextCursor::End:
+        return buffer_.End();
+    case QTextCursor::StartOfLine:
+    case QTextCursor::StartOfBlock:
+        return {caret_.Line, 0};
+    case QTextCursor::EndOfLine:
+    case QTextCursor::EndOfBlock:
+        return {caret_.Line, static_cast<int>(line.size())};
+    case QTextCursor::NextCharacter:
+    case QTextCursor::Right:
+        if (caret_.Column >= line.size())
+            return caret_.Line + 1 < buffer_.LineCount() ? TTextPosition{caret_.Line + 1, 0} : caret_;
+        return {caret_.Line, Boundary(line, caret_.Column, QTextBoundaryFinder::Grapheme, true)};
+    case QTextCursor::PreviousCharacter:
+    case QTextCursor::Left:
+        if (caret_.Column == 0)
+            return caret_.Line > 0
+                       ? TTextPosition{caret_.Line - 1, static_cast<int>(buffer_.Line(caret_.Line - 1).size())}
+                       : caret_;
+        return {caret_.Line, Boundary(line, caret_.Column, QTextBoundaryFinder::Grapheme, false)};
+    case QTextCursor::NextWord:
+    case QTextCursor::WordRight:
+        if (caret_.Column >= line.size())
+            return caret_.Line + 1 < buffer_.LineCount() ? TTextPosition{caret_.Line + 1, 0} : caret_;
+        return {caret_.Line, WordBoundary(line, caret_.Column, true)};
+    case QTextCursor::PreviousWord:
+    case QTextCursor::WordLeft:
+        if (caret_.Column == 0)
+            return MovedCaret(QTextCursor::Left);
+        return {caret_.Line, WordBoundary(line, caret_.Column, false)};
+    case QTextCursor::Up:
+    case QTextCursor::PreviousBlock:
+        return caret_.Line == 0 ? TTextPosition{0, 0} : toLine(caret_.Line - 1);
+    case QTextCursor::Down:
+    case QTextCursor::NextBlock:
+        return caret_.Line + 1 >= buffer_.LineCount() ? buffer_.End() : toLine(caret_.Line + 1);
+    default:
+        return caret_;
+    }
+}
+
+// ---- Keys ----
+
+bool TPassingListEdit::event(QEvent* event) {
+    // The text box keeps the keys it edits with, even where the window has a shortcut on them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if ((modifiers == Qt::NoModifier &&
+             (IsTypedText(key->text()) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+              key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) ||
+            key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
+            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::MoveToNextWord) ||
+            key->matches(QKeySequence::MoveToPreviousWord) || key->matches(QKeySequence::SelectNextWord) ||
+            key->matches(QKeySequence::SelectPreviousWord) || key->matches(QKeySequence::MoveToStartOfDocument) ||
+            key->matches(QKeySequence::MoveToEndOfDocument) || key->matches(QKeySequence::SelectStartOfDocument) ||
+            key->matches(QKeySequence::SelectEndOfDocument) || key->matches(QKeySequence::DeleteStartOfWord) ||
+            key->matches(QKeySequence::DeleteEndOfWord)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 bool TPassingListEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -118,23 +321,420 @@ bool TPassingListEdit::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QPlainTextEdit::eventFilter(watched, event);
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TPassingListEdit::keyPressEvent(QKeyEvent* event) {
-    QPlainTextEdit::keyPressEvent(event);
-    ReportCaretLineLater();
+    if (HandleEditKey(event) || HandleMoveKey(event)) {
+        event->accept();
+        return;
+    }
+    if (IsTypedText(event->text()) && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        TypeText(event->text(), TUndoJoin::Typing);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool TPassingListEdit::HandleEditKey(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Undo))
+        undo();
+    else if (event->matches(QKeySequence::Redo))
+        redo();
+    else if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::Cut))
+        cut();
+    else if (event->matches(QKeySequence::Paste))
+        paste();
+    else if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (IsEnterKey(event) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        TypeText(QStringLiteral("\n"), TUndoJoin::Typing);
+    else if (event->matches(QKeySequence::DeleteStartOfWord))
+        DeleteSelectionOr(MovedCaret(QTextCursor::PreviousWord));
+    else if (event->matches(QKeySequence::DeleteEndOfWord))
+        DeleteSelectionOr(MovedCaret(QTextCursor::NextWord));
+    else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
+        DeleteSelectionOr(PreviousCharacter());
+    else if (event->matches(QKeySequence::Delete))
+        DeleteSelectionOr(MovedCaret(QTextCursor::Right));
+    else
+        return false;
+    return true;
+}
+
+bool TPassingListEdit::HandleMoveKey(QKeyEvent* event) {
+    struct TMoveKey {
+        QKeySequence::StandardKey Move;
+        QKeySequence::StandardKey Select;
+        QTextCursor::MoveOperation Operation;
+    };
+    static const TMoveKey keys[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, QTextCursor::Right},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, QTextCursor::Left},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, QTextCursor::NextWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, QTextCursor::PreviousWord},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, QTextCursor::Down},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, QTextCursor::Up},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine},
+        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, QTextCursor::StartOfBlock},
+        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock, QTextCursor::EndOfBlock},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, QTextCursor::Start},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, QTextCursor::End},
+    };
+    for (const TMoveKey& key : keys) {
+        const bool select = event->matches(key.Select);
+        if (!select && !event->matches(key.Move))
+            continue;
+        const bool vertical = key.Operation == QTextCursor::Up || key.Operation == QTextCursor::Down;
+        const TTextPosition target = MovedCaret(key.Operation);
+        if (vertical && !wantedX_)
+            wantedX_ = ColumnX(caret_.Line, caret_.Column);
+        else if (!vertical)
+            wantedX_.reset();
+        SetCaret(target, select);
+        return true;
+    }
+    const bool pageDown = event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage);
+    const bool pageUp =
+        event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage);
+    if (!pageDown && !pageUp)
+        return false;
+    const int step = std::max(1, VisibleLineCapacity() - 1) * (pageDown ? 1 : -1);
+    if (!wantedX_)
+        wantedX_ = ColumnX(caret_.Line, caret_.Column);
+    const int target = std::clamp(caret_.Line + step, 0, buffer_.LineCount() - 1);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+    const TTextPosition place = PositionAt(QPoint(qRound(*wantedX_ + kMargin - horizontalScrollBar()->value()),
+                                                  (target - verticalScrollBar()->value()) * LineHeight() + kMargin));
+    SetCaret(place, event->matches(QKeySequence::SelectNextPage) || event->matches(QKeySequence::SelectPreviousPage));
+    return true;
 }
 
 void TPassingListEdit::keyReleaseEvent(QKeyEvent* event) {
     // A held Enter repeats; only the real release confirms the line above the caret.
     if (IsEnterKey(event) && !event->isAutoRepeat())
-        emit lineConfirmed(document()->findBlock(textCursor().selectionStart()).blockNumber());
-    QPlainTextEdit::keyReleaseEvent(event);
-    ReportCaretLine();
+        emit lineConfirmed(std::min(anchor_, caret_).Line);
+    QAbstractScrollArea::keyReleaseEvent(event);
+    emit caretLineChanged(CaretLine());
+}
+
+void TPassingListEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty())
+        TypeText(event->commitString(), TUndoJoin::Typing);
+    event->accept();
+}
+
+QVariant TPassingListEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return cursorRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return caret_.Column;
+    case Qt::ImAnchorPosition:
+        return anchor_.Line == caret_.Line ? anchor_.Column : caret_.Column;
+    case Qt::ImSurroundingText:
+        return buffer_.Line(caret_.Line);
+    case Qt::ImCurrentSelection:
+        return SelectedText();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- Commands ----
+
+void TPassingListEdit::undo() {
+    if (const std::optional<TLineEdit> edit = buffer_.Undo()) {
+        caret_ = anchor_ = edit->Caret;
+        AfterEdit(*edit);
+    }
+}
+
+void TPassingListEdit::redo() {
+    if (const std::optional<TLineEdit> edit = buffer_.Redo()) {
+        caret_ = anchor_ = edit->Caret;
+        AfterEdit(*edit);
+    }
+}
+
+void TPassingListEdit::copy() {
+    if (anchor_ != caret_)
+        QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void TPassingListEdit::cut() {
+    if (anchor_ == caret_)
+        return;
+    copy();
+    TypeText(QString(), TUndoJoin::Separate);
+}
+
+void TPassingListEdit::paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        TypeText(text, TUndoJoin::Separate);
+}
+
+void TPassingListEdit::selectAll() {
+    anchor_ = {0, 0};
+    SetCaret(buffer_.End(), true);
+}
+
+// ---- Mouse ----
+
+void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    wantedX_.reset();
+    selecting_ = true;
+    SetCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TPassingListEdit::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    // Dragging past an edge scrolls the list a line at a time.
+    const int y = event->position().toPoint().y();
+    if (y < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    else if (y >= viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    SetCaret(PositionAt(event->position().toPoint()), true);
 }
 
 void TPassingListEdit::mouseReleaseEvent(QMouseEvent* event) {
-    QPlainTextEdit::mouseReleaseEvent(event);
-    ReportCaretLineLater();
+    selecting_ = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    QTimer::singleShot(0, this, [this] { emit caretLineChanged(CaretLine()); });
+}
+
+void TPassingListEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const TTextPosition at = PositionAt(event->position().toPoint());
+    const QString& line = buffer_.Line(at.Line);
+    const int start =
+        at.Column > 0 ? Boundary(line, at.Column + (at.Column < line.size() ? 1 : 0), QTextBoundaryFinder::Word, false)
+                      : 0;
+    const int end = Boundary(line, start, QTextBoundaryFinder::Word, true);
+    SetCaret({at.Line, start}, false);
+    SetCaret({at.Line, end}, true);
+}
+
+void TPassingListEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    const bool selection = anchor_ != caret_;
+    menu.addAction(EditMenuText("&Undo", QKeySequence::Undo), this, &TPassingListEdit::undo)
+        ->setEnabled(buffer_.CanUndo());
+    menu.addAction(EditMenuText("&Redo", QKeySequence::Redo), this, &TPassingListEdit::redo)
+        ->setEnabled(buffer_.CanRedo());
+    menu.addSeparator();
+    menu.addAction(EditMenuText("Cu&t", QKeySequence::Cut), this, &TPassingListEdit::cut)->setEnabled(selection);
+    menu.addAction(EditMenuText("&Copy", QKeySequence::Copy), this, &TPassingListEdit::copy)->setEnabled(selection);
+    menu.addAction(EditMenuText("&Paste", QKeySequence::Paste), this, &TPassingListEdit::paste)
+        ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
+                   [this] { TypeText(QString(), TUndoJoin::Separate); })
+        ->setEnabled(selection);
+    menu.addSeparator();
+    menu.addAction(EditMenuText("Select All", QKeySequence::SelectAll), this, &TPassingListEdit::selectAll);
+    menu.exec(event->globalPos());
+}
+
+// ---- Geometry and drawing ----
+
+int TPassingListEdit::LineHeight() const {
+    return std::max(1, QFontMetrics(font()).lineSpacing());
+}
+
+int TPassingListEdit::VisibleLineCapacity() const {
+    return std::max(1, (viewport()->height() - kMargin) / LineHeight());
+}
+
+int TPassingListEdit::FirstVisibleLine() const {
+    return verticalScrollBar()->value();
+}
+
+int TPassingListEdit::LastVisibleLine() const {
+    const int partly = (viewport()->height() - kMargin + LineHeight() - 1) / LineHeight();
+    return std::min(buffer_.LineCount() - 1, FirstVisibleLine() + std::max(0, partly - 1));
+}
+
+qreal TPassingListEdit::ColumnX(int line, int column) const {
+    return QFontMetricsF(font()).horizontalAdvance(buffer_.Line(line).left(column));
+}
+
+TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
+    const int line =
+        std::clamp(FirstVisibleLine() + (point.y() - kMargin) / LineHeight() - (point.y() < kMargin ? 1 : 0), 0,
+                   buffer_.LineCount() - 1);
+    const QString& text = buffer_.Line(line);
+    const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    const QFontMetricsF metrics(font());
+    // The first column whose left edge lies past x, by halving: lines may be long when pasted.
+    int low = 0, high = static_cast<int>(text.size());
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const qreal left = metrics.horizontalAdvance(text.left(middle));
+        const qreal right = metrics.horizontalAdvance(text.left(middle + 1));
+        if ((left + right) / 2 < x)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    // Never between the halves of a surrogate pair.
+    if (low > 0 && low < text.size() && text[low].isLowSurrogate())
+        --low;
+    return {line, low};
+}
+
+QRect TPassingListEdit::cursorRect() const {
+    const int x = qRound(ColumnX(caret_.Line, caret_.Column)) + kMargin - horizontalScrollBar()->value();
+    const int y = (caret_.Line - FirstVisibleLine()) * LineHeight() + kMargin;
+    return QRect(x, y, 1, LineHeight());
+}
+
+void TPassingListEdit::ensureCursorVisible() {
+    const int capacity = VisibleLineCapacity();
+    QScrollBar* vertical = verticalScrollBar();
+    if (caret_.Line < vertical->value())
+        vertical->setValue(caret_.Line);
+    else if (caret_.Line >= vertical->value() + capacity)
+        vertical->setValue(caret_.Line - capacity + 1);
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int x = qRound(ColumnX(caret_.Line, caret_.Column));
+    const int width = viewport()->width() - 2 * kMargin;
+    if (x < horizontal->value())
+        horizontal->setValue(x);
+    else if (x >= horizontal->value() + width)
+        horizontal->setValue(x - width + 1);
+}
+
+void TPassingListEdit::centerCursor() {
+    verticalScrollBar()->setValue(caret_.Line - VisibleLineCapacity() / 2);
+    ensureCursorVisible();
+}
+
+void TPassingListEdit::UpdateScrollBars() {
+    const int capacity = VisibleLineCapacity();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setPageStep(capacity);
+    vertical->setRange(0, std::max(0, buffer_.LineCount() - capacity));
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int content = qCeil(textWidth_) + 2 * kMargin + 1;
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setRange(0, std::max(0, content - viewport()->width()));
+}
+
+void TPassingListEdit::GrowTextWidth(int line) {
+    if (line < 0 || line >= buffer_.LineCount())
+        return;
+    const qreal width = QFontMetricsF(font()).horizontalAdvance(buffer_.Line(line));
+    if (width > textWidth_) {
+        textWidth_ = width;
+        UpdateScrollBars();
+    }
+}
+
+void TPassingListEdit::SetMarkedLines(std::vector<int> lines, const QColor& colour) {
+    if (lines == markedLines_ && colour == markColour_)
+        return;
+    markedLines_ = std::move(lines);
+    markColour_ = colour;
+    viewport()->update();
+}
+
+void TPassingListEdit::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const int height = LineHeight();
+    const int left = kMargin - horizontalScrollBar()->value();
+    const int width = viewport()->width();
+    const TTextPosition selectionStart = std::min(anchor_, caret_);
+    const TTextPosition selectionEnd = std::max(anchor_, caret_);
+    const QPalette& colours = palette();
+    for (int line = FirstVisibleLine(), y = kMargin; line <= LastVisibleLine(); ++line, y += height) {
+        const QString& text = buffer_.Line(line);
+        const QRect row(0, y, width, height);
+        if (std::binary_search(markedLines_.begin(), markedLines_.end(), line))
+            painter.fillRect(row, markColour_);
+        painter.setPen(colours.color(QPalette::Text));
+        painter.drawText(QPointF(left, y + metrics.ascent()), text);
+        GrowTextWidth(line);
+        if (line < selectionStart.Line || line > selectionEnd.Line || selectionStart == selectionEnd)
+            continue;
+        // The selected part: from its start (or the line's) to its end, or past the line's end when the break
+        // is selected too.
+        const qreal from =
+            line == selectionStart.Line ? metrics.horizontalAdvance(text.left(selectionStart.Column)) : 0;
+        const qreal to = line == selectionEnd.Line ? metrics.horizontalAdvance(text.left(selectionEnd.Column))
+                                                   : metrics.horizontalAdvance(text) + metrics.horizontalAdvance(u' ');
+        const QRectF selected(left + from, y, to - from, height);
+        painter.fillRect(selected, colours.color(QPalette::Highlight));
+        painter.save();
+        painter.setClipRect(selected);
+        painter.setPen(colours.color(QPalette::HighlightedText));
+        painter.drawText(QPointF(left, y + metrics.ascent()), text);
+        painter.restore();
+    }
+    if (hasFocus() && caretShown_) {
+        const QRect caret = cursorRect();
+        painter.fillRect(caret, colours.color(QPalette::Text));
+    }
+}
+
+void TPassingListEdit::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void TPassingListEdit::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        textWidth_ = 0;
+        GrowTextWidth(caret_.Line);
+        UpdateScrollBars();
+        viewport()->update();
+    }
+}
+
+void TPassingListEdit::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void TPassingListEdit::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+    viewport()->update();
+}
+
+void TPassingListEdit::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    viewport()->update();
+}
+
+void TPassingListEdit::RestartBlink() {
+    caretShown_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0 && hasFocus())
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+}
+
+void TPassingListEdit::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != blink_.timerId())
+        return QAbstractScrollArea::timerEvent(event);
+    caretShown_ = !caretShown_;
+    viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));
 }

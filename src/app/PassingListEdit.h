@@ -1,15 +1,23 @@
 #pragma once
 
+#include "LineBuffer.h"
 #include "PassingList.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QColor>
+#include <QTextCursor>
+
+#include <vector>
 
 // The passing list on screen: the text box the operator types start numbers into, one per line. It is the race's
-// passing list (a line is a text block; an empty last block after a final line break is not a line) and reports
-// what the operator does to it: a line confirmed with Enter, a flag asked for with F12, the caret moving to
-// another line.
-class TPassingListEdit : public QPlainTextEdit, public TPassingList {
+// passing list and reports what the operator does to it: a line confirmed with Enter, a flag asked for with F12,
+// the caret moving to another line, any change of the text.
+//
+// The text is kept as its lines (TLineBuffer), not in a text document: a 24-hour race opens with a million lines,
+// and only the few in sight are ever measured or drawn. An empty last line after a final line break is not a line
+// of the list.
+class TPassingListEdit : public QAbstractScrollArea, public TPassingList {
     Q_OBJECT
 public:
     explicit TPassingListEdit(QWidget* parent = nullptr);
@@ -17,25 +25,59 @@ public:
 
     int LineCount() const override;
     QString Line(int index) const override;
-    // The text exactly as typed: QPlainTextEdit::toPlainText() would turn non-breaking spaces into plain ones, so a
-    // saved race would no longer match what was opened or typed.
-    QString Text() const override;
-    // The box also breaks lines at U+2029, U+FDD0 and U+FDD1, which no race file can hold.
-    void SetText(const QString& text) override { setPlainText(text); }
+    // The text exactly as typed: non-breaking spaces and every other character stay as they are.
+    QString Text() const override { return buffer_.Text(); }
+    void SetText(const QString& text) override;
+    void SetText(const QString& text, const QStringList& lines) override;
     using TPassingList::SetText;
     void Append(const QString& text) override;
     bool EndsWithLineBreak() const override;
     void RemoveLine(int index) override;
-    bool IsModified() const override { return document()->isModified(); }
-    void SetModified(bool modified) override { document()->setModified(modified); }
+    bool IsModified() const override { return buffer_.IsModified(); }
+    void SetModified(bool modified) override { buffer_.SetModified(modified); }
     QStringList AllLines() const override;
 
     // The line the caret (the end of the selection) stands on, from 0.
-    int CaretLine() const;
+    int CaretLine() const { return caret_.Line; }
+    TTextPosition Caret() const { return caret_; }
+    TTextPosition Anchor() const { return anchor_; }
+    QString SelectedText() const { return buffer_.TextBetween(anchor_, caret_); }
     // Selects `length` characters from the start of line `line`.
     void SelectInLine(int line, int length);
+    // The caret to the start of a line, with that line in the middle of the box.
+    void GoToLine(int line);
+    // Replaces the text between two places, as one step for undo; the caret keeps its place in the text.
+    void ReplaceText(TTextPosition from, TTextPosition to, const QString& text);
+    // Lines counted as the text box counts them: with the empty one after a final line break.
+    int BlockCount() const { return buffer_.LineCount(); }
+    quint64 Revision() const { return buffer_.Revision(); }
+    bool IsUndoAvailable() const { return buffer_.CanUndo(); }
+
+    // The lines (partly) in sight.
+    int FirstVisibleLine() const;
+    int LastVisibleLine() const;
+    // Lines drawn on a background of `colour` across the whole width; nothing else about them changes.
+    void SetMarkedLines(std::vector<int> lines, const QColor& colour);
+    const std::vector<int>& MarkedLines() const { return markedLines_; }
     // F12 asks for a flag only while the flag command is available; otherwise the key passes on untouched.
     void SetFlagKeyEnabled(bool enabled) { flagKeyEnabled_ = enabled; }
+
+    // The caret's rectangle in the viewport.
+    QRect cursorRect() const;
+    // Named as a Qt text box names them, since callers use them the same way.
+    QString toPlainText() const { return Text(); }
+    void setPlainText(const QString& text) { SetText(text); }
+    void moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+
+public slots:
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void centerCursor();
+    void ensureCursorVisible();
 
 signals:
     // Enter was released (not a held key's repeat). The text box has already broken the line, so the caret
@@ -45,19 +87,60 @@ signals:
     void flagRequested();
     // The caret may stand on another line.
     void caretLineChanged(int line);
+    // The text changed, by the operator or by the program.
+    void textChanged();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
-    void ReportCaretLine();
-    void ReportCaretLineLater();
+    bool HandleEditKey(QKeyEvent* event);
+    bool HandleMoveKey(QKeyEvent* event);
+    // The operator's own edit at the caret: the selection replaced by `text`.
+    void TypeText(const QString& text, TUndoJoin join);
+    void DeleteSelectionOr(TTextPosition other);
+    TTextPosition PreviousCharacter() const;
+    // Every change of the text ends here: positions follow it, the race hears of it, the view catches up.
+    void AfterEdit(const TLineEdit& edit);
+    void AfterReset();
+    void SetCaret(TTextPosition caret, bool keepAnchor);
+    TTextPosition MovedCaret(QTextCursor::MoveOperation operation) const;
+    TTextPosition PositionAt(const QPoint& point) const;
+    qreal ColumnX(int line, int column) const;
+    int VisibleLineCapacity() const;
+    int LineHeight() const;
+    void UpdateScrollBars();
+    void GrowTextWidth(int line);
+    void RestartBlink();
 
+    TLineBuffer buffer_;
+    TTextPosition caret_;
+    TTextPosition anchor_;
+    // Where Up and Down aim, so a column survives passing a shorter line.
+    std::optional<qreal> wantedX_;
+    std::vector<int> markedLines_;
+    QColor markColour_;
+    // The widest line measured so far, for the horizontal scroll range.
+    qreal textWidth_ = 0;
+    bool caretShown_ = true;
+    bool selecting_ = false;
     bool flagKeyEnabled_ = true;
-    // Work reads lines in order, so the next block is one step from the last one read; any edit forgets it.
-    mutable QTextBlock lastBlock_;
-    mutable int lastIndex_ = -1;
+    QBasicTimer blink_;
 };

@@ -137,9 +137,9 @@ TTextPosition TLineBuffer::Apply(TTextPosition from, TTextPosition to, const QSt
     const QString suffix = lines_[to.Line].mid(to.Column);
     QStringList parts = text.split(u'\n');
     const TTextPosition end =
-        parts.size() == 1 ? TTextPosition{from.Line, from.Column + static_cast<int>(parts[0].size())}
-                          : TTextPosition{from.Line + static_cast<int>(parts.size()) - 1,
-                                          static_cast<int>(parts.back().size())};
+        parts.size() == 1
+            ? TTextPosition{from.Line, from.Column + static_cast<int>(parts[0].size())}
+            : TTextPosition{from.Line + static_cast<int>(parts.size()) - 1, static_cast<int>(parts.back().size())};
     parts.front().prepend(QStringView(lines_[from.Line]).left(from.Column));
     parts.back() += suffix;
     // Lines from.Line..to.Line become `parts`: overwrite those both have, then add or take away the rest.
@@ -154,4 +154,14 @@ TTextPosition TLineBuffer::Apply(TTextPosition from, TTextPosition to, const QSt
     for (qsizetype i = common; i < parts.size(); ++i)
         lines_[from.Line + i] = std::move(parts[i]);
     return end;
+}
+
+TTextPosition ShiftedByEdit(TTextPosition position, TTextPosition from, TTextPosition to, TTextPosition end) {
+    if (position < from)
+        return position;
+    if (position < to)
+        return from;
+    if (position.Line == to.Line)
+        return {end.Line, end.Column + position.Column - to.Column};
+    return {position.Line + end.Line - to.Line, position.Column};
 }

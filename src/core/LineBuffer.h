@@ -82,3 +82,7 @@ private:
     std::optional<size_t> clean_ = 0;
     quint64 revision_ = 0;
 };
+
+// Where a place in the text ends up when the text from `from` to `to` is replaced by text that ends at `end`: a place
+// before the change stays, one inside the replaced text goes to its start, one after it moves along with the text.
+TTextPosition ShiftedByEdit(TTextPosition position, TTextPosition from, TTextPosition to, TTextPosition end);

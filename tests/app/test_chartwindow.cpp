@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
 #include <QToolButton>
 
 class ChartWindowTest : public QObject {
@@ -21,11 +20,11 @@ class ChartWindowTest : public QObject {
     void BuildWithResult(const QString& text) {
         fx->LiveButton1()->setChecked(false);
         fx->Memo1()->setPlainText(text);
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         fx->form->Button1Click();
     }
-    QString SelectedText() { return fx->Memo1()->textCursor().selectedText(); }
-    int SelectedLine() { return fx->Memo1()->textCursor().block().blockNumber(); }
+    QString SelectedText() { return fx->Memo1()->SelectedText(); }
+    int SelectedLine() { return fx->Memo1()->Caret().Line; }
 
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }

@@ -19,7 +19,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTextBlock>
 #include <QTreeWidget>
 
 namespace {
@@ -31,7 +30,7 @@ void TypeRegularLaps(TWindowFixture& fx, int laps = 3) {
 }
 
 int CaretLine(TWindowFixture& fx) {
-    return fx.Memo1()->textCursor().block().blockNumber();
+    return fx.Memo1()->Caret().Line;
 }
 
 QLabel* CheckWarning(TWindowFixture& fx) {
@@ -41,10 +40,8 @@ QLabel* CheckWarning(TWindowFixture& fx) {
 // The passing-list lines that carry the warning colour.
 QList<int> ColouredLines(TWindowFixture& fx) {
     QList<int> lines;
-    for (const QTextEdit::ExtraSelection& selection : fx.Memo1()->extraSelections())
-        if (selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
-            selection.format.background().style() != Qt::NoBrush)
-            lines << selection.cursor.block().blockNumber();
+    for (int line : fx.Memo1()->MarkedLines())
+        lines << line;
     return lines;
 }
 
@@ -63,7 +60,7 @@ private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
         if (fx && fx->form)
-            fx->Memo1()->document()->setModified(false);
+            fx->Memo1()->SetModified(false);
         fx.reset();
     }
 
@@ -81,8 +78,8 @@ private slots:
         QTest::keyClicks(fx->Memo1(), "11");
         QTest::keyPress(fx->Memo1(), Qt::Key_Return);
         const QString text = fx->Memo1()->toPlainText();
-        const int revision = fx->Memo1()->document()->revision();
-        const bool undo = fx->Memo1()->document()->isUndoAvailable();
+        const int revision = fx->Memo1()->Revision();
+        const bool undo = fx->Memo1()->IsUndoAvailable();
         QTest::keyRelease(fx->Memo1(), Qt::Key_Return);
 
         const int line = 20;
@@ -93,8 +90,8 @@ private slots:
         QCOMPARE(CheckWarning(*fx)->text(), QString("Let op: 11 twee keer achter elkaar"));
         // Pointing changes neither the text nor its history.
         QCOMPARE(fx->Memo1()->toPlainText(), text);
-        QCOMPARE(fx->Memo1()->document()->revision(), revision);
-        QCOMPARE(fx->Memo1()->document()->isUndoAvailable(), undo);
+        QCOMPARE(fx->Memo1()->Revision(), revision);
+        QCOMPARE(fx->Memo1()->IsUndoAvailable(), undo);
         // The mark sits on the cell the passing went to, which still reads 11.
         TChartView* chart = fx->StringGrid1();
         QCOMPARE(chart->CellMarkCount(), 1);
@@ -129,11 +126,7 @@ private slots:
         fx->TypeLine("10");
         QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
         // The operator retypes the wrong line as 11 and goes on.
-        QTextCursor cursor(fx->Memo1()->document()->findBlockByNumber(19));
-        cursor.select(QTextCursor::BlockUnderCursor);
-        cursor.movePosition(QTextCursor::StartOfBlock);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText("11");
+        fx->Memo1()->ReplaceText({19, 0}, {19, static_cast<int>(fx->Memo1()->Line(19).size())}, "11");
         fx->Memo1()->moveCursor(QTextCursor::End);
         fx->TypeLine("12");
         QVERIFY(fx->Race().Check().Warnings().empty());
@@ -244,7 +237,7 @@ private slots:
         QVERIFY(fx->Race().Check().Warnings().empty());
         QVERIFY(CheckWarning(*fx)->isHidden());
         // And in the next window; the settings record is not involved.
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         TForm1 next(fx->clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
         QVERIFY(next.Race().Check().Limits() == expected);
         QVERIFY(!QFile::exists(fx->form->SettingsPath()));

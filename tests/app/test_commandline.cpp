@@ -177,7 +177,7 @@ private slots:
         if (unsaved != int(QMessageBox::Cancel))
             QCOMPARE(shown.last(), QString("Totaal 2 doorkomsten geteld."));
         QCOMPARE(fx.Memo1()->toPlainText(), passings);
-        fx.Memo1()->document()->setModified(false);
+        fx.Memo1()->SetModified(false);
     }
 };
 

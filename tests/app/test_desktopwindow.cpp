@@ -64,7 +64,7 @@ private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
         if (fx->form)
-            fx->Memo1()->document()->setModified(false);
+            fx->Memo1()->SetModified(false);
         fx.reset();
     }
 
@@ -78,7 +78,7 @@ private slots:
         PressInPassingList(Qt::CTRL | Qt::Key_S);
         QCOMPARE(FileBytes(path), QByteArray("23\r\n41\r\n"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - avond.txt"));
-        QVERIFY(!fx->Memo1()->document()->isModified());
+        QVERIFY(!fx->Memo1()->IsModified());
         // The key reached no text: the list is as typed.
         QCOMPARE(fx->Memo1()->toPlainText(), QString("23\n41\n"));
     }
@@ -168,7 +168,7 @@ private slots:
         fx->TypeLine("12");
         fx->TypeLine("13");
         PressInPassingList(QKeySequence::SelectAll);
-        QCOMPARE(fx->Memo1()->textCursor().selectedText().size(), 6);
+        QCOMPARE(fx->Memo1()->SelectedText().size(), 6);
         PressInPassingList(QKeySequence::Cut);
         QCOMPARE(fx->Memo1()->toPlainText(), QString());
         PressInPassingList(QKeySequence::Undo);
@@ -224,7 +224,7 @@ private slots:
             QCOMPARE(shown, expected);
         QCOMPARE(Recent(*fx)->Races(), (QStringList{saved, paths[5], paths[4], paths[3], paths[2]}));
         // Kept with the preferences, not in the settings record: a new window has them.
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         fx->form->close();
         TWindowFixture next([&](TWindowFixture&) { Preferences::SetFile(fx->folder.filePath("kalvitor.conf")); });
         QCOMPARE(Recent(next)->Races().first(), saved);

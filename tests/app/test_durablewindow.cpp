@@ -162,7 +162,7 @@ private slots:
         disk.Stop();
         QCOMPARE(MessageBoxes::Shown(),
                  QStringList({QString("Fout: race.txt kan niet worden bewaard (%1).").arg(disk.Reason())}));
-        QVERIFY(fx.Memo1()->document()->isModified());
+        QVERIFY(fx.Memo1()->IsModified());
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - first.txt"));
         QCOMPARE(fx.Race().FileName(), folder + "/first.txt");
         QCOMPARE(FileBytes(folder + "/race.txt"), QByteArray("1\r\n2\r\n3\r\n"));
@@ -173,7 +173,7 @@ private slots:
         FileDialogs::SetNextFileName(folder + "/race.txt");
         QVERIFY(fx.Trigger("Bewaren1"));
         QCOMPARE(FileBytes(folder + "/race.txt"), QByteArray("11\r\n12\r\n"));
-        QVERIFY(!fx.Memo1()->document()->isModified());
+        QVERIFY(!fx.Memo1()->IsModified());
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - race.txt"));
         QVERIFY(Journals(fx.form->RecoveryFolder()).isEmpty());
     }
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(!Warning(fx)->isVisible());
         QCOMPARE(Journals(folder), QStringList({"recovery-2.kvr"}));
         QCOMPARE(JournalIn(folder)->PassingText, QString("5\n7\n5\n7\n"));
-        fx.Memo1()->document()->setModified(false);
+        fx.Memo1()->SetModified(false);
     }
 
     // Each confirmed line is one journal write, and nothing follows it. Every write starts a temporary file of its
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(writes(), 0);
         ::close(watch);
         QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("23\n41\n"));
-        fx.Memo1()->document()->setModified(false);
+        fx.Memo1()->SetModified(false);
     }
 
     // Opened and saved again, a race file comes back byte for byte, whatever bytes its lines hold.

@@ -121,7 +121,7 @@ class EntryWindowTest : public QObject {
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         fx.reset();
     }
 
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(MessageBoxes::Shown().size(), 1);
         QVERIFY2(MessageBoxes::Shown()[0].startsWith("Fout: heat3.deelnemers.csv kan niet worden bewaard ("),
                  qPrintable(MessageBoxes::Shown()[0]));
-        QVERIFY(fx->Memo1()->document()->isModified());
+        QVERIFY(fx->Memo1()->IsModified());
         QCOMPARE(FileBytes(Folder("heat3.txt")), QByteArray("7\r\n"));
     }
 
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(fx->Cell(1, 4), QString("9"));
         // A number off the list has no rider to name; its mark says so instead.
         QCOMPARE(chart->CellToolTip(1, 4), QString("Onbekend startnummer: 9"));
-        QVERIFY(fx->Memo1()->extraSelections().size() >= 1);
+        QVERIFY(fx->Memo1()->MarkedLines().size() >= 1);
         // The number as typed still finds the rider: "3A" is "3a".
         fx->Memo1()->setPlainText("7\n3A\n");
         QVERIFY(fx->Trigger("Kalvitormaken1"));

@@ -25,7 +25,7 @@ class MainWindowTest : public QObject {
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         fx.reset();
     }
 
@@ -88,9 +88,7 @@ private slots:
     void f12AppendsAFlagAtTheEndWhereverTheCaretIs() {
         fx->TypeLine("5");
         fx->TypeLine("6");
-        QTextCursor cursor = fx->Memo1()->textCursor();
-        cursor.setPosition(0);
-        fx->Memo1()->setTextCursor(cursor);
+        fx->Memo1()->moveCursor(QTextCursor::Start);
         QTest::keyClick(fx->Memo1(), Qt::Key_F12);
         QCOMPARE(fx->Memo1()->toPlainText(), QString("5\n6\nvlag\n"));
         QCOMPARE(fx->Race().TimeList().size(), size_t(1));
@@ -138,7 +136,8 @@ private slots:
         QVERIFY(MessageBoxes::Shown().isEmpty());
         QCOMPARE(fx->Cell(2, 1), QString("1"));
         QVERIFY(fx->Memo1()->hasFocus() || !fx->form->isActiveWindow());
-        QCOMPARE(fx->Memo1()->textCursor().position(), fx->Memo1()->toPlainText().size());
+        // The caret after the flag line, at the end of the text.
+        QCOMPARE(fx->Memo1()->Caret(), (TTextPosition{3, 0}));
         QVERIFY(fx->form->findChild<QAction*>("ToolButton11")->isEnabled());
     }
 
@@ -220,7 +219,7 @@ private slots:
             filters = files->nameFilters().join(u'|');
             files->reject();
         });
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         fx->Trigger("Openen1");
         MessageBoxes::SetTestMode(true);
         QCOMPARE(title, QString("Openen"));

@@ -31,7 +31,7 @@ class RaceWindowTest : public QObject {
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         fx.reset();
     }
 
@@ -63,7 +63,7 @@ private slots:
     void aNewRaceDuringRegistrationTimesNoFirstLap() {
         ClickRegistration();
         fx->TypeLine("3");
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         QVERIFY(fx->Trigger("Nieuw1"));
         QVERIFY(fx->SpeedButton1()->isChecked());
         QVERIFY(fx->Timer1()->isActive());
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(FileBytes(path + ".txt"), QByteArray("5\r\n6\r\n"));
         QCOMPARE(FileBytes(path + ".tmn"), QByteArray("5\r\n6\r\n"));
         QCOMPARE(FileBytes(path + ".tim").size(), 12 + 2 * 20);
-        QVERIFY(!fx->Memo1()->document()->isModified());
+        QVERIFY(!fx->Memo1()->IsModified());
 
         QVERIFY(fx->Trigger("Nieuw1"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor"));
@@ -215,7 +215,7 @@ private slots:
 
     void aFileThatCannotBeOpenedLeavesAnEmptyRace() {
         fx->TypeLine("4");
-        fx->Memo1()->document()->setModified(false);
+        fx->Memo1()->SetModified(false);
         FileDialogs::SetNextFileName(fx->folder.filePath("missing.txt"));
         fx->Trigger("Openen1");
         QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout bij openen van bestand!"}));

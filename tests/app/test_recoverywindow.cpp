@@ -58,7 +58,7 @@ private slots:
         QVERIFY(MessageBoxes::Shown().first().startsWith(
             "Er is een wedstrijd gevonden die niet is bewaard (3 doorkomsten, laatste wijziging "));
         QVERIFY(MessageBoxes::Shown().first().endsWith("). Herstellen?"));
-        QVERIFY(fx.Memo1()->document()->isModified());
+        QVERIFY(fx.Memo1()->IsModified());
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - avond.txt"));
         QCOMPARE(fx.Race().CircuitLength(), 1234);
         QCOMPARE(fx.Race().RaceStart(), 45000.2);

@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QToolButton>
 
 #include <QFile>
@@ -132,12 +131,12 @@ private slots:
         QBENCHMARK {
             fx->TypeLine(next());
         }
-        QTextDocument* document = fx->Memo1()->document();
-        QCOMPARE(fx->Race().Check().LinesChecked(), document->blockCount() - 1);
+        TPassingListEdit* list = fx->Memo1();
+        QCOMPARE(fx->Race().Check().LinesChecked(), list->BlockCount() - 1);
         // A number typed twice among 100,000 passings is still pointed out at once.
-        const QString again = document->findBlockByNumber(document->blockCount() - 2).text();
+        const QString again = list->Line(list->BlockCount() - 2);
         fx->TypeLine(again);
-        QCOMPARE(fx->Race().Check().Warnings().back().Line, document->blockCount() - 2);
+        QCOMPARE(fx->Race().Check().Warnings().back().Line, list->BlockCount() - 2);
         QCOMPARE(fx->form->findChild<QLabel*>("CheckWarning")->text(),
                  QString("Let op: %1 twee keer achter elkaar").arg(again));
     }
@@ -147,7 +146,7 @@ private slots:
         QBENCHMARK_ONCE {
             fx->form->SetEntryFilter({});
         }
-        QCOMPARE(fx->Race().Check().LinesChecked(), fx->Memo1()->document()->blockCount() - 1);
+        QCOMPARE(fx->Race().Check().LinesChecked(), fx->Memo1()->BlockCount() - 1);
         qInfo("%d warnings in the list", static_cast<int>(fx->Race().Check().Warnings().size()));
     }
 
