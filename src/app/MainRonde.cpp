@@ -593,6 +593,7 @@ void TForm1::Nieuw1Click() {
 
 void TForm1::StartNewRace() {
     ShowNewRace(race_.New());
+    ShowAllWarnings();
 }
 
 void TForm1::ShowNewRace(const TTimingLabels& labels) {
@@ -602,7 +603,6 @@ void TForm1::ShowNewRace(const TTimingLabels& labels) {
     LiveButton1->setChecked(race_.LiveMode());
     Panel2->Show(labels);
     RefreshChart();
-    ShowAllWarnings();
 }
 
 void TForm1::ShowCaption() {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <unordered_map>
 #include <utility>
 
 TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& locale, const TTextMeasure& measure)
@@ -256,6 +257,7 @@ std::vector<TWarningCell> TRace::WarningCells() const {
         return cells;
     // A line's lap is how often its rider appears up to it; its cell is where he stands in that lap's column.
     QHash<QString, int> laps;
+    std::unordered_map<int, QHash<QString, int>> rowsByLap;
     int line = 0;
     const int lineCount = passing_.LineCount();
     for (size_t i = 0; i < warnings.size(); ++i) {
@@ -265,15 +267,20 @@ std::vector<TWarningCell> TRace::WarningCells() const {
             if (!text.isEmpty() && !IsFlagLine(text))
                 ++laps[FoldStartNumber(text)];
         }
-        const int lap = laps.value(FoldStartNumber(warning.StartNumber));
+        const QString number = FoldStartNumber(warning.StartNumber);
+        const int lap = laps.value(number);
         if (lap < 1 || lap >= grid_.ColCount())
             continue;
-        for (int row = 1; row < grid_.RowCount(); ++row) {
-            if (SameStartNumber(grid_.Cell(lap, row), warning.StartNumber)) {
-                cells.push_back({{lap, row}, static_cast<int>(i)});
-                break;
-            }
+        // The riders of a lap column by number, gathered once for each column a warning points into: a long race
+        // can hold thousands of warnings over a field of hundreds.
+        auto [rows, added] = rowsByLap.try_emplace(lap);
+        if (added) {
+            for (int row = grid_.RowCount() - 1; row >= 1; --row)
+                if (const QString& cell = grid_.Cell(lap, row); !cell.isEmpty())
+                    rows->second.insert(FoldStartNumber(cell), row);
         }
+        if (const auto row = rows->second.constFind(number); row != rows->second.cend())
+            cells.push_back({{lap, *row}, static_cast<int>(i)});
     }
     return cells;
 }
