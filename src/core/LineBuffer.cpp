@@ -141,9 +141,9 @@ TTextPosition TLineBuffer::Apply(TTextPosition from, TTextPosition to, const QSt
     const QString suffix = lines_[to.Line].mid(to.Column);
     QStringList parts = text.split(u'\n');
     const TTextPosition end =
-        parts.size() == 1 ? TTextPosition{from.Line, from.Column + static_cast<int>(parts[0].size())}
-                          : TTextPosition{from.Line + static_cast<int>(parts.size()) - 1,
-                                          static_cast<int>(parts.back().size())};
+        parts.size() == 1
+            ? TTextPosition{from.Line, from.Column + static_cast<int>(parts[0].size())}
+            : TTextPosition{from.Line + static_cast<int>(parts.size()) - 1, static_cast<int>(parts.back().size())};
     parts.front().prepend(QStringView(lines_[from.Line]).left(from.Column));
     parts.back() += suffix;
     // Lines from.Line..to.Line become `parts`: overwrite those both have, then add or take away the rest.
