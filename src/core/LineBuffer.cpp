@@ -86,6 +86,10 @@ TLineEdit TLineBuffer::Replace(TTextPosition from, TTextPosition to, const QStri
     if (to < from)
         std::swap(from, to);
     const QString inserted = WithPlainBreaks(text);
+    // Nothing taken away and nothing put in (a backspace at the very start) is no edit: it must not mark the text
+    // modified, leave an undo step that does nothing or drop what can be redone.
+    if (from == to && inserted.isEmpty())
+        return {from, from.Line};
     const bool joins = JoinsLastStep(from, to, inserted, join);
     const QString removed = TextBetween(from, to);
     // What cannot be redone any more cannot be the saved state either.
