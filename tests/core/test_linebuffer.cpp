@@ -588,3 +588,42 @@ TEST(LineBuffer, RevisionCountsChangesOnly) {
         last = buffer.Revision();
     }
 }
+
+namespace {
+// A place as an offset into the text with '\n' breaks, and back.
+qsizetype OffsetOf(const TLineBuffer& buffer, TTextPosition position) {
+    return buffer.TextBetween({0, 0}, position).size();
+}
+} // namespace
+
+TEST(LineBuffer, PlacesFollowAnEditAsATextCursorWould) {
+    // Each place is checked as an offset: before the edit it stays, inside the replaced text it goes to its start,
+    // at or after the end it moves by what the edit added.
+    std::mt19937 random(7);
+    for (int run = 0; run < 200; ++run) {
+        TLineBuffer buffer;
+        buffer.Reset(QStringLiteral("12\n345\n\n6789\nA"));
+        const auto place = [&] {
+            const int line = std::uniform_int_distribution<int>(0, buffer.LineCount() - 1)(random);
+            const int column =
+                std::uniform_int_distribution<int>(0, static_cast<int>(buffer.Line(line).size()))(random);
+            return TTextPosition{line, column};
+        };
+        TTextPosition from = place(), to = place(), watched = place();
+        if (to < from)
+            std::swap(from, to);
+        const QString inserted = run % 3 == 0   ? QString()
+                                 : run % 3 == 1 ? QStringLiteral("x\ny")
+                                                : QStringLiteral("zz");
+        const qsizetype fromOffset = OffsetOf(buffer, from), toOffset = OffsetOf(buffer, to);
+        const qsizetype watchedOffset = OffsetOf(buffer, watched);
+        const TLineEdit edit = buffer.Replace(from, to, inserted);
+        const TTextPosition shifted = ShiftedByEdit(watched, from, to, edit.Caret);
+        const qsizetype expected = watchedOffset < fromOffset ? watchedOffset
+                                   : watchedOffset < toOffset
+                                       ? fromOffset
+                                       : watchedOffset + inserted.size() - (toOffset - fromOffset);
+        ASSERT_EQ(OffsetOf(buffer, shifted), expected) << "run " << run;
+        ASSERT_EQ(buffer.Clamp(shifted), shifted) << "run " << run;
+    }
+}
