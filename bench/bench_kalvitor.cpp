@@ -442,8 +442,8 @@ void BM_PlainReadDecodeSplit(benchmark::State& state, int size) {
 }
 
 // kalvitor-export's work on a race file, in the process: the race opened through the race object (read, build,
-// result), then the whole chart as Windows-1252 text, or the lap-time list.
-void BM_ExportChart(benchmark::State& state, int size) {
+// result), then the text `write` makes of it, as Windows-1252.
+template <class Write> void BenchExport(benchmark::State& state, int size, const Write& write) {
     const QString path = RaceFilePath(size);
     const TSettingsRec settings = StartupSettings(TFontSpec{});
     const TFixedClock clock(45'001.0);
@@ -455,30 +455,24 @@ void BM_ExportChart(benchmark::State& state, int size) {
             state.SkipWithError("the race file could not be read");
             return;
         }
-        benchmark::DoNotOptimize(EncodeWin1252(race.CopyText(TCopyContent::WholeChart)).size());
+        benchmark::DoNotOptimize(EncodeWin1252(write(race, locale)).size());
     }
     state.SetItemsProcessed(state.iterations() * Race(size).passings);
 }
 
+// The whole chart, or the lap-time list.
+void BM_ExportChart(benchmark::State& state, int size) {
+    BenchExport(state, size, [](const TRace& race, const QLocale&) { return race.CopyText(TCopyContent::WholeChart); });
+}
+
 void BM_ExportLapTimes(benchmark::State& state, int size) {
-    const QString path = RaceFilePath(size);
-    const TSettingsRec settings = StartupSettings(TFontSpec{});
-    const TFixedClock clock(45'001.0);
-    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
-    for (auto _ : state) {
-        TTextPassingList passingList;
-        TRace race(passingList, clock, locale, kMeasure);
-        if (path.isEmpty() || !race.Open(path, settings).Ok()) {
-            state.SkipWithError("the race file could not be read");
-            return;
-        }
+    BenchExport(state, size, [](const TRace& race, const QLocale& locale) {
         QString text;
         for (const TTimedLap& lap : race.LapTimes())
             text += lap.StartNumber + u'\t' + QString::number(lap.Lap) + u'\t' + FormatLapTime(lap.Duration, locale) +
                     QStringLiteral("\r\n");
-        benchmark::DoNotOptimize(EncodeWin1252(text).size());
-    }
-    state.SetItemsProcessed(state.iterations() * Race(size).passings);
+        return text;
+    });
 }
 
 // The journal write that follows every Enter: the whole race, atomically and durably on disk.
@@ -731,6 +725,12 @@ std::string Name(const char* what, int size) {
     return std::string(what) + "/" + std::to_string(size);
 }
 
+// One benchmark of a race size, timed by the wall clock as the operator waits.
+benchmark::internal::Benchmark* Register(const char* what, void (*bench)(benchmark::State&, int), int size,
+                                         benchmark::TimeUnit unit) {
+    return benchmark::RegisterBenchmark(Name(what, size).c_str(), bench, size)->Unit(unit)->UseRealTime();
+}
+
 // Wall time is what the operator waits; CPU time is printed too because a shared machine's load inflates the wall
 // figures of the longer runs.
 void PrintTable(const char* title, const std::map<std::string, double>& seconds) {
@@ -834,43 +834,21 @@ void PrintSummary(const TSummaryReporter& reporter) {
 int main(int argc, char** argv) {
     for (const int size : kSizes) {
         const benchmark::TimeUnit unit = size >= 100'000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
-        benchmark::RegisterBenchmark(Name("BuildAndResult", size).c_str(), BM_BuildAndResult, size)
-            ->Unit(unit)
-            ->UseRealTime();
+        Register("BuildAndResult", BM_BuildAndResult, size, unit);
         if (size <= kOracleLimit)
-            benchmark::RegisterBenchmark(Name("OracleBuildAndResult", size).c_str(), BM_OracleBuildAndResult, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("LivePlacement", size).c_str(), BM_LivePlacement, size)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("ReadRaceFile", size).c_str(), BM_ReadRaceFile, size)
-            ->Unit(unit)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("PlainReadDecodeSplit", size).c_str(), BM_PlainReadDecodeSplit, size)
-            ->Unit(unit)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("ExportChart", size).c_str(), BM_ExportChart, size)
-            ->Unit(unit)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("ExportLapTimes", size).c_str(), BM_ExportLapTimes, size)
-            ->Unit(unit)
-            ->UseRealTime();
+            Register("OracleBuildAndResult", BM_OracleBuildAndResult, size, benchmark::kMillisecond);
+        Register("LivePlacement", BM_LivePlacement, size, benchmark::kMicrosecond);
+        Register("ReadRaceFile", BM_ReadRaceFile, size, unit);
+        Register("PlainReadDecodeSplit", BM_PlainReadDecodeSplit, size, unit);
+        Register("ExportChart", BM_ExportChart, size, unit);
+        Register("ExportLapTimes", BM_ExportLapTimes, size, unit);
         if (size <= kOracleLimit)
-            benchmark::RegisterBenchmark(Name("JournalWrite", size).c_str(), BM_JournalWrite, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("PrintLayout", size).c_str(), BM_PrintLayout, size)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("CellReadout", size).c_str(), BM_CellReadout, size)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
+            Register("JournalWrite", BM_JournalWrite, size, benchmark::kMillisecond);
+        Register("PrintLayout", BM_PrintLayout, size, benchmark::kMicrosecond);
+        Register("CellReadout", BM_CellReadout, size, benchmark::kMicrosecond);
     }
     for (const int size : kSizes)
-        benchmark::RegisterBenchmark(Name("ResultSheet", size).c_str(), BM_ResultSheet, size)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        Register("ResultSheet", BM_ResultSheet, size, benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadEntryList", BM_LoadEntryList)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("EntryLookup", BM_EntryLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
     for (const int size : {10'000, 100'000}) {
@@ -878,9 +856,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(kConfirmedLines)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(Name("CheckWholeList", size).c_str(), BM_CheckWholeList, size)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        Register("CheckWholeList", BM_CheckWholeList, size, benchmark::kMillisecond);
         for (const int perThousand : {1, 100, 1000})
             benchmark::RegisterBenchmark(
                 (Name("Compare", size) + "/" + std::to_string(perThousand) + "permille").c_str(), BM_Compare, size,
@@ -888,9 +864,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     }
-    benchmark::RegisterBenchmark(Name("AlignTimeRecords", kOracleLimit).c_str(), BM_AlignTimeRecords, kOracleLimit)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    Register("AlignTimeRecords", BM_AlignTimeRecords, kOracleLimit, benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

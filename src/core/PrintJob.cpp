@@ -42,7 +42,7 @@ TPrintJobOutcome RunPrintJob(PrinterDevice& device, const TStringGrid& grid, con
     po.SetMargins(options.MarginTop, options.MarginBottom, options.MarginLeft, options.MarginRight);
     po.SetupChart(options.Font, options.ResultColor, options.ColorResults, options.PageNumbers, options.Date,
                   options.Time, options.FileName, options.OwnText, options.Text, options.ShadePercent);
-    if (options.AutomaticOrientation) {
+    if (options.Orientation == kOrientationAutomatic) {
         if (!po.ChooseOrientation())
             return Failed(po, device, 0);
     } else {
@@ -141,23 +141,10 @@ void StorePrintOptions(TSettingsRec& settings, const TPrintOptions& options) {
 }
 
 TPrintJobOptions PrintJobOptionsFrom(const TPrintOptions& options, bool hasFileName) {
-    TPrintJobOptions job;
-    job.Font = options.Font;
-    job.ResultColor = options.ResultColor;
-    job.ColorResults = options.ColorResults;
-    job.PageNumbers = options.PageNumbers;
-    job.Date = options.Date;
-    // The time goes on as chosen even without the date; the engine then prints none.
-    job.Time = options.Time;
+    // All as chosen, the time even without the date (the engine then prints none); the file name only where there
+    // is a file.
+    TPrintJobOptions job = options;
     job.FileName = hasFileName && options.FileName;
-    job.OwnText = options.OwnText;
-    job.Text = options.Text;
-    job.ShadePercent = options.ShadePercent;
-    job.MarginTop = options.MarginTop;
-    job.MarginBottom = options.MarginBottom;
-    job.MarginLeft = options.MarginLeft;
-    job.MarginRight = options.MarginRight;
-    job.AutomaticOrientation = options.Orientation == kOrientationAutomatic;
     return job;
 }
 

@@ -43,24 +43,9 @@ struct TPrintOptions {
     friend bool operator==(const TPrintOptions&, const TPrintOptions&) = default;
 };
 
-// What a job prints with.
-struct TPrintJobOptions {
-    TFontSpec Font;
-    quint32 ResultColor = 0;
-    bool ColorResults = false;
-    bool PageNumbers = false;
-    bool Date = false;
-    bool Time = false;
-    bool FileName = false; // only when there is a race file to name
-    bool OwnText = false;
-    QString Text;
-    qint32 ShadePercent = 0;
-    qint32 MarginTop = 0;
-    qint32 MarginBottom = 0;
-    qint32 MarginLeft = 0;
-    qint32 MarginRight = 0;
-    bool AutomaticOrientation = false; // otherwise the printer's present orientation
-};
+// What a job prints with: the dialog's choices as PrintJobOptionsFrom makes them fit the race. Of the orientation the
+// job only asks whether it is automatic; otherwise the printer's present orientation counts.
+using TPrintJobOptions = TPrintOptions;
 
 enum class TPrintJobEnd { Printed, Declined, Failed };
 

@@ -148,10 +148,10 @@ TEST(PrintOptions, JobNamesTheFileOnlyWhenThereIsOne) {
     EXPECT_EQ(job.Text, QString("Clubkampioenschap"));
     EXPECT_EQ(job.MarginLeft, 5);
     EXPECT_EQ(job.MarginBottom, 8);
-    EXPECT_FALSE(job.AutomaticOrientation);
+    EXPECT_EQ(job.Orientation, kOrientationLandscape);
     EXPECT_EQ(StartOrientation(Chosen()), TPrinterOrientation::Landscape);
     options.Orientation = kOrientationAutomatic;
-    EXPECT_TRUE(PrintJobOptionsFrom(options, true).AutomaticOrientation);
+    EXPECT_EQ(PrintJobOptionsFrom(options, true).Orientation, kOrientationAutomatic);
     EXPECT_EQ(StartOrientation(options), TPrinterOrientation::Portrait);
 }
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
 #include "Win1252.h"
 
 #ifdef Q_OS_UNIX
@@ -21,17 +22,6 @@
 
 namespace {
 const QString kRaces = QStringLiteral(KALVITOR_TEST_DATA "/races");
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // A folder that cannot simply be replaced by a file of the same name.
 void PutBlockingFolder(const QString& path) {

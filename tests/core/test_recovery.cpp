@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include "DateTime.h"
+#include "TestFiles.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/wait.h>
@@ -30,17 +31,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // 12 June 2024 14:30:05 as a date-time value.
 const QDateTime kMoment(QDate(2024, 6, 12), QTime(14, 30, 5));
 const TDateTime kNow = DateTimeFromQDateTime(kMoment);
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 QStringList FolderEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -18,25 +18,11 @@
 #include <sys/resource.h>
 #endif
 
+#include "ExportRun.h"
 #include "RaceFiles.h"
 #include "Settings.h"
 
 namespace {
-struct TRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-TRun RunExport(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KALVITOR_EXPORT_BIN), args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
-
 QProcessEnvironment Offscreen() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

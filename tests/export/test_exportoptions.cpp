@@ -1,28 +1,14 @@
 // The result options on kalvitor-export's command line, and its version.
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "ExportRun.h"
 #include "Settings.h"
 
 namespace {
-struct TRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-TRun RunExport(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KALVITOR_EXPORT_BIN), args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
-
 const QString kRace = QStringLiteral(KALVITOR_TEST_DATA "/export/heat1.txt");
 
 struct TResultOptions {

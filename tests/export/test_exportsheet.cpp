@@ -3,27 +3,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include "ExportRun.h"
+
 namespace {
-struct TRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-TRun RunExport(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KALVITOR_EXPORT_BIN), args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
-
 QString Put(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
