@@ -573,9 +573,10 @@ qreal TPassingListEdit::ColumnX(int line, int column) const {
 }
 
 TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
-    const int line =
-        std::clamp(FirstVisibleLine() + (point.y() - kMargin) / LineHeight() - (point.y() < kMargin ? 1 : 0), 0,
-                   buffer_.LineCount() - 1);
+    // Rounded down, also above the first line in sight, where the offset is negative.
+    const int offset = point.y() - kMargin;
+    const int row = offset >= 0 ? offset / LineHeight() : -((LineHeight() - 1 - offset) / LineHeight());
+    const int line = std::clamp(FirstVisibleLine() + row, 0, buffer_.LineCount() - 1);
     const QString& text = buffer_.Line(line);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
     const QFontMetricsF metrics(font());
