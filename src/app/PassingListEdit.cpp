@@ -295,7 +295,9 @@ bool TPassingListEdit::event(QEvent* event) {
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if ((modifiers == Qt::NoModifier &&
              (IsTypedText(key->text()) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-              key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) ||
+              key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Left ||
+              key->key() == Qt::Key_Right || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+              IsEnterKey(key))) ||
             key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
             key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
             key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::MoveToNextWord) ||
