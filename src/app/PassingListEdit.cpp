@@ -392,7 +392,12 @@ bool TPassingListEdit::HandleMoveKey(QKeyEvent* event) {
         if (!select && !event->matches(key.Move))
             continue;
         const bool vertical = key.Operation == QTextCursor::Up || key.Operation == QTextCursor::Down;
-        const TTextPosition target = MovedCaret(key.Operation);
+        TTextPosition target = MovedCaret(key.Operation);
+        // A plain Left or Right ends a selection at its own side of it.
+        if (!select && anchor_ != caret_ && key.Operation == QTextCursor::Left)
+            target = std::min(anchor_, caret_);
+        else if (!select && anchor_ != caret_ && key.Operation == QTextCursor::Right)
+            target = std::max(anchor_, caret_);
         if (vertical && !wantedX_)
             wantedX_ = ColumnX(caret_.Line, caret_.Column);
         else if (!vertical)
