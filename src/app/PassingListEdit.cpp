@@ -295,7 +295,9 @@ bool TPassingListEdit::event(QEvent* event) {
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if ((modifiers == Qt::NoModifier &&
              (IsTypedText(key->text()) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-              key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) ||
+              key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Left ||
+              key->key() == Qt::Key_Right || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+              IsEnterKey(key))) ||
             key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
             key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
             key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::MoveToNextWord) ||
@@ -390,7 +392,12 @@ bool TPassingListEdit::HandleMoveKey(QKeyEvent* event) {
         if (!select && !event->matches(key.Move))
             continue;
         const bool vertical = key.Operation == QTextCursor::Up || key.Operation == QTextCursor::Down;
-        const TTextPosition target = MovedCaret(key.Operation);
+        TTextPosition target = MovedCaret(key.Operation);
+        // A plain Left or Right ends a selection at its own side of it.
+        if (!select && anchor_ != caret_ && key.Operation == QTextCursor::Left)
+            target = std::min(anchor_, caret_);
+        else if (!select && anchor_ != caret_ && key.Operation == QTextCursor::Right)
+            target = std::max(anchor_, caret_);
         if (vertical && !wantedX_)
             wantedX_ = ColumnX(caret_.Line, caret_.Column);
         else if (!vertical)
@@ -573,9 +580,10 @@ qreal TPassingListEdit::ColumnX(int line, int column) const {
 }
 
 TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
-    const int line =
-        std::clamp(FirstVisibleLine() + (point.y() - kMargin) / LineHeight() - (point.y() < kMargin ? 1 : 0), 0,
-                   buffer_.LineCount() - 1);
+    // Rounded down, also above the first line in sight, where the offset is negative.
+    const int offset = point.y() - kMargin;
+    const int row = offset >= 0 ? offset / LineHeight() : -((LineHeight() - 1 - offset) / LineHeight());
+    const int line = std::clamp(FirstVisibleLine() + row, 0, buffer_.LineCount() - 1);
     const QString& text = buffer_.Line(line);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
     const QFontMetricsF metrics(font());
