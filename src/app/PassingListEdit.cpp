@@ -403,6 +403,8 @@ bool TPassingListEdit::HandleMoveKey(QKeyEvent* event) {
         else if (!vertical)
             wantedX_.reset();
         SetCaret(target, select);
+        if (select)
+            ShareSelection();
         return true;
     }
     const bool pageDown = event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage);
@@ -418,6 +420,7 @@ bool TPassingListEdit::HandleMoveKey(QKeyEvent* event) {
     const TTextPosition place = PositionAt(QPoint(qRound(*wantedX_ + kMargin - horizontalScrollBar()->value()),
                                                   (target - verticalScrollBar()->value()) * LineHeight() + kMargin));
     SetCaret(place, event->matches(QKeySequence::SelectNextPage) || event->matches(QKeySequence::SelectPreviousPage));
+    ShareSelection();
     return true;
 }
 
@@ -493,11 +496,28 @@ void TPassingListEdit::paste() {
 void TPassingListEdit::selectAll() {
     anchor_ = {0, 0};
     SetCaret(buffer_.End(), true);
+    ShareSelection();
+}
+
+void TPassingListEdit::ShareSelection() const {
+    // Where the desktop has a primary selection (X11, Wayland), what is selected there is pasted with the middle
+    // mouse button, as in any other text box.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && anchor_ != caret_)
+        clipboard->setText(SelectedText(), QClipboard::Selection);
 }
 
 // ---- Mouse ----
 
 void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        const QString text = clipboard->text(QClipboard::Selection);
+        SetCaret(PositionAt(event->position().toPoint()), false);
+        if (!text.isEmpty())
+            TypeText(text, TUndoJoin::Separate);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     wantedX_.reset();
@@ -518,6 +538,8 @@ void TPassingListEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TPassingListEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (selecting_)
+        ShareSelection();
     selecting_ = false;
     QAbstractScrollArea::mouseReleaseEvent(event);
     QTimer::singleShot(0, this, [this] { emit caretLineChanged(CaretLine()); });
@@ -534,6 +556,7 @@ void TPassingListEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     const int end = Boundary(line, start, QTextBoundaryFinder::Word, true);
     SetCaret({at.Line, start}, false);
     SetCaret({at.Line, end}, true);
+    ShareSelection();
 }
 
 void TPassingListEdit::contextMenuEvent(QContextMenuEvent* event) {

@@ -117,6 +117,7 @@ private:
     void TypeText(const QString& text, TUndoJoin join);
     void DeleteSelectionOr(TTextPosition other);
     TTextPosition PreviousCharacter() const;
+    void ShareSelection() const;
     // Every change of the text ends here: positions follow it, the race hears of it, the view catches up.
     void AfterEdit(const TLineEdit& edit);
     void AfterReset();
