@@ -331,6 +331,10 @@ TFileWrite TRecoveryJournal::ClaimSlot() {
 }
 
 TFileWrite TRecoveryJournal::Write(const TRecoveryState& state) {
+    // A folder removed while the program runs (a clean-up, a user) took the lock with it: claim a slot afresh,
+    // which makes the folder again.
+    if (lock_ && !QFileInfo::exists(folder_))
+        lock_.reset();
     if (!lock_)
         if (const TFileWrite claimed = ClaimSlot(); !claimed)
             return claimed;

@@ -314,6 +314,21 @@ TEST_F(RecoveryJournalTest, CreatesItsFolder) {
     EXPECT_TRUE(QFileInfo::exists(folder + "/recovery-1.kvr"));
 }
 
+TEST_F(RecoveryJournalTest, AFolderRemovedWhileRunningIsMadeAgain) {
+    const QString folder = InFolder("data/kalvitor");
+    TRecoveryJournal journal(folder);
+    ASSERT_TRUE(journal.Write(SmallState("1\n")));
+    ASSERT_TRUE(QDir(InFolder("data")).removeRecursively());
+    ASSERT_TRUE(journal.Write(FullState()));
+    const std::optional<TRecoveryState> back = DecodeRecoveryState(FileBytes(journal.FilePath()));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SameState(*back, FullState()));
+    // The slot is held again: a second journal takes another one.
+    EXPECT_EQ(FolderEntries(folder), QStringList({"recovery-1.kvr", "recovery-1.lock"}));
+    TRecoveryJournal second(folder);
+    EXPECT_NE(second.FilePath(), journal.FilePath());
+}
+
 TEST_F(RecoveryJournalTest, WithoutAFolderItWritesNothing) {
     PutFile(InFolder("plain"), "not a folder");
     TRecoveryJournal journal(InFolder("plain/sub"));
