@@ -122,6 +122,8 @@ TEntryListOpened TRace::OpenEntryList(const QString& racePath) {
 void TRace::SetEntries(TEntryList entries) {
     entries_ = std::move(entries);
     CheckAgainstEntries();
+    // The list is saved with the race, so a race with a new list holds unsaved work.
+    passing_.SetModified(true);
 }
 
 void TRace::CheckAgainstEntries() {

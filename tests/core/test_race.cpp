@@ -253,6 +253,19 @@ TEST(Race, TheEntryListIsSavedAndOpenedWithTheRaceAndOutlivesANewOne) {
     EXPECT_TRUE(opened.race.Entries() == ClubList());
 }
 
+TEST(Race, ANewEntryListIsUnsavedWorkUntilTheRaceIsSaved) {
+    QTemporaryDir folder;
+    TRaceFixture fx;
+    fx.Type("5");
+    ASSERT_TRUE(fx.race.Save(folder.filePath("heat.txt")).Complete());
+    ASSERT_FALSE(fx.race.Modified());
+    fx.race.SetEntries(ClubList());
+    EXPECT_TRUE(fx.race.Modified());
+    ASSERT_TRUE(fx.race.Save(folder.filePath("heat.txt")).Complete());
+    EXPECT_FALSE(fx.race.Modified());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("heat.deelnemers.csv")));
+}
+
 TEST(Race, ABadEntryListBesideTheRaceIsReportedAndChangesNothing) {
     QTemporaryDir folder;
     PutFile(folder.filePath("heat.txt"), "5\r\n6\r\n");
