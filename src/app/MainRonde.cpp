@@ -257,6 +257,8 @@ void TForm1::CreatePanels() {
     StringGrid1->SetEntries(&race_.Entries());
     // A new entry list changes which numbers are unknown.
     connect(this, &TForm1::entriesChanged, this, &TForm1::ShowAllWarnings);
+    // The journal holds the list too, so a crash does not lose a list just loaded.
+    connect(this, &TForm1::entriesChanged, this, &TForm1::ScheduleRecovery);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setProperty("helpContext", 10);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);

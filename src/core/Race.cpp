@@ -134,7 +134,10 @@ void TRace::CheckAgainstEntries() {
 }
 
 TRecoveryState TRace::RecoveryState() const {
-    return {passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, fileName_};
+    TRecoveryState state{passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, fileName_};
+    if (!entries_.IsEmpty())
+        state.EntryList = EncodeEntryList(entries_);
+    return state;
 }
 
 TRaceRestored TRace::Restore(const TRecoveryState& state) {
@@ -146,6 +149,12 @@ TRaceRestored TRace::Restore(const TRecoveryState& state) {
     timing_.RaceStart = state.RaceStart;
     timing_.CircuitLength = state.CircuitLength;
     fileName_ = state.FileName;
+    // A journal without a list leaves the list there is, as a new race does.
+    if (!state.EntryList.isEmpty())
+        if (TEntryListImport read = ImportEntryList(state.EntryList); read.List) {
+            entries_ = std::move(*read.List);
+            CheckAgainstEntries();
+        }
     // Live entry is on again, so the rebuild places the passings without ranking them.
     restored.Passings = BuildChart();
     checkStale_ = true;

@@ -18,6 +18,7 @@
 namespace {
 constexpr char kMagic[4] = {'K', 'V', 'R', 'J'};
 constexpr quint32 kVersion = 1;
+constexpr quint32 kVersionWithEntryList = 2;
 constexpr qsizetype kHeadBytes = 16; // magic, version, payload size, checksum
 constexpr qsizetype kRecordBytes = 20;
 constexpr qsizetype kMinEntryBytes = 1 + 4; // record flag and an empty text
@@ -58,6 +59,8 @@ qsizetype EncodedSize(const TRecoveryState& state) {
     qsizetype size = kHeadBytes + 8 + 4 + StringBytes(state.FileName) + StringBytes(state.PassingText) + 4;
     for (const TTimeEntry& entry : state.TimeList)
         size += 1 + StringBytes(entry.Text) + (entry.Record ? kRecordBytes : 0);
+    if (!state.EntryList.isEmpty())
+        size += 4 + state.EntryList.size();
     return size;
 }
 
@@ -80,6 +83,11 @@ public:
         U32(static_cast<quint32>(text.size()));
         qToLittleEndian<quint16>(text.utf16(), text.size(), at_);
         at_ += 2 * text.size();
+    }
+    void Bytes(const QByteArray& bytes) {
+        U32(static_cast<quint32>(bytes.size()));
+        std::memcpy(at_, bytes.constData(), static_cast<size_t>(bytes.size()));
+        at_ += bytes.size();
     }
 
 private:
@@ -120,6 +128,14 @@ public:
         QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
         qFromLittleEndian<quint16>(Take(2 * static_cast<qsizetype>(units)), units, text.data());
         return text;
+    }
+    QByteArray Bytes() {
+        const quint32 count = U32();
+        if (failed_ || count > Left()) {
+            Fail();
+            return {};
+        }
+        return QByteArray(Take(static_cast<qsizetype>(count)), static_cast<qsizetype>(count));
     }
     void Fail() { failed_ = true; }
 
@@ -255,9 +271,11 @@ QByteArray EncodeRecoveryState(const TRecoveryState& state) {
             writer.I32(record->LapNo);
         }
     }
+    if (!state.EntryList.isEmpty())
+        writer.Bytes(state.EntryList);
     const QByteArrayView payload(bytes.constData() + kHeadBytes, size - kHeadBytes);
     std::memcpy(bytes.data(), kMagic, sizeof kMagic);
-    qToLittleEndian(kVersion, bytes.data() + 4);
+    qToLittleEndian(state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList, bytes.data() + 4);
     qToLittleEndian(static_cast<quint32>(payload.size()), bytes.data() + 8);
     qToLittleEndian(RecoveryChecksum(payload), bytes.data() + 12);
     return bytes;
@@ -266,7 +284,8 @@ QByteArray EncodeRecoveryState(const TRecoveryState& state) {
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
     if (bytes.size() < kHeadBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    if (qFromLittleEndian<quint32>(bytes.data() + 4) != kVersion)
+    const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 4);
+    if (version != kVersion && version != kVersionWithEntryList)
         return std::nullopt;
     const QByteArrayView payload = bytes.sliced(kHeadBytes);
     // A file cut short or grown at the end is caught here, before the checksum is even computed.
@@ -281,7 +300,11 @@ std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
     state.CircuitLength = reader.I32();
     state.FileName = reader.String();
     state.PassingText = reader.String();
-    if (!ReadTimeList(reader, state.TimeList) || !reader.AtEnd())
+    if (!ReadTimeList(reader, state.TimeList))
+        return std::nullopt;
+    if (version == kVersionWithEntryList)
+        state.EntryList = reader.Bytes();
+    if (reader.Failed() || !reader.AtEnd())
         return std::nullopt;
     return state;
 }

@@ -22,13 +22,16 @@ struct TRecoveryState {
     TDateTime RaceStart = 0;
     qint32 CircuitLength = 0;
     QString FileName;
+    // The race's entry list as it is saved beside the race; empty when it has none.
+    QByteArray EntryList = {};
 };
 
 // ---- Format ----
 // "KVRJ", version, payload size and CRC-32 of the payload (all little-endian 32-bit), then the payload:
 // race start (IEEE double), circuit length, file name, passing text, entry count and entries. Strings are
 // a count of UTF-16 units and the units, so every QString comes back unit for unit; an entry is a byte
-// saying whether a record follows, its text, and the 20-byte record when present.
+// saying whether a record follows, its text, and the 20-byte record when present. Version 2 adds, after the
+// entries, the entry list's byte count and bytes; a state without a list is written as version 1.
 
 // A file larger than this is not read: no real race comes near it.
 constexpr qint64 kMaxRecoveryBytes = 512 * 1024 * 1024;

@@ -72,6 +72,7 @@ void ExpectSameState(const TRecoveryState& a, const TRecoveryState& b) {
     EXPECT_EQ(std::bit_cast<quint64>(a.RaceStart), std::bit_cast<quint64>(b.RaceStart));
     EXPECT_EQ(a.CircuitLength, b.CircuitLength);
     EXPECT_EQ(a.FileName, b.FileName);
+    EXPECT_EQ(a.EntryList, b.EntryList);
 }
 
 // A timed race typed into `fx`: registration on, passings a minute or so apart, the flag, then a last lap each.
@@ -328,6 +329,29 @@ TEST(Race, TheResultSheetIsComputedOnTheSideWithTheNames) {
     EXPECT_EQ(sheet.Overall.NotRanked[0].StartNumber, QString("9"));
     EXPECT_TRUE(sheet.ByClass);
     EXPECT_EQ(sheet.Subtitle, QString("01-05-2026"));
+}
+
+TEST(Race, TheJournalStateHoldsTheEntryList) {
+    TRaceFixture typed;
+    typed.Type("5");
+    EXPECT_TRUE(typed.race.RecoveryState().EntryList.isEmpty());
+    typed.race.SetEntries(ClubList());
+    const TRecoveryState state = typed.race.RecoveryState();
+    EXPECT_EQ(state.EntryList, EncodeEntryList(ClubList()));
+
+    TRaceFixture restored;
+    restored.race.Restore(state);
+    EXPECT_TRUE(restored.race.Entries() == ClubList());
+    // The list is in force again: 5 is on it, 7 is not.
+    restored.Type("7");
+    ASSERT_EQ(restored.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(restored.race.Check().Warnings()[0].StartNumber, QString("7"));
+
+    // A journal without a list keeps the list there is.
+    TRecoveryState bare = state;
+    bare.EntryList.clear();
+    restored.race.Restore(bare);
+    EXPECT_TRUE(restored.race.Entries() == ClubList());
 }
 
 TEST(Race, RestoreBringsBackTheJournalStateExactly) {

@@ -55,6 +55,8 @@ bool SameRecord(const TDataRec& a, const TDataRec& b) {
         return ::testing::AssertionFailure() << "race start " << a.RaceStart << " vs " << b.RaceStart;
     if (a.CircuitLength != b.CircuitLength)
         return ::testing::AssertionFailure() << "circuit length " << a.CircuitLength << " vs " << b.CircuitLength;
+    if (a.EntryList != b.EntryList)
+        return ::testing::AssertionFailure() << "entry list differs";
     if (a.TimeList.size() != b.TimeList.size())
         return ::testing::AssertionFailure() << "entries " << a.TimeList.size() << " vs " << b.TimeList.size();
     for (size_t i = 0; i < a.TimeList.size(); ++i) {
@@ -78,6 +80,12 @@ TRecoveryState FullState() {
     state.RaceStart = 45000.25;
     state.CircuitLength = 1650;
     state.FileName = QStringLiteral("/home/official/races/heat 1.txt");
+    return state;
+}
+
+TRecoveryState StateWithEntryList() {
+    TRecoveryState state = FullState();
+    state.EntryList = QByteArray("\xEF\xBB\xBFNr;Naam\r\n12;Ren\xC3\xA9\r\n7;Zeven\r\n");
     return state;
 }
 
@@ -135,6 +143,7 @@ std::vector<TRoundTripCase> RoundTripCases() {
     std::vector<TRoundTripCase> cases;
     cases.push_back({"empty", TRecoveryState{}});
     cases.push_back({"full", FullState()});
+    cases.push_back({"with an entry list", StateWithEntryList()});
 
     TRecoveryState nonAscii = FullState();
     nonAscii.PassingText = QString::fromUtf8("12\nvlag\nÉén\n\xF0\x9F\x8F\x81\n") + QChar(0xD800) + u'\n';
@@ -178,22 +187,38 @@ TEST(RecoveryFormat, RoundTripsEveryField) {
 }
 
 TEST(RecoveryFormat, RejectsEveryTruncationAndAnyExtension) {
-    const QByteArray bytes = EncodeRecoveryState(FullState());
-    for (qsizetype size = 0; size < bytes.size(); ++size)
-        EXPECT_FALSE(DecodeRecoveryState(bytes.first(size))) << "cut to " << size << " bytes";
-    EXPECT_FALSE(DecodeRecoveryState(bytes + '\0'));
-    EXPECT_FALSE(DecodeRecoveryState(bytes + bytes));
+    for (const TRecoveryState& state : {FullState(), StateWithEntryList()}) {
+        const QByteArray bytes = EncodeRecoveryState(state);
+        for (qsizetype size = 0; size < bytes.size(); ++size)
+            EXPECT_FALSE(DecodeRecoveryState(bytes.first(size))) << "cut to " << size << " bytes";
+        EXPECT_FALSE(DecodeRecoveryState(bytes + '\0'));
+        EXPECT_FALSE(DecodeRecoveryState(bytes + bytes));
+    }
+}
+
+TEST(RecoveryFormat, AnEntryListComesAfterTheEntriesInVersionTwo) {
+    const QByteArray plain = EncodeRecoveryState(FullState());
+    const QByteArray withList = EncodeRecoveryState(StateWithEntryList());
+    EXPECT_EQ(qFromLittleEndian<quint32>(plain.constData() + 4), 1u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(withList.constData() + 4), 2u);
+    // Past the header the payload of version 1, then the list's byte count and bytes.
+    const QByteArray list = StateWithEntryList().EntryList;
+    EXPECT_EQ(withList.mid(16, plain.size() - 16), plain.mid(16));
+    EXPECT_EQ(qFromLittleEndian<quint32>(withList.constData() + plain.size()), static_cast<quint32>(list.size()));
+    EXPECT_EQ(withList.mid(plain.size() + 4), list);
 }
 
 // CRC-32 finds every error within 32 consecutive bits, so a single changed byte anywhere must be caught.
 TEST(RecoveryFormat, RejectsEveryChangedByte) {
-    const QByteArray bytes = EncodeRecoveryState(FullState());
     std::mt19937 random(8);
     std::uniform_int_distribution<int> nonZero(1, 255);
-    for (qsizetype at = 0; at < bytes.size(); ++at) {
-        QByteArray changed = bytes;
-        changed[at] = static_cast<char>(changed[at] ^ nonZero(random));
-        EXPECT_FALSE(DecodeRecoveryState(changed)) << "byte " << at;
+    for (const TRecoveryState& state : {FullState(), StateWithEntryList()}) {
+        const QByteArray bytes = EncodeRecoveryState(state);
+        for (qsizetype at = 0; at < bytes.size(); ++at) {
+            QByteArray changed = bytes;
+            changed[at] = static_cast<char>(changed[at] ^ nonZero(random));
+            EXPECT_FALSE(DecodeRecoveryState(changed)) << "byte " << at;
+        }
     }
 }
 
