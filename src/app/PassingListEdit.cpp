@@ -13,6 +13,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The text box's inner margin, as a Qt text box draws it.
@@ -172,6 +173,8 @@ void TPassingListEdit::DeleteSelectionOr(TTextPosition other) {
 
 void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
     wantedX_.reset();
+    // Marks from the edit down may now stand on other lines; the window marks them afresh after its next check.
+    markedLines_.erase(std::lower_bound(markedLines_.begin(), markedLines_.end(), edit.FromLine), markedLines_.end());
     caret_ = buffer_.Clamp(caret_);
     anchor_ = buffer_.Clamp(anchor_);
     GrowTextWidth(edit.FromLine);
@@ -219,9 +222,14 @@ void TPassingListEdit::SetCaret(TTextPosition caret, bool keepAnchor) {
 
 void TPassingListEdit::SelectInLine(int line, int length) {
     const TTextPosition start = buffer_.Clamp({line, 0});
+    const QString& text = buffer_.Line(start.Line);
+    int end = std::clamp(length, 0, static_cast<int>(text.size()));
+    // Never between the halves of a surrogate pair.
+    if (end > 0 && end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
+        --end;
     setFocus();
     SetCaret(start, false);
-    SetCaret({start.Line, length}, true);
+    SetCaret({start.Line, end}, true);
 }
 
 void TPassingListEdit::GoToLine(int line) {
@@ -326,7 +334,20 @@ bool TPassingListEdit::eventFilter(QObject* watched, QEvent* event) {
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
+bool TPassingListEdit::focusNextPrevChild(bool) {
+    // Tab stays in the list: a stray Tab would carry the next start numbers, and a space, to the buttons beside it.
+    return false;
+}
+
 void TPassingListEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        // Ctrl+Tab leaves the list, as in other text boxes that keep Tab; a plain Tab types nothing.
+        if (event->modifiers() & Qt::ControlModifier)
+            QAbstractScrollArea::focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                                                    !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if (HandleEditKey(event) || HandleMoveKey(event)) {
         event->accept();
         return;
@@ -352,9 +373,10 @@ bool TPassingListEdit::HandleEditKey(QKeyEvent* event) {
         paste();
     else if (event->matches(QKeySequence::SelectAll))
         selectAll();
-    else if (IsEnterKey(event) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    else if (IsEnterKey(event) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         TypeText(QStringLiteral("\n"), TUndoJoin::Typing);
-    else if (event->matches(QKeySequence::DeleteStartOfWord))
+        enterBrokeLine_ = true;
+    } else if (event->matches(QKeySequence::DeleteStartOfWord))
         DeleteSelectionOr(MovedCaret(QTextCursor::PreviousWord));
     else if (event->matches(QKeySequence::DeleteEndOfWord))
         DeleteSelectionOr(MovedCaret(QTextCursor::NextWord));
@@ -425,8 +447,9 @@ bool TPassingListEdit::HandleMoveKey(QKeyEvent* event) {
 }
 
 void TPassingListEdit::keyReleaseEvent(QKeyEvent* event) {
-    // A held Enter repeats; only the real release confirms the line above the caret.
-    if (IsEnterKey(event) && !event->isAutoRepeat())
+    // A held Enter repeats; only the real release confirms the line above the caret, and only after a press here
+    // broke a line: the release of an Enter that closed a dialog, or of Ctrl+Enter, places nothing.
+    if (IsEnterKey(event) && !event->isAutoRepeat() && std::exchange(enterBrokeLine_, false))
         emit lineConfirmed(std::min(anchor_, caret_).Line);
     QAbstractScrollArea::keyReleaseEvent(event);
     emit caretLineChanged(CaretLine());
@@ -683,7 +706,7 @@ void TPassingListEdit::SetMarkedLines(std::vector<int> lines, const QColor& colo
     viewport()->update();
 }
 
-void TPassingListEdit::paintEvent(QPaintEvent*) {
+void TPassingListEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setFont(font());
     const QFontMetricsF metrics(font());
@@ -693,14 +716,20 @@ void TPassingListEdit::paintEvent(QPaintEvent*) {
     const TTextPosition selectionStart = std::min(anchor_, caret_);
     const TTextPosition selectionEnd = std::max(anchor_, caret_);
     const QPalette& colours = palette();
-    for (int line = FirstVisibleLine(), y = kMargin; line <= LastVisibleLine(); ++line, y += height) {
+    // Only the lines the update touches: the caret's blink repaints one line, not all in sight.
+    const QRect area = event->rect();
+    const int first = FirstVisibleLine() + std::max(0, (area.top() - kMargin) / height);
+    const int last = std::min(LastVisibleLine(), FirstVisibleLine() + std::max(0, (area.bottom() - kMargin) / height));
+    for (int line = first, y = kMargin + (first - FirstVisibleLine()) * height; line <= last; ++line, y += height) {
         const QString& text = buffer_.Line(line);
         const QRect row(0, y, width, height);
         if (std::binary_search(markedLines_.begin(), markedLines_.end(), line))
             painter.fillRect(row, markColour_);
         painter.setPen(colours.color(QPalette::Text));
         painter.drawText(QPointF(left, y + metrics.ascent()), text);
-        GrowTextWidth(line);
+        // A line cannot be wider than its characters at their widest.
+        if (text.size() * metrics.maxWidth() > textWidth_)
+            GrowTextWidth(line);
         if (line < selectionStart.Line || line > selectionEnd.Line || selectionStart == selectionEnd)
             continue;
         // The selected part: from its start (or the line's) to its end, or past the line's end when the break
@@ -726,6 +755,7 @@ void TPassingListEdit::paintEvent(QPaintEvent*) {
 void TPassingListEdit::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    ensureCursorVisible();
 }
 
 void TPassingListEdit::changeEvent(QEvent* event) {
@@ -734,6 +764,7 @@ void TPassingListEdit::changeEvent(QEvent* event) {
         textWidth_ = 0;
         GrowTextWidth(caret_.Line);
         UpdateScrollBars();
+        ensureCursorVisible();
         viewport()->update();
     }
 }
@@ -750,6 +781,7 @@ void TPassingListEdit::focusInEvent(QFocusEvent* event) {
 
 void TPassingListEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    enterBrokeLine_ = false;
     blink_.stop();
     viewport()->update();
 }

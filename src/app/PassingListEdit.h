@@ -92,6 +92,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -143,5 +144,7 @@ private:
     bool caretShown_ = true;
     bool selecting_ = false;
     bool flagKeyEnabled_ = true;
+    // An Enter pressed here broke a line and waits for its release to be confirmed.
+    bool enterBrokeLine_ = false;
     QBasicTimer blink_;
 };

@@ -164,7 +164,7 @@ TRaceRestored TRace::Restore(const TRecoveryState& state) {
 // ---- The chart ----
 
 std::optional<int> TRace::BuildChart() {
-    return BuildLapChart(grid_, TStringListLines(passing_.AllLines()), measure_);
+    return BuildLapChart(grid_, passing_, measure_);
 }
 
 std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {

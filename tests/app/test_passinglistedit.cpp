@@ -183,6 +183,71 @@ private slots:
         QCOMPARE(confirmed.at(0).at(0).toInt(), 4);
     }
 
+    void anEnterReleaseWithoutItsPressHereConfirmsNothing() {
+        QSignalSpy confirmed(Edit(), &TPassingListEdit::lineConfirmed);
+        box->Set("7\n8\n");
+        box->Place({2, 0});
+        // The release of an Enter that was pressed elsewhere, say to close a dialog that gave the list focus.
+        SendKey(Edit(), QEvent::KeyRelease, Qt::Key_Return, false, "\r");
+        // Ctrl+Enter and Alt+Enter break no line, so their releases confirm nothing either.
+        QTest::keyClick(Edit(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(Edit(), Qt::Key_Return, Qt::AltModifier);
+        QCOMPARE(confirmed.size(), 0);
+        QCOMPARE(Edit()->toPlainText(), QString("7\n8\n"));
+        // A press whose release comes after focus went away is forgotten too.
+        SendKey(Edit(), QEvent::KeyPress, Qt::Key_Return, false, "\r");
+        QLineEdit other(&box->window);
+        other.show();
+        other.setFocus();
+        QTRY_VERIFY(other.hasFocus());
+        Edit()->setFocus();
+        QTRY_VERIFY(Edit()->hasFocus());
+        SendKey(Edit(), QEvent::KeyRelease, Qt::Key_Return, false, "\r");
+        QCOMPARE(confirmed.size(), 0);
+    }
+
+    void tabStaysInTheListAndTypesNothing() {
+        QLineEdit other(&box->window);
+        other.move(0, Edit()->height());
+        other.show();
+        box->Set("5");
+        box->Place({0, 1});
+        QTest::keyClick(Edit(), Qt::Key_Tab);
+        QTest::keyClick(Edit(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(Edit()->hasFocus());
+        QCOMPARE(Edit()->toPlainText(), QString("5"));
+        QTest::keyClicks(Edit(), "6");
+        QCOMPARE(Edit()->toPlainText(), QString("56"));
+        // Ctrl+Tab leaves it.
+        QTest::keyClick(Edit(), Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_VERIFY(other.hasFocus());
+        QCOMPARE(Edit()->toPlainText(), QString("56"));
+    }
+
+    void marksFromAnEditDownAreDropped() {
+        box->Set("7\n10\n10\n5\n");
+        const QColor mark(255, 190, 60);
+        Edit()->SetMarkedLines({0, 2, 3}, mark);
+        // Typing in line 3 leaves the marks above it alone.
+        box->Place({3, 1});
+        QTest::keyClicks(Edit(), "1");
+        QCOMPARE(Edit()->MarkedLines(), (std::vector<int>{0, 2}));
+        // Taking out line 1 shifts the lines below it: their marks would colour other lines. The edit starts at
+        // the end of line 0, with the break it takes, so that line's mark goes as well.
+        Edit()->RemoveLine(1);
+        QCOMPARE(Edit()->toPlainText(), QString("7\n10\n51\n"));
+        QVERIFY(Edit()->MarkedLines().empty());
+    }
+
+    void selectingPartOfALineNeverSplitsASurrogatePair() {
+        box->Set(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                   "b"));
+        Edit()->SelectInLine(0, 2);
+        QCOMPARE(Edit()->SelectedText(), QString("a"));
+        Edit()->SelectInLine(0, 3);
+        QCOMPARE(Edit()->SelectedText(), QString::fromUtf8("a\xF0\x9F\x98\x80"));
+    }
+
     // ---- Deleting ----
 
     void editKeys_data() {
