@@ -311,6 +311,7 @@ void TForm1::ConnectPanels() {
     connect(Memo1, &TPassingListEdit::lineConfirmed, this, &TForm1::Memo1LineConfirmed);
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ScheduleRecovery);
+    connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::DropStaleWarnings);
     // F12 asks for a flag exactly when the flag button can be pressed.
     QAction* flag = Action("ToolButton11");
     connect(flag, &QAction::changed, this, [this, flag] { Memo1->SetFlagKeyEnabled(flag->isEnabled()); });
@@ -438,6 +439,13 @@ void TForm1::ShowAllWarnings() {
     for (const TWarningCell& cell : race_.WarningCells())
         StringGrid1->SetCellMark(cell.Cell.Col, cell.Cell.Row, warnings[static_cast<size_t>(cell.Warning)].Text);
     ShowWarningStatus();
+}
+
+void TForm1::DropStaleWarnings() {
+    // An edit above the checked lines starts the check again at the next Enter; until then the marks on the chart
+    // and the status line would name passings that may have moved or changed.
+    if (!checkWarning_->isHidden() && race_.Check().Warnings().empty())
+        ShowAllWarnings();
 }
 
 void TForm1::ShowWarningStatus() {

@@ -133,6 +133,7 @@ private:
     void ShowConfirmedWarning(const TConfirmedLine& confirmed);
     void ShowAllWarnings();
     void ShowWarningStatus();
+    void DropStaleWarnings();
     void ColourWarningLines();
     void TakeOverLine(const TLineDifference& difference);
 

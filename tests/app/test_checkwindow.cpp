@@ -125,14 +125,39 @@ private slots:
         fx->TypeLine("10");
         fx->TypeLine("10");
         QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
-        // The operator retypes the wrong line as 11 and goes on.
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
+        // The operator retypes the wrong line as 11: the old warning no longer shows anywhere.
         fx->Memo1()->ReplaceText({19, 0}, {19, static_cast<int>(fx->Memo1()->Line(19).size())}, "11");
+        QVERIFY(ColouredLines(*fx).isEmpty());
+        QVERIFY(CheckWarning(*fx)->isHidden());
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
         fx->Memo1()->moveCursor(QTextCursor::End);
         fx->TypeLine("12");
         QVERIFY(fx->Race().Check().Warnings().empty());
         QVERIFY(ColouredLines(*fx).isEmpty());
         QVERIFY(CheckWarning(*fx)->isHidden());
         QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
+    }
+
+    void anEditAboveHidesTheWarningsUntilTheNextEnterChecksAgain() {
+        TypeRegularLaps(*fx);
+        fx->TypeLine("10");
+        fx->TypeLine("10");
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
+        // A change above that leaves the doubled line as it was: hidden while unchecked, back after Enter.
+        fx->Memo1()->ReplaceText({0, 0}, {0, 0}, "1");
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
+        QVERIFY(CheckWarning(*fx)->isHidden());
+        fx->Memo1()->moveCursor(QTextCursor::End);
+        fx->TypeLine("11");
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
+        QVERIFY(!CheckWarning(*fx)->isHidden());
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
+        QCOMPARE(ColouredLines(*fx), QList<int>{19});
+        // Typing at the end, below every checked line, leaves them all standing.
+        QTest::keyClicks(fx->Memo1(), "1");
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
+        QVERIFY(!CheckWarning(*fx)->isHidden());
     }
 
     void numberNotOnTheEntryListIsPointedOut() {
