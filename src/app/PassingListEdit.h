@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QTextCursor>
 
+#include <optional>
 #include <vector>
 
 // The passing list on screen: the text box the operator types start numbers into, one per line. It is the race's
@@ -80,8 +81,8 @@ public slots:
     void ensureCursorVisible();
 
 signals:
-    // Enter was released (not a held key's repeat). The text box has already broken the line, so the caret
-    // stands on the line below the one confirmed.
+    // Enter was released (not a held key's repeat). `caretLine` is the line below the one confirmed, where the
+    // press left the caret; a held Enter that broke more lines still confirms the line its first press ended.
     void lineConfirmed(int caretLine);
     // F12 was released anywhere in this list's window.
     void flagRequested();
@@ -144,7 +145,8 @@ private:
     bool caretShown_ = true;
     bool selecting_ = false;
     bool flagKeyEnabled_ = true;
-    // An Enter pressed here broke a line and waits for its release to be confirmed.
-    bool enterBrokeLine_ = false;
+    // An Enter pressed here broke a line and waits for its release: the caret line it left, the one below the line
+    // to confirm.
+    std::optional<int> confirmLine_;
     QBasicTimer blink_;
 };
