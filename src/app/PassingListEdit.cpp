@@ -375,9 +375,7 @@ bool TPassingListEdit::HandleEditKey(QKeyEvent* event) {
         selectAll();
     else if (IsEnterKey(event) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         TypeText(QStringLiteral("\n"), TUndoJoin::Typing);
-        // A held Enter repeats and breaks more lines; the line it confirms is the one its first press ended.
-        if (!event->isAutoRepeat() || !confirmLine_)
-            confirmLine_ = caret_.Line;
+        enterBrokeLine_ = true;
     } else if (event->matches(QKeySequence::DeleteStartOfWord))
         DeleteSelectionOr(MovedCaret(QTextCursor::PreviousWord));
     else if (event->matches(QKeySequence::DeleteEndOfWord))
@@ -449,11 +447,10 @@ bool TPassingListEdit::HandleMoveKey(QKeyEvent* event) {
 }
 
 void TPassingListEdit::keyReleaseEvent(QKeyEvent* event) {
-    // A held Enter repeats; only the real release confirms, and only after a press here broke a line: the release
-    // of an Enter that closed a dialog, or of Ctrl+Enter, places nothing.
-    if (IsEnterKey(event) && !event->isAutoRepeat())
-        if (const std::optional<int> line = std::exchange(confirmLine_, std::nullopt))
-            emit lineConfirmed(*line);
+    // A held Enter repeats; only the real release confirms the line above the caret, and only after a press here
+    // broke a line: the release of an Enter that closed a dialog, or of Ctrl+Enter, places nothing.
+    if (IsEnterKey(event) && !event->isAutoRepeat() && std::exchange(enterBrokeLine_, false))
+        emit lineConfirmed(std::min(anchor_, caret_).Line);
     QAbstractScrollArea::keyReleaseEvent(event);
     emit caretLineChanged(CaretLine());
 }
@@ -784,7 +781,7 @@ void TPassingListEdit::focusInEvent(QFocusEvent* event) {
 
 void TPassingListEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    confirmLine_.reset();
+    enterBrokeLine_ = false;
     blink_.stop();
     viewport()->update();
 }

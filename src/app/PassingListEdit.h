@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QTextCursor>
 
-#include <optional>
 #include <vector>
 
 // The passing list on screen: the text box the operator types start numbers into, one per line. It is the race's
@@ -81,8 +80,8 @@ public slots:
     void ensureCursorVisible();
 
 signals:
-    // Enter was released (not a held key's repeat). `caretLine` is the line below the one confirmed, where the
-    // press left the caret; a held Enter that broke more lines still confirms the line its first press ended.
+    // Enter was released (not a held key's repeat). The text box has already broken the line, so the caret
+    // stands on the line below the one confirmed.
     void lineConfirmed(int caretLine);
     // F12 was released anywhere in this list's window.
     void flagRequested();
@@ -145,8 +144,7 @@ private:
     bool caretShown_ = true;
     bool selecting_ = false;
     bool flagKeyEnabled_ = true;
-    // An Enter pressed here broke a line and waits for its release: the caret line it left, the one below the line
-    // to confirm.
-    std::optional<int> confirmLine_;
+    // An Enter pressed here broke a line and waits for its release to be confirmed.
+    bool enterBrokeLine_ = false;
     QBasicTimer blink_;
 };
