@@ -544,8 +544,19 @@ void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     wantedX_.reset();
+    const QPoint point = event->position().toPoint();
+    // A third click soon after a double-click, in the same place, takes the whole line.
+    if (tripleClick_.isActive() && (point - doubleClickAt_).manhattanLength() < QApplication::startDragDistance() &&
+        !(event->modifiers() & Qt::ShiftModifier)) {
+        tripleClick_.stop();
+        const int line = PositionAt(point).Line;
+        SetCaret({line, 0}, false);
+        SetCaret({line, static_cast<int>(buffer_.Line(line).size())}, true);
+        ShareSelection();
+        return;
+    }
     selecting_ = true;
-    SetCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    SetCaret(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
 }
 
 void TPassingListEdit::mouseMoveEvent(QMouseEvent* event) {
@@ -580,6 +591,8 @@ void TPassingListEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     SetCaret({at.Line, start}, false);
     SetCaret({at.Line, end}, true);
     ShareSelection();
+    doubleClickAt_ = event->position().toPoint();
+    tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
 }
 
 void TPassingListEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -796,6 +809,10 @@ void TPassingListEdit::RestartBlink() {
 }
 
 void TPassingListEdit::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (event->timerId() != blink_.timerId())
         return QAbstractScrollArea::timerEvent(event);
     caretShown_ = !caretShown_;

@@ -147,4 +147,7 @@ private:
     // An Enter pressed here broke a line and waits for its release to be confirmed.
     bool enterBrokeLine_ = false;
     QBasicTimer blink_;
+    // Runs for a double-click's time after a double-click, waiting for a third click.
+    QBasicTimer tripleClick_;
+    QPoint doubleClickAt_;
 };

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTranslator>
 
 Q_DECLARE_METATYPE(TTextPosition)
@@ -664,6 +665,25 @@ private slots:
         QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, box->PointAt(line, column));
         QCOMPARE(Edit()->SelectedText(), word);
         QCOMPARE(Edit()->Caret().Line, line);
+    }
+
+    void aThirdClickSelectsTheLine() {
+        // A long double-click time, so a slow run cannot miss the third click.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(60000);
+        box->Set("12a 456 7\nvlag");
+        QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, box->PointAt(0, 5));
+        QCOMPARE(Edit()->SelectedText(), QString("456"));
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, box->PointAt(0, 5));
+        QCOMPARE(Edit()->SelectedText(), QString("12a 456 7"));
+        QCOMPARE(Edit()->Caret(), (TTextPosition{0, 9}));
+        // A click somewhere else after a double-click is a plain click.
+        QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, box->PointAt(0, 5));
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, box->PointAt(1, 2));
+        QVERIFY(Edit()->SelectedText().isEmpty());
+        QCOMPARE(Edit()->Caret(), (TTextPosition{1, 2}));
+        hints->setMouseDoubleClickInterval(interval);
     }
 
     // ---- Keeping the caret in sight ----
