@@ -18,6 +18,8 @@
 namespace {
 // The text box's inner margin, as a Qt text box draws it.
 constexpr int kMargin = 4;
+// A line every this many milliseconds while a drag holds the mouse past an edge.
+constexpr int kAutoScrollMilliseconds = 50;
 
 bool IsEnterKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -562,16 +564,25 @@ void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
 void TPassingListEdit::mouseMoveEvent(QMouseEvent* event) {
     if (!selecting_ || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    // Dragging past an edge scrolls the list a line at a time.
-    const int y = event->position().toPoint().y();
-    if (y < 0)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
-    else if (y >= viewport()->height())
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
-    SetCaret(PositionAt(event->position().toPoint()), true);
+    dragAt_ = event->position().toPoint();
+    // Past the top or bottom edge the list keeps scrolling while the button is held, as text boxes do.
+    if (dragAt_.y() < 0 || dragAt_.y() >= viewport()->height()) {
+        if (!autoScroll_.isActive())
+            autoScroll_.start(kAutoScrollMilliseconds, this);
+    } else {
+        autoScroll_.stop();
+    }
+    SetCaret(PositionAt(dragAt_), true);
+}
+
+void TPassingListEdit::AutoScroll() {
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setValue(vertical->value() + (dragAt_.y() < 0 ? -1 : 1));
+    SetCaret(PositionAt(dragAt_), true);
 }
 
 void TPassingListEdit::mouseReleaseEvent(QMouseEvent* event) {
+    autoScroll_.stop();
     if (selecting_)
         ShareSelection();
     selecting_ = false;
@@ -811,6 +822,10 @@ void TPassingListEdit::RestartBlink() {
 void TPassingListEdit::timerEvent(QTimerEvent* event) {
     if (event->timerId() == tripleClick_.timerId()) {
         tripleClick_.stop();
+        return;
+    }
+    if (event->timerId() == autoScroll_.timerId()) {
+        AutoScroll();
         return;
     }
     if (event->timerId() != blink_.timerId())

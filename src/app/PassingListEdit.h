@@ -131,6 +131,7 @@ private:
     void UpdateScrollBars();
     void GrowTextWidth(int line);
     void RestartBlink();
+    void AutoScroll();
 
     TLineBuffer buffer_;
     TTextPosition caret_;
@@ -150,4 +151,7 @@ private:
     // Runs for a double-click's time after a double-click, waiting for a third click.
     QBasicTimer tripleClick_;
     QPoint doubleClickAt_;
+    // While a drag holds the mouse past the top or bottom edge: where it is, and the timer that scrolls on.
+    QPoint dragAt_;
+    QBasicTimer autoScroll_;
 };

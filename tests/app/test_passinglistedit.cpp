@@ -647,6 +647,26 @@ private slots:
         QCOMPARE(Edit()->Caret(), (TTextPosition{0, 3}));
     }
 
+    void aDragHeldBelowTheListKeepsScrollingAndSelecting() {
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << QString::number(100 + i);
+        box->Set(lines.join('\n'));
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, box->PointAt(1, 0));
+        const QPoint below(box->origin.x() + 2, Viewport()->height() + 5);
+        QTest::mouseMove(Viewport(), below);
+        const int first = Edit()->FirstVisibleLine();
+        // The mouse stays where it is; the list goes on by itself.
+        QTRY_VERIFY(Edit()->FirstVisibleLine() >= first + 5);
+        QVERIFY(Edit()->CaretLine() >= Edit()->LastVisibleLine() - 1);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, below);
+        const int stopped = Edit()->FirstVisibleLine();
+        QTest::qWait(200);
+        QCOMPARE(Edit()->FirstVisibleLine(), stopped);
+        QCOMPARE(Edit()->Anchor(), (TTextPosition{1, 0}));
+        QVERIFY(Edit()->SelectedText().startsWith("101\n102\n"));
+    }
+
     void aDoubleClickSelectsAWord_data() {
         QTest::addColumn<int>("line");
         QTest::addColumn<int>("column");
