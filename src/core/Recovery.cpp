@@ -13,6 +13,10 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "PassingList.h"
 
 namespace {
@@ -322,7 +326,10 @@ TRecoveryJournal::TRecoveryJournal(const QString& folder) : folder_(QDir(folder)
     ClaimSlot();
 }
 
-TRecoveryJournal::~TRecoveryJournal() = default;
+TRecoveryJournal::~TRecoveryJournal() {
+    if (lock_ && !StillHoldsSlot())
+        LetGoOfLostSlot();
+}
 
 TFileWrite TRecoveryJournal::ClaimSlot() {
     if (const TFileWrite made = MakeFolder(folder_); !made)
@@ -343,6 +350,9 @@ TFileWrite TRecoveryJournal::ClaimSlot() {
             continue;
         lock_ = std::move(lock);
         path_ = path;
+        lockWitness_ = std::make_unique<QFile>(SlotPath(folder_, slot, kLockExtension));
+        if (!lockWitness_->open(QIODevice::ReadOnly))
+            lockWitness_.reset();
         return {};
     }
     // The lock file gives no reason of its own; a plain file written the same way tells what stands in the way.
@@ -353,11 +363,36 @@ TFileWrite TRecoveryJournal::ClaimSlot() {
                      : QStringLiteral("vergrendelbestand kan niet worden gemaakt")};
 }
 
+bool TRecoveryJournal::StillHoldsSlot() const {
+    if (!QFileInfo::exists(folder_))
+        return false;
+#ifdef Q_OS_UNIX
+    // While the witness is open its file cannot be replaced by another with the same identity.
+    struct stat held {};
+    struct stat named {};
+    if (!lockWitness_ || fstat(lockWitness_->handle(), &held) != 0)
+        return true; // nothing to compare with: trust the lock
+    if (stat(QFile::encodeName(lockWitness_->fileName()).constData(), &named) != 0)
+        return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+#else
+    return true;
+#endif
+}
+
+void TRecoveryJournal::LetGoOfLostSlot() {
+    // Unlocking removes the lock file by its name, which may now be another run's: this lock object is let go
+    // without that. It happens only after the slot was taken away from outside.
+    static_cast<void>(lock_.release());
+    lockWitness_.reset();
+    path_.clear();
+}
+
 TFileWrite TRecoveryJournal::Write(const TRecoveryState& state) {
-    // A folder removed while the program runs (a clean-up, a user) took the lock with it: claim a slot afresh,
-    // which makes the folder again.
-    if (lock_ && !QFileInfo::exists(folder_))
-        lock_.reset();
+    // A folder or lock file removed while the program runs (a clean-up, a user): claim a slot afresh, which makes
+    // the folder again, and never write on in a slot another run may hold by now.
+    if (lock_ && !StillHoldsSlot())
+        LetGoOfLostSlot();
     if (!lock_)
         if (const TFileWrite claimed = ClaimSlot(); !claimed)
             return claimed;
@@ -368,6 +403,8 @@ TFileWrite TRecoveryJournal::Write(const TRecoveryState& state) {
 }
 
 bool TRecoveryJournal::Remove() {
+    if (lock_ && !StillHoldsSlot())
+        LetGoOfLostSlot();
     if (!lock_)
         return false;
     if (!QFile::remove(path_))

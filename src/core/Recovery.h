@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QLockFile>
 #include <QString>
@@ -98,8 +99,14 @@ public:
 
 private:
     TFileWrite ClaimSlot();
+    // Whether the slot's lock file is still the one this journal made. Removed from outside (with the folder, say),
+    // the slot may since have gone to another run.
+    bool StillHoldsSlot() const;
+    void LetGoOfLostSlot();
 
     QString folder_;
     QString path_;
     std::unique_ptr<QLockFile> lock_;
+    // The lock file held open, so its identity can be compared with whatever now has its name.
+    std::unique_ptr<QFile> lockWitness_;
 };

@@ -354,6 +354,38 @@ TEST_F(RecoveryJournalTest, AFolderRemovedWhileRunningIsMadeAgain) {
     EXPECT_NE(second.FilePath(), journal.FilePath());
 }
 
+TEST_F(RecoveryJournalTest, ASlotTakenOverAfterTheFolderWentIsNeverShared) {
+    const QString folder = InFolder("herstel");
+    auto first = std::make_unique<TRecoveryJournal>(folder);
+    ASSERT_TRUE(first->Write(SmallState("1\n")));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    // Another run starts meanwhile and takes the first slot in the folder it makes again.
+    TRecoveryJournal second(folder);
+    ASSERT_TRUE(second.Write(SmallState("2\n")));
+    ASSERT_EQ(second.FilePath(), folder + "/recovery-1.kvr");
+
+    ASSERT_TRUE(first->Write(SmallState("1\n1\n")));
+    EXPECT_NE(first->FilePath(), second.FilePath());
+    EXPECT_EQ(DecodeRecoveryState(FileBytes(second.FilePath()))->PassingText, "2\n");
+    EXPECT_EQ(DecodeRecoveryState(FileBytes(first->FilePath()))->PassingText, "1\n1\n");
+    // The first run saves and ends: the second run's journal and lock stay.
+    EXPECT_TRUE(first->Remove());
+    first.reset();
+    EXPECT_TRUE(QFileInfo::exists(second.FilePath()));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/recovery-1.lock"));
+    EXPECT_TRUE(TRecoveryJournal::FindOrphans(folder, 46000).empty());
+}
+
+TEST_F(RecoveryJournalTest, ALockFileRemovedFromOutsideIsClaimedAgain) {
+    TRecoveryJournal journal(Folder());
+    ASSERT_TRUE(journal.Write(SmallState("1\n")));
+    ASSERT_TRUE(QFile::remove(InFolder("recovery-1.lock")));
+    // Its file is left behind, so the slot looks like a dead run's: the journal moves on to a slot of its own.
+    ASSERT_TRUE(journal.Write(SmallState("2\n")));
+    EXPECT_EQ(journal.FilePath(), InFolder("recovery-2.kvr"));
+    EXPECT_TRUE(QFileInfo::exists(InFolder("recovery-2.lock")));
+}
+
 TEST_F(RecoveryJournalTest, WithoutAFolderItWritesNothing) {
     PutFile(InFolder("plain"), "not a folder");
     TRecoveryJournal journal(InFolder("plain/sub"));
