@@ -89,7 +89,7 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
     // may be the club's own file.
     if (written.PassingFile.Ok() && !entries_.IsEmpty()) {
         const QString listPath = EntryListFileName(path);
-        const TFileWrite list = WriteFileDurably(listPath, EncodeEntryList(entries_));
+        const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_);
         written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
     }
     for (const TSetAsideFile& moved : written.SetAside)
@@ -122,11 +122,15 @@ TEntryListOpened TRace::OpenEntryList(const QString& racePath) {
 void TRace::SetEntries(TEntryList entries) {
     entries_ = std::move(entries);
     CheckAgainstEntries();
-    // The list is saved with the race, so a race with a new list holds unsaved work.
-    passing_.SetModified(true);
+    // The list is saved with the race, so a race with a new list holds unsaved work; an empty new race keeps its
+    // list through "Nieuw" and "Openen" anyway, so loading the day's list first asks nothing.
+    if (!fileName_.isEmpty() || passing_.LineCount() > 0)
+        passing_.SetModified(true);
 }
 
 void TRace::CheckAgainstEntries() {
+    // Encoded once here, not at every journal write.
+    entriesEncoded_ = entries_.IsEmpty() ? QByteArray() : EncodeEntryList(entries_);
     if (entries_.IsEmpty())
         SetEntryFilter({});
     else
@@ -135,8 +139,7 @@ void TRace::CheckAgainstEntries() {
 
 TRecoveryState TRace::RecoveryState() const {
     TRecoveryState state{passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, fileName_};
-    if (!entries_.IsEmpty())
-        state.EntryList = EncodeEntryList(entries_);
+    state.EntryList = entriesEncoded_;
     return state;
 }
 

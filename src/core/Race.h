@@ -208,6 +208,8 @@ private:
     bool liveMode_ = true;
     TResultFields resultFields_;
     TEntryList entries_;
+    // The list as the journal and the race's list file hold it.
+    QByteArray entriesEncoded_;
     // Companion files of races opened by this object that exist but could not be read; kept across races, so a
     // save under such a name sets them aside instead of destroying them.
     QStringList unreadCompanions_;

@@ -222,15 +222,12 @@ private slots:
         PutFile(Folder("heat2.deelnemers.csv"), QByteArray("\0\1\2\3", 4));
         MessageBoxes::ClearShown();
         FileDialogs::SetNextFileName(race);
-        // The loaded list is unsaved work: the operator is asked first, and lets it go.
-        MessageBoxes::SetNextAnswer(QMessageBox::No);
         QVERIFY(fx->Trigger("Openen1"));
         QCOMPARE(fx->form->windowTitle(), QString("Kalvitor - heat2.txt"));
         QCOMPARE(fx->Cell(2, 1), QString("5"));
         QCOMPARE(fx->Race().Entries().Size(), 4);
-        QStringList shown = MessageBoxes::Shown();
-        QCOMPARE(shown.size(), 3);
-        QCOMPARE(shown.takeFirst(), QString("Gegevens zijn nog niet bewaard, Bewaren ?"));
+        const QStringList shown = MessageBoxes::Shown();
+        QCOMPARE(shown.size(), 2);
         QVERIFY2(shown[0].startsWith("De deelnemerslijst heat2.deelnemers.csv kon niet worden gelezen: Dit is geen "
                                      "tekstbestand."),
                  qPrintable(shown[0]));

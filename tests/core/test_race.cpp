@@ -255,6 +255,11 @@ TEST(Race, TheEntryListIsSavedAndOpenedWithTheRaceAndOutlivesANewOne) {
 }
 
 TEST(Race, ANewEntryListIsUnsavedWorkUntilTheRaceIsSaved) {
+    // The day's list loaded into an empty new race asks nothing: it stays through a new race and an open anyway.
+    TRaceFixture empty;
+    empty.race.SetEntries(ClubList());
+    EXPECT_FALSE(empty.race.Modified());
+
     QTemporaryDir folder;
     TRaceFixture fx;
     fx.Type("5");
