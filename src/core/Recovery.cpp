@@ -381,9 +381,10 @@ bool TRecoveryJournal::StillHoldsSlot() const {
 }
 
 void TRecoveryJournal::LetGoOfLostSlot() {
-    // Unlocking removes the lock file by its name, which may now be another run's: this lock object is let go
-    // without that. It happens only after the slot was taken away from outside.
-    static_cast<void>(lock_.release());
+    // Unlocking removes the lock file by its name, which may now be another run's, so the lock is parked unreleased
+    // until the program ends. It happens only after the slot was taken away from outside.
+    static auto* const parked = new std::vector<std::unique_ptr<QLockFile>>;
+    parked->push_back(std::move(lock_));
     lockWitness_.reset();
     path_.clear();
 }
