@@ -353,14 +353,20 @@ void BM_AlignTimeRecords(benchmark::State& state, int size) {
     alignmentVerdict[size] = same ? "identical" : "DIFFERENT";
 }
 
-// A click on a random chart cell with the time-list index kept warm by the window.
-void BM_CellReadout(benchmark::State& state, int size) {
-    const TBenchRace& race = Race(size);
+// The race's chart with its result, as the window shows it once the race is open.
+TStringGrid ChartWithResult(const TBenchRace& race) {
     const TStringListLines source(race.lines);
     TStringGrid grid;
     TResultFields fields;
     BuildLapChart(grid, source, kMeasure);
     ComputeResults(grid, source, ResultOptions(), kMeasure, fields);
+    return grid;
+}
+
+// A click on a random chart cell with the time-list index kept warm by the window.
+void BM_CellReadout(benchmark::State& state, int size) {
+    const TBenchRace& race = Race(size);
+    const TStringGrid grid = ChartWithResult(race);
     const TTimeList list = TimeListOf(race);
     const TTimeListIndex index(list);
     const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
@@ -527,11 +533,7 @@ private:
 
 void BM_PrintLayout(benchmark::State& state, int size) {
     const TBenchRace& race = Race(size);
-    const TStringListLines source(race.lines);
-    TStringGrid grid;
-    TResultFields fields;
-    BuildLapChart(grid, source, kMeasure);
-    ComputeResults(grid, source, ResultOptions(), kMeasure, fields);
+    const TStringGrid grid = ChartWithResult(race);
     TSettingsRec settings = ResultOptions();
     TBenchPrinter printer;
     TPrintObject job(printer, grid, settings);
@@ -601,11 +603,7 @@ void BM_EntryLookup(benchmark::State& state) {
 // The whole publication: the sheet from the chart, its time list and the entry list, then its HTML and CSV.
 void BM_ResultSheet(benchmark::State& state, int size) {
     const TBenchRace& race = Race(size);
-    const TStringListLines source(race.lines);
-    TStringGrid grid;
-    TResultFields fields;
-    BuildLapChart(grid, source, kMeasure);
-    ComputeResults(grid, source, ResultOptions(), kMeasure, fields);
+    const TStringGrid grid = ChartWithResult(race);
     const TTimeList list = TimeListOf(race);
     const TEntryList entries = *ImportEntryList(EntryListBytes(size)).List;
     const QLocale locale(QLocale::Dutch, QLocale::Netherlands);

@@ -42,7 +42,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
@@ -524,28 +523,10 @@ void TForm1::Vergelijkenmet1Click() {
 
 void TForm1::TakeOverLine(const TLineDifference& difference) {
     // Only while the own list still reads as compared; the edit is one step for undo.
-    if (!::TakeOverLine(Memo1->AllLines(), difference))
+    const std::optional<TTextReplacement> edit = TakeOverEdit(Memo1->TextLines(), difference);
+    if (!edit)
         return;
-    const int line = difference.LineA;
-    const auto lineEnd = [this](int index) {
-        return TTextPosition{index, static_cast<int>(Memo1->Line(index).size())};
-    };
-    if (difference.InA && difference.InB) {
-        Memo1->ReplaceText({line, 0}, lineEnd(line), difference.TextB);
-    } else if (difference.InA) {
-        // The line and one line break: the one after it, or before it for the list's last line.
-        if (line + 1 < Memo1->BlockCount())
-            Memo1->ReplaceText({line, 0}, {line + 1, 0}, QString());
-        else if (line > 0)
-            Memo1->ReplaceText(lineEnd(line - 1), lineEnd(line), QString());
-        else
-            Memo1->ReplaceText({line, 0}, lineEnd(line), QString());
-    } else if (line < Memo1->BlockCount() &&
-               (line < Memo1->LineCount() || Memo1->EndsWithLineBreak() || Memo1->LineCount() == 0)) {
-        Memo1->ReplaceText({line, 0}, {line, 0}, difference.TextB + u'\n');
-    } else {
-        Memo1->Append(u'\n' + difference.TextB);
-    }
+    Memo1->ReplaceText(edit->From, edit->To, edit->Text);
     // The chart follows the list, as after the operator's own edit and F9, without the count's message.
     StringGrid1->setUpdatesEnabled(false);
     race_.Rebuild(settings_);

@@ -40,6 +40,13 @@ int Boundary(const QString& line, int column, QTextBoundaryFinder::BoundaryType 
     return next < 0 ? (forward ? static_cast<int>(line.size()) : 0) : static_cast<int>(next);
 }
 
+// A column never between the halves of a surrogate pair: one inside a pair moves to the pair's start.
+int WholeCharacter(const QString& line, int column) {
+    return column > 0 && column < line.size() && line[column].isLowSurrogate() && line[column - 1].isHighSurrogate()
+               ? column - 1
+               : column;
+}
+
 // Word moves skip the spaces between words, as a text box does.
 int WordBoundary(const QString& line, int column, bool forward) {
     if (forward) {
@@ -160,10 +167,7 @@ TTextPosition TPassingListEdit::PreviousCharacter() const {
     // Backspace takes one character, not the whole cluster an arrow key steps over; a surrogate pair is one.
     if (caret_.Column == 0)
         return MovedCaret(QTextCursor::Left);
-    const QString& line = buffer_.Line(caret_.Line);
-    const int column = caret_.Column - 1;
-    return {caret_.Line,
-            column > 0 && line[column].isLowSurrogate() && line[column - 1].isHighSurrogate() ? column - 1 : column};
+    return {caret_.Line, WholeCharacter(buffer_.Line(caret_.Line), caret_.Column - 1)};
 }
 
 void TPassingListEdit::DeleteSelectionOr(TTextPosition other) {
@@ -225,10 +229,7 @@ void TPassingListEdit::SetCaret(TTextPosition caret, bool keepAnchor) {
 void TPassingListEdit::SelectInLine(int line, int length) {
     const TTextPosition start = buffer_.Clamp({line, 0});
     const QString& text = buffer_.Line(start.Line);
-    int end = std::clamp(length, 0, static_cast<int>(text.size()));
-    // Never between the halves of a surrogate pair.
-    if (end > 0 && end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
-        --end;
+    const int end = WholeCharacter(text, std::clamp(length, 0, static_cast<int>(text.size())));
     setFocus();
     SetCaret(start, false);
     SetCaret({start.Line, end}, true);
@@ -668,10 +669,7 @@ TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
         else
             high = middle;
     }
-    // Never between the halves of a surrogate pair.
-    if (low > 0 && low < text.size() && text[low].isLowSurrogate())
-        --low;
-    return {line, low};
+    return {line, WholeCharacter(text, low)};
 }
 
 QRect TPassingListEdit::cursorRect() const {

@@ -50,6 +50,7 @@ public:
     void ReplaceText(TTextPosition from, TTextPosition to, const QString& text);
     // Lines counted as the text box counts them: with the empty one after a final line break.
     int BlockCount() const { return buffer_.LineCount(); }
+    const QStringList& TextLines() const { return buffer_.Lines(); }
     quint64 Revision() const { return buffer_.Revision(); }
     bool IsUndoAvailable() const { return buffer_.CanUndo(); }
 

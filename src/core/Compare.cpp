@@ -294,6 +294,31 @@ std::optional<QStringList> TakeOverLine(const QStringList& a, const TLineDiffere
     return edited;
 }
 
+std::optional<TTextReplacement> TakeOverEdit(const QStringList& textLines, const TLineDifference& difference) {
+    const bool endsWithBreak = textLines.size() > 1 && textLines.back().isEmpty();
+    const QStringList lines = textLines.size() == 1 && textLines[0].isEmpty() ? QStringList()
+                              : endsWithBreak                                 ? textLines.first(textLines.size() - 1)
+                                                                              : textLines;
+    if (!TakeOverLine(lines, difference))
+        return std::nullopt;
+    const int line = difference.LineA;
+    const auto lineEnd = [&](int index) { return TTextPosition{index, static_cast<int>(textLines[index].size())}; };
+    if (difference.InA && difference.InB)
+        return TTextReplacement{{line, 0}, lineEnd(line), difference.TextB};
+    if (difference.InA) {
+        if (line + 1 < textLines.size())
+            return TTextReplacement{{line, 0}, {line + 1, 0}, QString()};
+        if (line > 0)
+            return TTextReplacement{lineEnd(line - 1), lineEnd(line), QString()};
+        return TTextReplacement{{line, 0}, lineEnd(line), QString()};
+    }
+    // Before line `line`, or on the empty last line a final break leaves, the new line brings its own break.
+    if (line < lines.size() || textLines.back().isEmpty())
+        return TTextReplacement{{line, 0}, {line, 0}, difference.TextB + u'\n'};
+    const TTextPosition end = lineEnd(static_cast<int>(textLines.size()) - 1);
+    return TTextReplacement{end, end, u'\n' + difference.TextB};
+}
+
 QString CompareReportText(const std::vector<TLineDifference>& differences) {
     QString text;
     for (const TLineDifference& d : differences) {

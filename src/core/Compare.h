@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineBuffer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,17 @@ std::vector<TCompareRow> AlignedRows(int lineCountA, int lineCountB, const std::
 // A with the other operator's version of this place taken over: the changed line replaced, the missing line
 // inserted, the surplus line removed. Nothing when A no longer matches the difference.
 std::optional<QStringList> TakeOverLine(const QStringList& a, const TLineDifference& difference);
+
+// The same as one edit of a text kept as lines (TLineBuffer's lines: a final line break leaves an empty last line):
+// the text from `From` to `To` becomes `Text`. A changed line keeps its line break; a removed line takes one with it
+// (the one after it, or before it for the last line); a line added at the end of a text without a final break gets
+// one before it. Nothing when the list no longer reads as compared.
+struct TTextReplacement {
+    TTextPosition From;
+    TTextPosition To;
+    QString Text;
+};
+std::optional<TTextReplacement> TakeOverEdit(const QStringList& textLines, const TLineDifference& difference);
 
 // One line per difference: line number in A, line number in B (from 1; empty where that side has no line),
 // A's text and B's text, tab-separated, each ending in CR LF.

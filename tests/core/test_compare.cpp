@@ -1,4 +1,5 @@
 #include "Compare.h"
+#include "LineBuffer.h"
 #include "PassingList.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,18 @@ TEST(CompareLines, ShortestOnRandomSmallLists) {
         ASSERT_EQ(taken.size(), b.size());
         for (qsizetype i = 0; i < b.size(); ++i)
             ASSERT_TRUE(SameStartNumber(taken[i], b[i])) << i;
+
+        // The same places taken over as edits of the text give the same lines. With a final line break every list
+        // can be a text; without one, a list that ends in an empty line cannot, so those take the break.
+        const bool finalBreak = round % 4 < 2 || a.contains(QString()) || b.contains(QString());
+        TLineBuffer text;
+        text.Reset(a.join(u'\n') + (finalBreak && !a.isEmpty() ? "\n" : ""));
+        for (auto it = diffs.rbegin(); it != diffs.rend(); ++it) {
+            const std::optional<TTextReplacement> edit = TakeOverEdit(text.Lines(), *it);
+            ASSERT_TRUE(edit.has_value()) << Describe(*it);
+            text.Replace(edit->From, edit->To, edit->Text);
+        }
+        ASSERT_EQ(TTextPassingList(text.Text()).AllLines(), taken) << text.Text().toStdString();
     }
 }
 
