@@ -5,25 +5,25 @@
 #include "OracleLapChart.h"
 #include "OracleTiming.h"
 
-#include "Compare.h"
-#include "EntryList.h"
-#include "KalvitorAlg.h"
-#include "LapChart.h"
-#include "PassingList.h"
-#include "Plausibility.h"
-#include "PrinterDevice.h"
-#include "Prnmain.h"
-#include "Race.h"
-#include "RaceFiles.h"
-#include "Recovery.h"
-#include "ResultSheet.h"
-#include "Results.h"
-#include "Settings.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
-#include "TimeFormat.h"
-#include "Timing.h"
-#include "Win1252.h"
+#include "chart/KalvitorAlg.h"
+#include "chart/LapChart.h"
+#include "chart/Results.h"
+#include "checks/Compare.h"
+#include "checks/Plausibility.h"
+#include "files/EntryList.h"
+#include "files/RaceFiles.h"
+#include "files/Recovery.h"
+#include "files/Settings.h"
+#include "files/Win1252.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
+#include "print/PrinterDevice.h"
+#include "print/Prnmain.h"
+#include "publish/ResultSheet.h"
+#include "race/Race.h"
+#include "timing/TimeFormat.h"
+#include "timing/Timing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -496,7 +496,7 @@ void BM_JournalWrite(benchmark::State& state, int size) {
 }
 
 // An A4 sheet at 600 dpi with fixed character widths; it records nothing, so only the engine is timed.
-class TBenchPrinter : public PrinterDevice {
+class TBenchPrinter : public TPrinterDevice {
 public:
     bool BeginDoc() override { return open_ = true; }
     bool EndDoc() override { return !(open_ = false); }

@@ -1,7 +1,7 @@
 // The passing list's text at the size of a long race: opening it, typing at its end, reading it back whole and an
 // edit in its middle.
 
-#include "LineBuffer.h"
+#include "model/LineBuffer.h"
 
 #include <benchmark/benchmark.h>
 

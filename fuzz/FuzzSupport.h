@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimeList.h"
+#include "model/TimeList.h"
 
 #include <QByteArray>
 #include <QString>

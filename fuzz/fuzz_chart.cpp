@@ -5,15 +5,15 @@
 // the start-up settings, the caret, the edits of the time list).
 #include "FuzzSupport.h"
 
-#include "KalvitorAlg.h"
-#include "LapChart.h"
-#include "PassingList.h"
-#include "RaceFiles.h"
-#include "Results.h"
-#include "Settings.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
-#include "Timing.h"
+#include "chart/KalvitorAlg.h"
+#include "chart/LapChart.h"
+#include "chart/Results.h"
+#include "files/RaceFiles.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
+#include "timing/Timing.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,8 +2,8 @@
 // and a loaded list read back from its own file is the same list.
 #include "FuzzSupport.h"
 
-#include "EntryList.h"
-#include "PassingList.h"
+#include "files/EntryList.h"
+#include "model/PassingList.h"
 
 #include <QSet>
 

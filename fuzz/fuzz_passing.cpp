@@ -2,8 +2,8 @@
 // every later step relies on.
 #include "FuzzSupport.h"
 
-#include "PassingList.h"
-#include "RaceFiles.h"
+#include "files/RaceFiles.h"
+#include "model/PassingList.h"
 
 #include <QStringList>
 

@@ -4,10 +4,10 @@
 #include "FuzzSupport.h"
 
 #include "FakePrinterDevice.h"
-#include "KalvitorAlg.h"
-#include "Prnmain.h"
-#include "Settings.h"
-#include "StringGrid.h"
+#include "chart/KalvitorAlg.h"
+#include "files/Settings.h"
+#include "model/StringGrid.h"
+#include "print/Prnmain.h"
 
 #include <QHash>
 #include <QLocale>

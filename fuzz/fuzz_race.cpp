@@ -5,7 +5,7 @@
 // little-endian 16-bit numbers, then the three files' bytes one after the other.
 #include "FuzzSupport.h"
 
-#include "RaceFiles.h"
+#include "files/RaceFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The settings reader: any bytes laid over a record, then the record's own 220-byte image read back.
 #include "FuzzSupport.h"
 
-#include "Settings.h"
+#include "files/Settings.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Input: a little-endian 16-bit signed entry count (taken modulo 1024), then the file's bytes.
 #include "FuzzSupport.h"
 
-#include "RaceFiles.h"
+#include "files/RaceFiles.h"
 
 #include <QtEndian>
 

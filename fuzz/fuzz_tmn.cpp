@@ -1,7 +1,7 @@
 // The ".tmn" reader: one time-list entry per line, texts only.
 #include "FuzzSupport.h"
 
-#include "RaceFiles.h"
+#include "files/RaceFiles.h"
 
 namespace {
 bool SameTexts(const TTimeList& a, const TTimeList& b) {

@@ -2,7 +2,7 @@
 
 #include "DesignLayout.h"
 #include "DialogFont.h"
-#include "KalvitorAlg.h"
+#include "chart/KalvitorAlg.h"
 
 #include <QDesktopServices>
 #include <QEvent>

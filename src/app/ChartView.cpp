@@ -1,9 +1,9 @@
 #include "ChartView.h"
 
-#include "ChartDisplay.h"
-#include "EntryList.h"
-#include "ResultSheet.h"
-#include "StringGrid.h"
+#include "chart/CellLook.h"
+#include "files/EntryList.h"
+#include "model/StringGrid.h"
+#include "publish/ResultSheet.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

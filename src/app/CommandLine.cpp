@@ -4,7 +4,7 @@
 
 #include <QFileInfo>
 
-#include "ProgramInfo.h"
+#include "model/ProgramInfo.h"
 
 namespace {
 bool IsOption(const QString& arg) {

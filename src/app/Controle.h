@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Plausibility.h"
+#include "checks/Plausibility.h"
 
 #include <QDialog>
 

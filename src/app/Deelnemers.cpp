@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "DialogFont.h"
-#include "EntryList.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
+#include "files/EntryList.h"
 
 namespace {
 struct TEntryColumn {

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "CircuitLength.h"
 #include "DialogFont.h"
 #include "DialogParts.h"
+#include "timing/CircuitLength.h"
 
 TInstel::TInstel(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Instel"));

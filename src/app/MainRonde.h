@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DateTime.h"
-#include "Navigation.h"
 #include "QtTextMeasure.h"
-#include "Race.h"
-#include "Recovery.h"
-#include "Settings.h"
+#include "chart/StartNumberSearch.h"
+#include "files/Recovery.h"
+#include "files/Settings.h"
+#include "model/DateTime.h"
+#include "race/Race.h"
 
 #include <QColor>
 #include <QLocale>

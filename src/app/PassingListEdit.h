@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineBuffer.h"
-#include "PassingList.h"
+#include "model/LineBuffer.h"
+#include "model/PassingList.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

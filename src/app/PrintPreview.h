@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QPageLayout>
 
-#include "PrintJob.h"
+#include "print/PrintJob.h"
 
 class QLabel;
 class QPrintPreviewWidget;

@@ -23,9 +23,9 @@
 #include "PrintPreview.h"
 #include "QtFonts.h"
 #include "QtPrinterDevice.h"
-#include "Race.h"
-#include "Settings.h"
 #include "SpinEdit.h"
+#include "files/Settings.h"
+#include "race/Race.h"
 
 namespace {
 const QString kQuestionCaption = QStringLiteral("Print Uitslagen");

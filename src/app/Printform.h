@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "FontSpec.h"
-#include "PrintJob.h"
+#include "model/FontSpec.h"
+#include "print/PrintJob.h"
 
 class QButtonGroup;
 class QCheckBox;

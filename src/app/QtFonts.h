@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontSpec.h"
+#include "model/FontSpec.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextMeasure.h"
+#include "model/TextMeasure.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -8,7 +8,7 @@
 #include "MainRonde.h"
 #include "MessageBoxes.h"
 #include "Preferences.h"
-#include "RecentRaces.h"
+#include "files/RecentRaces.h"
 
 namespace {
 const QString kRecentKey = QStringLiteral("RecentRaces");

@@ -6,7 +6,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-#include "Results.h"
+#include "chart/Results.h"
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);

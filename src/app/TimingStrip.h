@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Panels.h"
-#include "Timing.h"
+#include "timing/Timing.h"
 
 #include <vector>
 

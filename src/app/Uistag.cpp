@@ -9,9 +9,9 @@
 #include "DialogFont.h"
 #include "DialogParts.h"
 #include "Icons.h"
-#include "Settings.h"
 #include "SpinEdit.h"
-#include "StringGrid.h"
+#include "files/Settings.h"
+#include "model/StringGrid.h"
 
 namespace {
 const QString kFlagLabelDesign = QStringLiteral("Vlag gezet! Regel 8888");

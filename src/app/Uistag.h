@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "Results.h"
+#include "chart/Results.h"
 
 class QCheckBox;
 class QLabel;

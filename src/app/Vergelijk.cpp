@@ -1,7 +1,7 @@
 #include "Vergelijk.h"
 
 #include "DialogFont.h"
-#include "PassingList.h"
+#include "model/PassingList.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

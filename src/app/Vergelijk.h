@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Compare.h"
+#include "checks/Compare.h"
 
 #include <QDialog>
 #include <QStringList>

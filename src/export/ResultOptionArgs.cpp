@@ -1,6 +1,6 @@
 #include "ResultOptionArgs.h"
 
-#include "Settings.h"
+#include "files/Settings.h"
 
 namespace {
 struct TRange {

@@ -11,21 +11,21 @@
 #include <QPrinter>
 #include <QStringList>
 
-#include "Compare.h"
-#include "FileSync.h"
-#include "PassingList.h"
-#include "Plausibility.h"
-#include "PrintJob.h"
-#include "ProgramInfo.h"
 #include "QtPrinterDevice.h"
-#include "Race.h"
 #include "ResultOptionArgs.h"
 #include "ResultSheetFile.h"
-#include "Settings.h"
-#include "TextMeasure.h"
-#include "TimeFormat.h"
-#include "Timing.h"
-#include "Win1252.h"
+#include "checks/Compare.h"
+#include "checks/Plausibility.h"
+#include "files/DurableWrite.h"
+#include "files/Settings.h"
+#include "files/Win1252.h"
+#include "model/PassingList.h"
+#include "model/ProgramInfo.h"
+#include "model/TextMeasure.h"
+#include "print/PrintJob.h"
+#include "race/Race.h"
+#include "timing/TimeFormat.h"
+#include "timing/Timing.h"
 
 namespace {
 const char* const kUsage =

@@ -11,7 +11,7 @@
 #include <QPen>
 #include <QPrinter>
 
-#include "FileSync.h"
+#include "files/DurableWrite.h"
 
 namespace {
 QString NoPrinterMessage() {

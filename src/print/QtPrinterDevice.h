@@ -6,8 +6,8 @@
 #include <QFont>
 #include <QString>
 
-#include "PrintJob.h"
-#include "PrinterDevice.h"
+#include "print/PrintJob.h"
+#include "print/PrinterDevice.h"
 
 class QBuffer;
 class QPagedPaintDevice;
@@ -25,7 +25,7 @@ class QPrinter;
 //
 // For a print preview (QPrintPreviewWidget's paintRequested), the printer draws into the preview's pages instead:
 // nothing reaches a printer or a file, and no PDF name is needed.
-class TQtPrinterDevice : public PrinterDevice {
+class TQtPrinterDevice : public TPrinterDevice {
 public:
     enum class TTarget { Printer, Preview };
 

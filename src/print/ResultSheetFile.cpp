@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "ResultSheet.h"
 #include "ResultSheetPdf.h"
+#include "publish/ResultSheet.h"
 
 std::optional<TSheetFormat> SheetFormatFromName(const QString& name) {
     const QString lower = name.toLower();

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
-#include "ResultSheet.h"
+#include "publish/ResultSheet.h"
 
 QByteArray ResultSheetPdf(const TResultSheet& sheet, const QLocale& locale) {
     QByteArray bytes;

@@ -6,10 +6,10 @@
 #include "ChartView.h"
 #include "Controle.h"
 #include "FileDialogs.h"
-#include "PassingList.h"
 #include "PassingListEdit.h"
 #include "Preferences.h"
 #include "Vergelijk.h"
+#include "model/PassingList.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "CommandLine.h"
-#include "Recovery.h"
+#include "files/Recovery.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ChartText.h"
 #include "Clipboard.h"
 #include "CopyVraag.h"
 #include "Instellen.h"
 #include "LayoutCheck.h"
-#include "StringGrid.h"
+#include "chart/ChartText.h"
+#include "model/StringGrid.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 
 #include "ChartView.h"
 #include "FileDialogs.h"
-#include "RaceFiles.h"
-#include "Recovery.h"
-#include "Settings.h"
+#include "files/RaceFiles.h"
+#include "files/Recovery.h"
+#include "files/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 
 #include "ChartView.h"
 #include "Deelnemers.h"
-#include "EntryList.h"
 #include "FileDialogs.h"
-#include "Win1252.h"
+#include "files/EntryList.h"
+#include "files/Win1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -27,12 +27,12 @@
 #include <QTimer>
 
 #include "MessageBoxes.h"
-#include "PassingList.h"
 #include "PrintPreview.h"
-#include "Race.h"
-#include "Settings.h"
 #include "SpinEdit.h"
-#include "TextMeasure.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/TextMeasure.h"
+#include "race/Race.h"
 
 namespace {
 constexpr quint32 kRed = 0x0000FF;

@@ -4,8 +4,8 @@
 
 #include "ChartView.h"
 #include "FileDialogs.h"
-#include "RaceFiles.h"
 #include "TimingStrip.h"
+#include "files/RaceFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 
 #include "ChartView.h"
-#include "Results.h"
-#include "Settings.h"
+#include "chart/Results.h"
+#include "files/Settings.h"
 
 #include <QFile>
 #include <QFontDialog>

@@ -17,9 +17,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "Settings.h"
 #include "SpinEdit.h"
-#include "StringGrid.h"
+#include "files/Settings.h"
+#include "model/StringGrid.h"
 
 namespace {
 // Runs `answer` once Execute shows `dialog` modally. A dialog the answer left open is cancelled, so a failed

@@ -5,7 +5,7 @@
 
 #include "ChartView.h"
 #include "FileDialogs.h"
-#include "RaceFiles.h"
+#include "files/RaceFiles.h"
 
 #include <QLabel>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrinterDevice.h"
+#include "print/PrinterDevice.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@
 // larger print font gives proportionally larger text: at 10 points a character is 40 dots wide ("f" 20), the
 // text cell 60 dots high with 10 dots external leading. It behaves like a real printer where the engine relies
 // on it: no change of orientation while a document is open, no drawing outside a document.
-class FakePrinterDevice : public PrinterDevice {
+class FakePrinterDevice : public TPrinterDevice {
 public:
     enum class Kind { BeginDoc, EndDoc, AbortDoc, NewPage, SetOrientation, SetFont, Text, Line, Brush, Fill };
 

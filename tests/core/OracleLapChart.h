@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Settings.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
+#include "files/Settings.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PassingList.h"
-#include "StringGrid.h"
-#include "TimeFormat.h"
-#include "TimeList.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TimeList.h"
+#include "timing/TimeFormat.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "PassingList.h"
-#include "Timing.h"
+#include "model/PassingList.h"
+#include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CircuitLength.h"
+#include "timing/CircuitLength.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Compare.h"
-#include "LineBuffer.h"
-#include "PassingList.h"
+#include "checks/Compare.h"
+#include "model/LineBuffer.h"
+#include "model/PassingList.h"
 
 #include <gtest/gtest.h>
 

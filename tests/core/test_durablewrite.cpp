@@ -1,4 +1,4 @@
-#include "FileSync.h"
+#include "files/DurableWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "FailureInjection.h"
-#include "RaceFiles.h"
-#include "Recovery.h"
-#include "Settings.h"
+#include "files/RaceFiles.h"
+#include "files/Recovery.h"
+#include "files/Settings.h"
 
 #ifdef Q_OS_LINUX
 using namespace FailureInjection;

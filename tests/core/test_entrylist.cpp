@@ -1,8 +1,8 @@
 // Entry list import against the shapes club secretaries' spreadsheets really produce, and the list kept beside
 // the race read back.
 
-#include "EntryList.h"
-#include "Win1252.h"
+#include "files/EntryList.h"
+#include "files/Win1252.h"
 
 #include <gtest/gtest.h>
 

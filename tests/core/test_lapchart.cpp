@@ -1,8 +1,8 @@
-#include "KalvitorAlg.h"
-#include "LapChart.h"
-#include "PassingList.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
+#include "chart/KalvitorAlg.h"
+#include "chart/LapChart.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

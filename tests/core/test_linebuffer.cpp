@@ -2,7 +2,7 @@
 // snapshot of it per undo step), so every text, caret and mark the buffer reports is compared with something that
 // shares none of its line bookkeeping.
 
-#include "LineBuffer.h"
+#include "model/LineBuffer.h"
 
 #include <gtest/gtest.h>
 

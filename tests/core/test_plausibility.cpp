@@ -1,7 +1,7 @@
-#include "Plausibility.h"
+#include "checks/Plausibility.h"
 
-#include "PassingList.h"
-#include "TimeList.h"
+#include "model/PassingList.h"
+#include "model/TimeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FakePrinterDevice.h"
-#include "Prnmain.h"
-#include "Settings.h"
-#include "StringGrid.h"
+#include "files/Settings.h"
+#include "model/StringGrid.h"
+#include "print/Prnmain.h"
 
 #include <gtest/gtest.h>
 

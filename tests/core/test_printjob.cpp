@@ -1,15 +1,15 @@
 // The print options between the dialog's boxes and the settings record, and one print job from start to end on the
 // recording printer.
 
-#include "PrintJob.h"
+#include "print/PrintJob.h"
 
 #include "FakePrinterDevice.h"
-#include "LapChart.h"
-#include "PassingList.h"
-#include "Results.h"
-#include "Settings.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
+#include "chart/LapChart.h"
+#include "chart/Results.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

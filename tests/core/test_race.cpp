@@ -1,14 +1,14 @@
 // The race object as the window and the command-line tool drive it: new, open, save, restore, live entry, the flag,
 // registration, the readout against the lap-time list, and printing on the recording printer.
 
-#include "Race.h"
+#include "race/Race.h"
 
 #include "FakePrinterDevice.h"
-#include "KalvitorAlg.h"
-#include "PassingList.h"
-#include "Settings.h"
-#include "TextMeasure.h"
-#include "TimeFormat.h"
+#include "chart/KalvitorAlg.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/TextMeasure.h"
+#include "timing/TimeFormat.h"
 
 #include <gtest/gtest.h>
 

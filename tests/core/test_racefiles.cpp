@@ -1,4 +1,4 @@
-#include "RaceFiles.h"
+#include "files/RaceFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
-#include "Win1252.h"
+#include "files/Win1252.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>

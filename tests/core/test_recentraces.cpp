@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RecentRaces.h"
+#include "files/RecentRaces.h"
 
 namespace {
 const QString a = "/races/a.txt", b = "/races/b.txt", c = "/races/c.txt", d = "/races/d.txt", e = "/races/e.txt",

@@ -1,4 +1,4 @@
-#include "Recovery.h"
+#include "files/Recovery.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "DateTime.h"
 #include "TestFiles.h"
+#include "model/DateTime.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/wait.h>

@@ -1,11 +1,11 @@
-#include "Results.h"
+#include "chart/Results.h"
 
-#include "KalvitorAlg.h"
-#include "LapChart.h"
-#include "PassingList.h"
-#include "Settings.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
+#include "chart/KalvitorAlg.h"
+#include "chart/LapChart.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

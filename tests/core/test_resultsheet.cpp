@@ -4,16 +4,16 @@
 #include "OracleLapChart.h"
 #include "OracleTiming.h"
 
-#include "EntryList.h"
-#include "KalvitorAlg.h"
-#include "PassingList.h"
-#include "ResultSheet.h"
-#include "Results.h"
-#include "Settings.h"
-#include "StringGrid.h"
-#include "TextMeasure.h"
-#include "TimeFormat.h"
-#include "Timing.h"
+#include "chart/KalvitorAlg.h"
+#include "chart/Results.h"
+#include "files/EntryList.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
+#include "publish/ResultSheet.h"
+#include "timing/TimeFormat.h"
+#include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 

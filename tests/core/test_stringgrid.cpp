@@ -1,7 +1,7 @@
 // The grid model on its own. The oracle tests build their reference charts on this same model, so a fault here
 // would go unseen there: it is checked against plain expectations instead.
 
-#include "StringGrid.h"
+#include "model/StringGrid.h"
 
 #include <gtest/gtest.h>
 

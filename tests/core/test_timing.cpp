@@ -1,8 +1,8 @@
-#include "DateTime.h"
-#include "PassingList.h"
-#include "StringGrid.h"
-#include "TimeFormat.h"
-#include "Timing.h"
+#include "model/DateTime.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "timing/TimeFormat.h"
+#include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 

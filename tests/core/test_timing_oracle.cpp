@@ -4,9 +4,9 @@
 
 #include "OracleTiming.h"
 
-#include "PassingList.h"
-#include "StringGrid.h"
-#include "Timing.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 

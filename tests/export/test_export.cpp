@@ -19,8 +19,8 @@
 #endif
 
 #include "ExportRun.h"
-#include "RaceFiles.h"
-#include "Settings.h"
+#include "files/RaceFiles.h"
+#include "files/Settings.h"
 
 namespace {
 QProcessEnvironment Offscreen() {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportRun.h"
-#include "Settings.h"
+#include "files/Settings.h"
 
 namespace {
 const QString kRace = QStringLiteral(KALVITOR_TEST_DATA "/export/heat1.txt");

@@ -2,8 +2,8 @@
 
 #include "ResultSheetFile.h"
 
-#include "ResultSheet.h"
 #include "ResultSheetPdf.h"
+#include "publish/ResultSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "ResultSheetPdf.h"
 
-#include "ResultSheet.h"
+#include "publish/ResultSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "model/DateTime.h"
+#include "model/TimeList.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QSettings;
+class TLineSource;
+
+// How suspicious a passing must look before it is pointed out. Kept with the program's preferences, not in
+// the settings record.
+struct TPlausibilityLimits {
+    // Again too soon: fewer other passings since his previous one than this share of the other riders still
+    // racing. A number typed twice leaves 0 to 2; a leader lapping the back of the field still sees most of it.
+    bool CheckTooSoon = true;
+    double TooSoonShare = 0.35;
+    // A lap shorter than this share of the rider's usual lap (the median of his recent laps), when times are known.
+    bool CheckShortLap = true;
+    double ShortLapShare = 0.60;
+    // Back after more than this many times his usual lap (when times are known) or his usual number of other
+    // passings: a passing probably missed.
+    bool CheckMissed = true;
+    double MissedFactor = 1.5;
+    // Laps a rider needs behind him before his usual lap and his usual number of passings count.
+    int UsualFrom = 3;
+
+    friend bool operator==(const TPlausibilityLimits&, const TPlausibilityLimits&) = default;
+};
+
+// Bounds a value read back is held to; anything outside, or not a number, falls back to the default.
+inline constexpr double kTooSoonShareMax = 1.0;
+inline constexpr double kShortLapShareMax = 1.0;
+inline constexpr double kMissedFactorMin = 1.1;
+inline constexpr double kMissedFactorMax = 10.0;
+inline constexpr int kUsualFromMin = 1;
+inline constexpr int kUsualFromMax = 15;
+
+TPlausibilityLimits LoadPlausibilityLimits(const QSettings& settings);
+void SavePlausibilityLimits(QSettings& settings, const TPlausibilityLimits& limits);
+
+enum class TWarningKind { Unknown, TooSoon, ShortLap, Missed };
+
+// The short code of a warning as scripts see it: "ONBEKEND", "DUBBEL", "SNEL", "GEMIST".
+QString WarningCode(TWarningKind kind);
+
+struct TPlausibilityWarning {
+    int Line = 0;        // index in the passing list, from 0
+    QString StartNumber; // the line's text as typed
+    TWarningKind Kind = TWarningKind::TooSoon;
+    int Passings = 0;      // other passings since his previous one
+    int UsualPassings = 0; // his usual number of them (Missed, judged by passings)
+    TDateTime Lap = 0;     // his lap and his usual lap (ShortLap, Missed judged by time); 0 otherwise
+    TDateTime UsualLap = 0;
+    QString Text; // Dutch, for the status area and the list of warnings
+
+    QString Code() const { return WarningCode(Kind); }
+};
+
+// Whether a start number is on the entry list; an empty filter means there is no entry list.
+using TEntryFilter = std::function<bool(const QString& startNumber)>;
+// An entry list of start numbers, matched as the chart matches riders (ASCII letter case ignored, not trimmed).
+TEntryFilter EntryFilterFromNumbers(const QSet<QString>& startNumbers);
+
+// The passing time of a line, 0 when it is not known.
+using TLineTimes = std::function<TDateTime(int line)>;
+// Each line's passing time from the time list: an entry recorded for that line that still carries its text.
+// Placeholder records (lap 0 on a rider's line) hold no real passing time and are left out.
+std::vector<TDateTime> LineTimesFromTimeList(const TTimeList& list, const TLineSource& lines);
+
+// Checks the passing list as it grows. Lines are taken in order, each costing a few hash look-ups and now and
+// then a median of a few values, so confirming one more line stays cheap however long the race is. An edit above the
+// lines already checked must be reported through InvalidateFrom; the check then starts again from the top on next use.
+class TPlausibilityCheck {
+public:
+    explicit TPlausibilityCheck(const TPlausibilityLimits& limits = {},
+                                const QLocale& locale = QLocale(QLocale::Dutch, QLocale::Netherlands));
+
+    const TPlausibilityLimits& Limits() const { return limits_; }
+    // Both start the check again from the top on next use.
+    void SetLimits(const TPlausibilityLimits& limits);
+    void SetEntryList(TEntryFilter entered);
+
+    // Checks lines up to and including `line` that were not checked yet. `time` is the passing time of `line`
+    // itself (0: not known); lines caught up on the way count as untimed. Give the time only when the time list
+    // keeps a record for the line, so that a rebuild from LineTimesFromTimeList judges it the same way. Answers
+    // the warning of `line`, if any; the pointer holds until the next change of the check.
+    const TPlausibilityWarning* ConfirmLine(const TLineSource& lines, int line, TDateTime time = 0);
+    // Checks lines up to and including `lastLine` that were not checked yet, with their times from `times`.
+    void CheckThrough(const TLineSource& lines, int lastLine, const TLineTimes& times = {});
+    // Checks the whole list afresh.
+    void Rebuild(const TLineSource& lines, const TLineTimes& times = {});
+    // Lines from `line` on may have changed.
+    void InvalidateFrom(int line);
+
+    int LinesChecked() const { return checked_; }
+    // In list order.
+    const std::vector<TPlausibilityWarning>& Warnings() const { return warnings_; }
+    const TPlausibilityWarning* WarningAt(int line) const;
+
+private:
+    struct TRider {
+        int lastOrdinal = -1; // passing number of his latest passing, counting rider lines only
+        TDateTime lastTime = 0;
+        int inWindow = 0; // his passings among the recent ones
+        std::vector<int> gaps;
+        std::vector<TDateTime> laps;
+        int nextGap = 0; // where the next value goes once the history is full
+        int nextLap = 0;
+    };
+
+    void Reset();
+    void CheckLine(const QString& text, TDateTime time);
+    int RiderOf(const QString& text);
+    int OthersStillRacing(int rider);
+    void AddToWindow(int rider);
+    void RememberFieldGap(int gap);
+    QString TextOf(const TPlausibilityWarning& warning) const;
+
+    TPlausibilityLimits limits_;
+    QLocale locale_;
+    TEntryFilter entered_;
+
+    int checked_ = 0; // lines 0 .. checked_-1 are checked
+    std::vector<TPlausibilityWarning> warnings_;
+    QHash<QString, int> riderIds_;
+    std::vector<TRider> riders_;
+    std::vector<int> passings_;   // the rider of each passing so far
+    int windowStart_ = 0;         // first passing of the recent ones
+    int windowRiders_ = 0;        // different riders among them
+    std::vector<int> recentGaps_; // the latest gaps of all riders, for the size of the window
+    int nextRecentGap_ = 0;
+    int typicalGap_ = -1; // median of recentGaps_; -1 before the first rider came round again
+};
+
+// The whole list at once.
+std::vector<TPlausibilityWarning>
+CheckPassingList(const TLineSource& lines, const TPlausibilityLimits& limits = {}, const TEntryFilter& entered = {},
+                 const TLineTimes& times = {}, const QLocale& locale = QLocale(QLocale::Dutch, QLocale::Netherlands));
+
+// One line per warning: line number (from 1), start number, code and text, tab-separated, each ending in CR LF.
+QString CheckReportText(const std::vector<TPlausibilityWarning>& warnings);

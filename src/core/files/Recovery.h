@@ -1,0 +1,112 @@
+#pragma once
+
+#include "files/DurableWrite.h"
+#include "model/DateTime.h"
+#include "model/TimeList.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Everything needed to put an unsaved race back exactly as it was.
+struct TRecoveryState {
+    QString PassingText; // as the memo gives it, '\n' line ends
+    TTimeList TimeList;
+    TDateTime RaceStart = 0;
+    qint32 CircuitLength = 0;
+    QString FileName;
+    // The race's entry list as it is saved beside the race; empty when it has none.
+    QByteArray EntryList = {};
+};
+
+// ---- Format ----
+// "KVRJ", version, payload size and CRC-32 of the payload (all little-endian 32-bit), then the payload:
+// race start (IEEE double), circuit length, file name, passing text, entry count and entries. Strings are
+// a count of UTF-16 units and the units, so every QString comes back unit for unit; an entry is a byte
+// saying whether a record follows, its text, and the 20-byte record when present. Version 2 adds, after the
+// entries, the entry list's byte count and bytes; a state without a list is written as version 1.
+
+// A file larger than this is not read: no real race comes near it.
+constexpr qint64 kMaxRecoveryBytes = 512 * 1024 * 1024;
+
+// Empty when the state would not fit in kMaxRecoveryBytes.
+QByteArray EncodeRecoveryState(const TRecoveryState& state);
+// Nothing unless the bytes are one whole, unchanged file of a version this program knows.
+std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes);
+// CRC-32 as zip and PNG use it (reflected, polynomial 0xEDB88320).
+quint32 RecoveryChecksum(QByteArrayView bytes);
+
+// ---- Leftovers of runs that did not end cleanly ----
+
+struct TRecoveryCandidate {
+    QString Path;
+    TRecoveryState State;
+    QDateTime LastModified;     // local time
+    qsizetype PassingCount = 0; // lines neither empty nor a flag
+    // Held until the candidate is adopted, set aside or dropped, so a second copy starting at the same
+    // moment neither offers it too nor takes its slot. Empty when no lock file could be made.
+    std::unique_ptr<QLockFile> Lock;
+};
+
+// "Er is een wedstrijd gevonden die niet is bewaard (N doorkomsten, laatste wijziging dd-mm-jjjj uu:mm).
+// Herstellen?"
+QString RestorePrompt(const TRecoveryCandidate& candidate, const QLocale& locale);
+
+// ---- The journal of this running copy ----
+
+// Owns slot n of the folder: "recovery-<n>.lock", held while this object lives, and "recovery-<n>.kvr",
+// the last state written. The lowest slot that is free and holds no leftover is taken, so two running
+// copies never share a file and a leftover waits for FindOrphans.
+class TRecoveryJournal {
+public:
+    explicit TRecoveryJournal(const QString& folder);
+    // Releases the slot but keeps the file: a run that ends without Remove() left something unsaved.
+    ~TRecoveryJournal();
+    TRecoveryJournal(const TRecoveryJournal&) = delete;
+    TRecoveryJournal& operator=(const TRecoveryJournal&) = delete;
+
+    // False while no slot could be claimed (folder not writable, or every slot taken).
+    bool HasSlot() const { return lock_ != nullptr; }
+    QString FilePath() const { return path_; }
+
+    // Replaces the file atomically and durably: after a kill or power loss at any moment the file holds
+    // either the previous or this state. Without a slot it first tries again to claim one, so a folder that
+    // was full or read-only is used as soon as it can be. A failure says why.
+    TFileWrite Write(const TRecoveryState& state);
+    // The race was saved or discarded, or the program ends cleanly. The slot stays claimed.
+    bool Remove();
+
+    // Recovery files of the folder whose owner is gone, newest first, after RemoveStrayTemporaries. Files that
+    // do not decode are set aside under a dated name (never offered, never deleted); `now` dates them. When no
+    // lock file can be made in the folder, the files are offered all the same, without a lock.
+    static std::vector<TRecoveryCandidate> FindOrphans(const QString& folder, TDateTime now);
+    // Renames a declined candidate to "recovery-aangehouden-yyyyMMdd-HHmmss.kvr" (with "-2", "-3", ... on a
+    // clash) and releases its slot. The new path, or nothing when the rename failed.
+    static std::optional<QString> KeepAside(TRecoveryCandidate& candidate, TDateTime now);
+    // Removes a restored candidate's file; call it once this run's own journal has written the state.
+    static bool DiscardCandidate(TRecoveryCandidate& candidate);
+
+    // Removes the temporary files that runs killed in the middle of a write left behind; those of live runs stay.
+    static void RemoveStrayTemporaries(const QString& folder);
+
+private:
+    TFileWrite ClaimSlot();
+    // Whether the slot's lock file is still the one this journal made. Removed from outside (with the folder, say),
+    // the slot may since have gone to another run.
+    bool StillHoldsSlot() const;
+    void LetGoOfLostSlot();
+
+    QString folder_;
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+    // The lock file held open, so its identity can be compared with whatever now has its name.
+    std::unique_ptr<QFile> lockWitness_;
+};

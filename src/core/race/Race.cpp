@@ -1,0 +1,406 @@
+#include "race/Race.h"
+
+#include "chart/KalvitorAlg.h"
+#include "files/DurableWrite.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/TextMeasure.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <unordered_map>
+#include <utility>
+
+TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& locale, const TTextMeasure& measure)
+    : passing_(passingList), clock_(clock), locale_(locale), measure_(measure),
+      timing_(clock, locale), resultFields_{0, 0}, check_(TPlausibilityLimits{}, locale) {
+    timing_.FastestLap = clock_.Now();
+    // The lap counts and the check stay valid for the lines above an edit, wherever the edit came from.
+    passing_.SetEditListener([this](int fromLine) {
+        lapIndex_.InvalidateFrom(fromLine);
+        check_.InvalidateFrom(fromLine);
+    });
+}
+
+TRace::~TRace() {
+    passing_.SetEditListener({});
+}
+
+bool TRace::Modified() const {
+    return passing_.IsModified();
+}
+
+bool TRace::HasResult() const {
+    return FindColumn(grid_, kResultHeader) != 0;
+}
+
+// ---- The race as a whole ----
+
+TTimingLabels TRace::New() {
+    ResetLapChart(grid_, measure_);
+    passing_.SetText(QString());
+    passing_.SetModified(false);
+    fileName_.clear();
+    liveMode_ = true;
+    const TTimingLabels labels = timing_.NewRace();
+    timeIndexStale_ = true;
+    checkStale_ = true;
+    return labels;
+}
+
+TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
+    TRaceRead read = ReadRaceFile(path);
+    unreadCompanions_ += UnreadCompanions(read);
+    TRaceOpened opened;
+    opened.PassingFile = read.PassingFile;
+    opened.TimeNamesFile = read.TimeNamesFile;
+    opened.TimeRecordsFile = read.TimeRecordsFile;
+    opened.Labels = New();
+    if (!read.PassingFile.Ok())
+        return opened;
+    opened.EntryList = OpenEntryList(path);
+    // The lines the list will hold, split once here: reading them back line by line from a text box of a million
+    // lines would cost more than the split.
+    const QStringList lines = SplitPassingText(read.PassingText);
+    passing_.SetText(read.PassingText, lines);
+    passing_.SetModified(false);
+    liveMode_ = false;
+    fileName_ = path;
+    opened.Passings = BuildLapChart(grid_, TStringListLines(lines), measure_);
+    if (opened.Passings)
+        ComputeResults(settings);
+    if (read.TimeNamesFile.Ok() && read.HasTimeNames) {
+        ReplaceTimeList(std::move(read.TimeList));
+        if (read.RaceStart)
+            timing_.RaceStart = *read.RaceStart;
+        if (read.CircuitLength)
+            timing_.CircuitLength = *read.CircuitLength;
+    }
+    checkStale_ = true;
+    return opened;
+}
+
+TRaceWrite TRace::Save(const QString& chosenPath) {
+    const QString path = AddDefaultExtension(chosenPath);
+    TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
+                                       timing_.CircuitLength, unreadCompanions_);
+    // Without its list the race would open without names. A race without one leaves a list of that name alone: it
+    // may be the club's own file.
+    if (written.PassingFile.Ok() && !entries_.IsEmpty()) {
+        const QString listPath = EntryListFileName(path);
+        const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_);
+        written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
+    }
+    for (const TSetAsideFile& moved : written.SetAside)
+        unreadCompanions_.removeAll(moved.From);
+    if (written.PassingFile.Ok())
+        fileName_ = path;
+    // Until the times are on disk as well the race stays unsaved.
+    if (written.Complete())
+        passing_.SetModified(false);
+    return written;
+}
+
+TEntryListOpened TRace::OpenEntryList(const QString& racePath) {
+    TEntryListOpened opened;
+    const QString path = EntryListFileName(racePath);
+    if (!QFileInfo::exists(path))
+        return opened;
+    opened.Path = path;
+    TEntryListImport read = ReadEntryListFile(path);
+    opened.Problems = std::move(read.Problems);
+    if (!read.List) {
+        opened.Error = read.Error;
+        return opened;
+    }
+    entries_ = std::move(*read.List);
+    CheckAgainstEntries();
+    return opened;
+}
+
+void TRace::SetEntries(TEntryList entries) {
+    entries_ = std::move(entries);
+    CheckAgainstEntries();
+    // The list is saved with the race, so a race with a new list holds unsaved work; an empty new race keeps its
+    // list through "Nieuw" and "Openen" anyway, so loading the day's list first asks nothing.
+    if (!fileName_.isEmpty() || passing_.LineCount() > 0)
+        passing_.SetModified(true);
+}
+
+void TRace::CheckAgainstEntries() {
+    // Encoded once here, not at every journal write.
+    entriesEncoded_ = entries_.IsEmpty() ? QByteArray() : EncodeEntryList(entries_);
+    if (entries_.IsEmpty())
+        SetEntryFilter({});
+    else
+        SetEntryFilter([this](const QString& startNumber) { return entries_.Find(startNumber) != nullptr; });
+}
+
+TRecoveryState TRace::RecoveryState() const {
+    TRecoveryState state{passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, fileName_};
+    state.EntryList = entriesEncoded_;
+    return state;
+}
+
+TRaceRestored TRace::Restore(const TRecoveryState& state) {
+    TRaceRestored restored;
+    restored.Labels = New();
+    passing_.SetText(state.PassingText);
+    passing_.SetModified(true);
+    ReplaceTimeList(state.TimeList);
+    timing_.RaceStart = state.RaceStart;
+    timing_.CircuitLength = state.CircuitLength;
+    fileName_ = state.FileName;
+    // A journal without a list leaves the list there is, as a new race does.
+    if (!state.EntryList.isEmpty())
+        if (TEntryListImport read = ImportEntryList(state.EntryList); read.List) {
+            entries_ = std::move(*read.List);
+            CheckAgainstEntries();
+        }
+    // Live entry is on again, so the rebuild places the passings without ranking them.
+    restored.Passings = BuildChart();
+    checkStale_ = true;
+    return restored;
+}
+
+// ---- The chart ----
+
+std::optional<int> TRace::BuildChart() {
+    return BuildLapChart(grid_, passing_, measure_);
+}
+
+std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
+    const std::optional<int> passings = BuildChart();
+    if (passings && !liveMode_)
+        ComputeResults(settings);
+    checkStale_ = true;
+    return passings;
+}
+
+TResultSheet TRace::ResultSheet(const TSettingsRec& settings, const QDate& date) const {
+    TStringGrid grid = grid_;
+    TResultFields fields = resultFields_;
+    ::ComputeResults(grid, passing_, settings, measure_, fields);
+    return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_, date,
+                           locale_);
+}
+
+void TRace::ComputeResults(const TSettingsRec& settings) {
+    ::ComputeResults(grid_, passing_, settings, measure_, resultFields_);
+}
+
+void TRace::FitChartToFont() {
+    FitLapChartToFont(grid_, measure_);
+}
+
+// ---- Live entry and the flag ----
+
+std::optional<TConfirmedLine> TRace::ConfirmLine(int caretLine) {
+    const TDateTime moment = clock_.Now();
+    const std::optional<TLivePlacement> placed = PlaceLivePassing(grid_, passing_, caretLine, liveMode_, lapIndex_);
+    if (!placed)
+        return std::nullopt;
+    TConfirmedLine confirmed;
+    confirmed.Placement = *placed;
+    if (placed->columnAdded)
+        resultFields_.HighlightLimitCol = placed->lap;
+    if (timing_.Registering())
+        confirmed.Timing = timing_.TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
+    CheckConfirmedLine(confirmed);
+    return confirmed;
+}
+
+// ---- Suspicious passings ----
+
+namespace {
+TLineTimes TimesOf(const std::vector<TDateTime>& times) {
+    return
+        [&times](int line) { return line < static_cast<int>(times.size()) ? times[static_cast<size_t>(line)] : 0.0; };
+}
+} // namespace
+
+void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
+    const int line = confirmed.Placement.lineIndex;
+    if (checkStale_)
+        Recheck();
+    confirmed.WarningsRechecked = check_.LinesChecked() != line;
+    if (check_.LinesChecked() < line) {
+        // An edit above started the check again: the lines before this one are judged with their times too.
+        const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
+        check_.CheckThrough(passing_, line - 1, TimesOf(times));
+    }
+    // Only a passing the time list recorded for this very line carries its time.
+    TDateTime time = 0;
+    if (!timing_.TimeList.empty()) {
+        const TTimeEntry& last = timing_.TimeList.back();
+        if (last.Record && last.Record->LineIndex == line && last.Record->LapNo > 0 &&
+            last.Text == confirmed.Placement.startNumber)
+            time = last.Record->PassTime;
+    }
+    if (const TPlausibilityWarning* warning = check_.ConfirmLine(passing_, line, time))
+        confirmed.Warning = *warning;
+}
+
+const TPlausibilityCheck& TRace::Check() const {
+    if (checkStale_)
+        Recheck();
+    return check_;
+}
+
+void TRace::SetCheckLimits(const TPlausibilityLimits& limits) {
+    check_.SetLimits(limits);
+    checkStale_ = true;
+}
+
+void TRace::SetEntryFilter(TEntryFilter entered) {
+    check_.SetEntryList(std::move(entered));
+    checkStale_ = true;
+}
+
+void TRace::Recheck() const {
+    const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
+    check_.Rebuild(passing_, TimesOf(times));
+    checkStale_ = false;
+}
+
+std::vector<TWarningCell> TRace::WarningCells() const {
+    std::vector<TWarningCell> cells;
+    const std::vector<TPlausibilityWarning>& warnings = Check().Warnings();
+    if (warnings.empty())
+        return cells;
+    // A line's lap is how often its rider appears up to it; its cell is where he stands in that lap's column.
+    QHash<QString, int> laps;
+    std::unordered_map<int, QHash<QString, int>> rowsByLap;
+    int line = 0;
+    const int lineCount = passing_.LineCount();
+    for (size_t i = 0; i < warnings.size(); ++i) {
+        const TPlausibilityWarning& warning = warnings[i];
+        for (; line <= warning.Line && line < lineCount; ++line) {
+            const QString text = passing_.Line(line);
+            if (!text.isEmpty() && !IsFlagLine(text))
+                ++laps[FoldStartNumber(text)];
+        }
+        const QString number = FoldStartNumber(warning.StartNumber);
+        const int lap = laps.value(number);
+        if (lap < 1 || lap >= grid_.ColCount())
+            continue;
+        // The riders of a lap column by number, gathered once for each column a warning points into: a long race
+        // can hold thousands of warnings over a field of hundreds.
+        auto [rows, added] = rowsByLap.try_emplace(lap);
+        if (added) {
+            for (int row = grid_.RowCount() - 1; row >= 1; --row)
+                if (const QString& cell = grid_.Cell(lap, row); !cell.isEmpty())
+                    rows->second.insert(FoldStartNumber(cell), row);
+        }
+        if (const auto row = rows->second.constFind(number); row != rows->second.cend())
+            cells.push_back({{lap, *row}, static_cast<int>(i)});
+    }
+    return cells;
+}
+
+int TRace::InsertFlagLine() {
+    const int line = passing_.LineCount();
+    // The flag goes on a line of its own, and a list that ended with a line break still does.
+    const bool atLineStart = line == 0 || passing_.EndsWithLineBreak();
+    const QString lineBreak = QStringLiteral("\n");
+    passing_.Append(atLineStart ? kFlagLineText + lineBreak : lineBreak + kFlagLineText);
+    timing_.AddFlagRecord(line);
+    return line;
+}
+
+bool TRace::RemoveFlagLine(int command, int line) {
+    if (command != kRemoveFlagCommand || line < 0 || line >= passing_.LineCount() || !IsFlagLine(passing_.Line(line)))
+        return false;
+    passing_.RemoveLine(line);
+    return true;
+}
+
+int TRace::FindFlagLine() const {
+    return ::FindFlagLine(passing_, grid_.RowCount());
+}
+
+// ---- Timing ----
+
+TTimingLabels TRace::SwitchRegistration(bool on) {
+    if (on)
+        return timing_.SwitchOn();
+    timing_.SwitchOff(passing_);
+    timeIndexStale_ = true;
+    return {};
+}
+
+TTimingLabels TRace::ResetFastestLap() {
+    return timing_.ResetFastestLap();
+}
+
+QString TRace::ClockText() const {
+    return timing_.ClockText();
+}
+
+void TRace::ReplaceTimeList(TTimeList list) {
+    timing_.TimeList = std::move(list);
+    timeIndexStale_ = true;
+}
+
+const TTimeListIndex& TRace::CurrentTimeIndex() const {
+    if (timeIndexStale_)
+        timeIndex_.Build(timing_.TimeList);
+    else
+        timeIndex_.Extend(timing_.TimeList);
+    timeIndexStale_ = false;
+    return timeIndex_;
+}
+
+TCellReadout TRace::CellReadout(int col, int row) const {
+    if (liveMode_)
+        return TCellReadout::Keep();
+    return ShowCellTime(grid_, col, row, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart, timing_.CircuitLength,
+                        locale_);
+}
+
+std::vector<TTimedLap> TRace::LapTimes() const {
+    std::vector<TTimedLap> laps;
+    ForEachLapTime([&laps](const TTimedLap& lap) { laps.push_back(lap); });
+    return laps;
+}
+
+void TRace::ForEachLapTime(const std::function<void(const TTimedLap&)>& take) const {
+    ForEachTimedLap(grid_, timing_.TimeList, CurrentTimeIndex(), timing_.RaceStart, take);
+}
+
+// ---- Output ----
+
+TStartNumberSearch TRace::SearchStartNumber(int col, int row) const {
+    return ::SearchStartNumber(grid_, col, row, passing_);
+}
+
+QString TRace::CopyText(TCopyContent content) const {
+    return content == TCopyContent::Result ? ResultAsText(grid_) : ChartAsTabText(grid_);
+}
+
+void TRace::WriteCopyText(TCopyContent content, const TTextSink& sink) const {
+    if (content == TCopyContent::Result)
+        sink(ResultAsText(grid_));
+    else
+        WriteChartAsTabText(grid_, sink);
+}
+
+TPrintJobOutcome TRace::Print(TPrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
+                              const TPageCountConfirm& confirm) const {
+    return RunPrintJob(device, grid_, settings, options, fileName_, clock_, locale_, confirm);
+}
+
+TPrintJobOutcome TRace::PrintWithStoredOptions(TPrinterDevice& device, const TSettingsRec& stored,
+                                               const TPageCountConfirm& confirm) const {
+    TSettingsRec settings = stored;
+    if (settings.PrintSettingsMarker <= 0)
+        SetFirstUsePrintSettings(settings);
+    // As the dialog stores it: without a result column there is nothing to print "results only" from.
+    if (!HasResult())
+        settings.PrintFlags &= ~pfResultsOnly;
+    const TPrintOptions options = PrintOptionsFromSettings(settings);
+    // A printer that cannot turn keeps its orientation; the layout then fits the pages to that.
+    device.SetOrientation(StartOrientation(options));
+    return Print(device, settings, PrintJobOptionsFrom(options, !fileName_.isEmpty()), confirm);
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "chart/ChartText.h"
+#include "chart/LapChart.h"
+#include "chart/Results.h"
+#include "chart/StartNumberSearch.h"
+#include "checks/Plausibility.h"
+#include "files/EntryList.h"
+#include "files/RaceFiles.h"
+#include "files/Recovery.h"
+#include "model/DateTime.h"
+#include "model/StringGrid.h"
+#include "model/TimeList.h"
+#include "print/PrintJob.h"
+#include "publish/ResultSheet.h"
+#include "timing/Timing.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TPrinterDevice;
+class TPassingList;
+class TTextMeasure;
+struct TSettingsRec;
+
+// The entry list a race file brought with it, NAME.deelnemers.csv beside it.
+struct TEntryListOpened {
+    QString Path;                            // empty: the race has no list, and the one loaded stays
+    QString Error;                           // the list could not be used, and the one loaded stays
+    std::vector<TEntryListProblem> Problems; // rows left out of a list that was taken
+
+    bool Taken() const { return !Path.isEmpty() && Error.isEmpty(); }
+};
+
+// What opening a race file came to. Further companion files of a race join here with an outcome of their own.
+struct TRaceOpened {
+    TFileOutcome PassingFile;     // failed: nothing was read, the race is a new, empty one
+    TFileOutcome TimeNamesFile;   // failed: the passing list is loaded and built, but the open as a whole failed
+    TFileOutcome TimeRecordsFile; // failed: to be reported; the race is open, its entries without records
+    std::optional<int> Passings;  // the batch build's count; nothing when the list has fewer than two lines
+    TTimingLabels Labels;         // the timing strip of the new race the open began with
+    TEntryListOpened EntryList;   // read once the passing list was
+
+    bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
+};
+
+// A race brought back from the recovery journal.
+struct TRaceRestored {
+    std::optional<int> Passings; // as TRaceOpened::Passings
+    TTimingLabels Labels;
+};
+
+// A passing-list line confirmed with Enter and placed in the chart. Whatever checks a confirmed passing reacts to
+// this value.
+struct TConfirmedLine {
+    TLivePlacement Placement;
+    std::optional<TTimingLabels> Timing;         // with time registration on: what the timing strip shows for it
+    std::optional<TPlausibilityWarning> Warning; // the check's warning for this passing, if any
+    // An edit above had started the check again, so the lines before this one were checked afresh too: earlier
+    // warnings may have come or gone, not only this line's.
+    bool WarningsRechecked = false;
+};
+
+// A warning and the chart cell of its passing.
+struct TWarningCell {
+    TGridCell Cell;
+    int Warning = 0; // index in the check's warnings
+};
+
+enum class TCopyContent { Result, WholeChart };
+
+// One race: the passing list (kept by its owner, read and edited through TPassingList), the lap chart built from
+// it, the time list with the timing state, the indices kept over both and when they go stale, the file it was
+// opened from or saved to, whether it has unsaved changes, and whether live entry is on. The window and
+// kalvitor-export both drive a race through these operations; the window shows what they answer, the tool writes
+// it out. Operations that shape the chart measure text with `measure`, which the owner keeps in the chart's font.
+class TRace {
+public:
+    TRace(TPassingList& passingList, const TClock& clock, const QLocale& locale, const TTextMeasure& measure);
+    ~TRace();
+    TRace(const TRace&) = delete;
+    TRace& operator=(const TRace&) = delete;
+
+    // ---- What the race holds ----
+    const TStringGrid& Grid() const { return grid_; }
+    const TPassingList& PassingList() const { return passing_; }
+    const TTimeList& TimeList() const { return timing_.TimeList; }
+    TDateTime RaceStart() const { return timing_.RaceStart; }
+    TDateTime FastestLap() const { return timing_.FastestLap; }
+    qint32 CircuitLength() const { return timing_.CircuitLength; }
+    void SetCircuitLength(qint32 length) { timing_.CircuitLength = length; }
+    bool Registering() const { return timing_.Registering(); }
+    // Full path of the race file last opened or saved; empty for a new race.
+    QString FileName() const { return fileName_; }
+    // Unsaved work: the passing list's modified mark. Times, the circuit length and the chart do not count.
+    bool Modified() const;
+    bool LiveMode() const { return liveMode_; }
+    void SetLiveMode(bool on) { liveMode_ = on; }
+    // What the last result computation left: the passing-list line from which riders count as finished (-1 before
+    // any), and the highest column that gets same-rider shading.
+    int FinishScanStart() const { return resultFields_.FinishScanStart; }
+    int HighlightLimitCol() const { return resultFields_.HighlightLimitCol; }
+    // Print and copy need a chart with more than one position row.
+    bool ChartHasRows() const { return grid_.RowCount() > 2; }
+    bool HasResult() const;
+    // The riders entered. One list usually serves several heats: a new race keeps it, and a race opened without a
+    // list of its own too.
+    const TEntryList& Entries() const { return entries_; }
+    // The list also tells the check which numbers are entered: with a list, a number off it is pointed out.
+    void SetEntries(TEntryList entries);
+
+    // ---- The race as a whole ----
+    // An empty race: the chart reset, no times, no start, no file, not modified, live entry on. The circuit length
+    // and time registration stay. Answers the timing strip's texts.
+    TTimingLabels New();
+    // Starts a new race, then loads the race file at `path` with live entry off, builds the chart with its result
+    // and takes the times of the companions and the entry list beside it.
+    TRaceOpened Open(const QString& path, const TSettingsRec& settings);
+    // Writes the race under `chosenPath` (".txt" added when it has no extension). Once the passing list is written
+    // the race takes that name; it is no longer modified only when its times and its entry list were written as
+    // well. Companions that could not be read when a race was opened in this run are set aside, never written over.
+    TRaceWrite Save(const QString& chosenPath);
+    // Everything the recovery journal keeps, and the race put back from it: marked modified, live entry on.
+    TRecoveryState RecoveryState() const;
+    TRaceRestored Restore(const TRecoveryState& state);
+
+    // ---- The chart ----
+    // The batch build from the whole passing list and, with live entry off, the result. Answers the passings
+    // counted, or nothing when the list has fewer than two lines (the chart is then left as it is).
+    std::optional<int> Rebuild(const TSettingsRec& settings);
+    void ComputeResults(const TSettingsRec& settings);
+    // Row height and column widths after the measure's font changed.
+    void FitChartToFont();
+
+    // ---- Suspicious passings ----
+    // They only point: the chart and the result never depend on them. Checked on every confirmed line; after a
+    // rebuild, open or restore the whole list is checked afresh when the check is next asked for, so work that
+    // never looks at it does not pay for it. An edit above the checked lines starts the check again.
+    const TPlausibilityCheck& Check() const;
+    // Both have the whole list checked afresh.
+    void SetCheckLimits(const TPlausibilityLimits& limits);
+    // Which start numbers are entered; an empty filter means no entry list.
+    void SetEntryFilter(TEntryFilter entered);
+    // The cell each warning's passing stands in: its lap column, where its rider is in that column. Warnings
+    // whose passing is not in the chart (it was not rebuilt since an edit) are left out.
+    std::vector<TWarningCell> WarningCells() const;
+
+    // ---- Live entry and the flag ----
+    // The line above `caretLine` confirmed with Enter: placed in the chart in live mode and, with registration on,
+    // timed. Nothing when live entry is off or the line is no new passing.
+    std::optional<TConfirmedLine> ConfirmLine(int caretLine);
+    // Appends a flag line at the end of the list, and its time record. Answers the line's index.
+    int InsertFlagLine();
+    // Deletes line `line` when `command` is kRemoveFlagCommand and that line is still a flag line.
+    bool RemoveFlagLine(int command, int line);
+    // The latest flag line within the tail the result looks at; -1 when there is none.
+    int FindFlagLine() const;
+
+    // ---- Timing ----
+    // Switching off aligns the time list with the passing list as it now stands.
+    TTimingLabels SwitchRegistration(bool on);
+    TTimingLabels ResetFastestLap();
+    QString ClockText() const;
+    // The lap time and speed behind a selected cell; outside the readout (Keep) while live entry is on.
+    TCellReadout CellReadout(int col, int row) const;
+    // Every lap cell with a known lap time, by the same rule as the readout.
+    std::vector<TTimedLap> LapTimes() const;
+    void ForEachLapTime(const std::function<void(const TTimedLap&)>& take) const;
+
+    // ---- Output ----
+    TStartNumberSearch SearchStartNumber(int col, int row) const;
+    QString CopyText(TCopyContent content) const;
+    // The same text a piece at a time, for output too long to hold whole.
+    void WriteCopyText(TCopyContent content, const TTextSink& sink) const;
+    // The result sheet to publish: the result computed as ComputeResults would, on a copy of the chart (the race is
+    // left as it is), with the names of the entry list. `date` stands in when no passing was timed.
+    TResultSheet ResultSheet(const TSettingsRec& settings, const QDate& date) const;
+    // Prints the chart with the job's options; `settings` holds the flags the engine reads.
+    TPrintJobOutcome Print(TPrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
+                           const TPageCountConfirm& confirm) const;
+    // Prints with the options the settings record keeps (the first-use ones when it keeps none), as the print
+    // dialog would start with them; "results only" needs a result column.
+    TPrintJobOutcome PrintWithStoredOptions(TPrinterDevice& device, const TSettingsRec& settings,
+                                            const TPageCountConfirm& confirm) const;
+
+private:
+    void ReplaceTimeList(TTimeList list);
+    const TTimeListIndex& CurrentTimeIndex() const;
+    std::optional<int> BuildChart();
+    void CheckConfirmedLine(TConfirmedLine& confirmed);
+    // The whole list checked afresh, with the passing times the time list keeps.
+    void Recheck() const;
+    TEntryListOpened OpenEntryList(const QString& racePath);
+    void CheckAgainstEntries();
+
+    TPassingList& passing_;
+    const TClock& clock_;
+    QLocale locale_;
+    const TTextMeasure& measure_;
+    TStringGrid grid_;
+    TRaceTiming timing_;
+    QString fileName_;
+    bool liveMode_ = true;
+    TResultFields resultFields_;
+    TEntryList entries_;
+    // The list as the journal and the race's list file hold it.
+    QByteArray entriesEncoded_;
+    // Companion files of races opened by this object that exist but could not be read; kept across races, so a
+    // save under such a name sets them aside instead of destroying them.
+    QStringList unreadCompanions_;
+    // Lap counts of the passing list's first lines for live entry; every edit reports where it began.
+    TLapCountIndex lapIndex_;
+    // Where each text stands in the time list, for the readout. Appends only extend it; anything that rewrites the
+    // list marks it stale.
+    mutable TTimeListIndex timeIndex_;
+    mutable bool timeIndexStale_ = true;
+    mutable TPlausibilityCheck check_;
+    mutable bool checkStale_ = true;
+};
