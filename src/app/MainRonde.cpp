@@ -25,6 +25,7 @@
 #include "Uistag.h"
 #include "Vergelijk.h"
 #include "checks/Compare.h"
+#include "checks/FlagTrap.h"
 #include "files/DurableWrite.h"
 #include "model/PassingList.h"
 
@@ -454,7 +455,7 @@ void TForm1::ShowWarningStatus() {
         checkWarning_->hide();
         return;
     }
-    checkWarning_->setText(warnings.back().Text);
+    checkWarning_->setText(race_.Check().Headline()->Text);
     checkWarning_->show();
 }
 
@@ -489,6 +490,17 @@ void TForm1::Controle1Click() {
     TControle dialog(this);
     if (const std::optional<int> line = dialog.Execute(race_.Check().Warnings()))
         GoToLine(*line);
+    else if (const std::optional<TPlausibilityWarning> trap = dialog.FlagMoveChosen())
+        MoveFlagBefore(*trap);
+}
+
+void TForm1::MoveFlagBefore(const TPlausibilityWarning& trap) {
+    // One edit, so one undo puts the flag back where it was typed.
+    const std::optional<TTextReplacement> edit = MoveFlagBeforeEdit(Memo1->TextLines(), trap.Line, trap.FlagLine);
+    if (!edit)
+        return;
+    Memo1->ReplaceText(edit->From, edit->To, edit->Text);
+    RebuildAfterEdit();
 }
 
 void TForm1::Controleinstellingen1Click() {
@@ -527,6 +539,10 @@ void TForm1::TakeOverLine(const TLineDifference& difference) {
     if (!edit)
         return;
     Memo1->ReplaceText(edit->From, edit->To, edit->Text);
+    RebuildAfterEdit();
+}
+
+void TForm1::RebuildAfterEdit() {
     // The chart follows the list, as after the operator's own edit and F9, without the count's message.
     StringGrid1->setUpdatesEnabled(false);
     race_.Rebuild(settings_);
@@ -556,6 +572,7 @@ void TForm1::LiveButton1Click() {
 void TForm1::ToolButton11Click() {
     race_.InsertFlagLine();
     Memo1->moveCursor(QTextCursor::End);
+    ShowAllWarnings();
     WriteRecovery();
 }
 

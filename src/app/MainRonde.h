@@ -136,6 +136,8 @@ private:
     void DropStaleWarnings();
     void ColourWarningLines();
     void TakeOverLine(const TLineDifference& difference);
+    void MoveFlagBefore(const TPlausibilityWarning& trap);
+    void RebuildAfterEdit();
 
     void OpenRaceFile(const QString& path);
     void ShowOpenedEntryList(const TEntryListOpened& opened);

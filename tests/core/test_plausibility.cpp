@@ -1,5 +1,7 @@
 #include "checks/Plausibility.h"
 
+#include "checks/FlagTrap.h"
+
 #include "model/PassingList.h"
 #include "model/TimeList.h"
 
@@ -722,5 +724,43 @@ TEST(PlausibilityCheck, EarlyMissesAndNewNumbersInRealisticRaces) {
         EXPECT_GE(planted[TWarningKind::Missed], 10) << shape.name;
         EXPECT_LT(rateWithList, 0.5) << shape.name;
         EXPECT_LT(100.0 * (cleanFlags - cleanNew) / cleanLines, 0.5) << shape.name;
+    }
+}
+
+namespace {
+// The text after a replacement, the lines joined by line breaks as the text box keeps them.
+QString Applied(const QStringList& textLines, const TTextReplacement& edit) {
+    const auto offset = [&](TTextPosition at) {
+        qsizetype o = 0;
+        for (int i = 0; i < at.Line; ++i)
+            o += textLines[i].size() + 1;
+        return o + at.Column;
+    };
+    QString text = textLines.join(u'\n');
+    return text.replace(offset(edit.From), offset(edit.To) - offset(edit.From), edit.Text);
+}
+} // namespace
+
+TEST(MoveFlagBeforeEdit, TheFlagGoesBeforeThePassingInOneEdit) {
+    struct Case {
+        const char* name;
+        QStringList textLines;
+        int passing, flag;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"right after it", {"1", "2", "1", "VLAG", "2"}, 2, 3, QString("1\n2\nVLAG\n1\n2")},
+        {"a few lines after it", {"1", "2", "1", "2", "vlag", "3"}, 2, 4, QString("1\n2\nvlag\n1\n2\n3")},
+        {"the flag last, with a final break", {"1", "2", "1", "vlag", ""}, 2, 3, QString("1\n2\nvlag\n1\n")},
+        {"no flag there any more", {"1", "2", "1", "3"}, 2, 3, std::nullopt},
+        {"the flag before the passing", {"vlag", "1"}, 1, 0, std::nullopt},
+        {"no passing there", {"1", "", "vlag"}, 1, 2, std::nullopt},
+        {"beyond the list", {"1", "vlag"}, 0, 5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TTextReplacement> edit = MoveFlagBeforeEdit(c.textLines, c.passing, c.flag);
+        ASSERT_EQ(edit.has_value(), c.expected.has_value()) << c.name;
+        if (edit) {
+            EXPECT_EQ(Applied(c.textLines, *edit), *c.expected) << c.name;
+        }
     }
 }

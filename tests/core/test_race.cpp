@@ -719,16 +719,16 @@ TEST(Race, OpenedRaceIsCheckedWithItsTimesWhenAskedAndEntryListAndLimitsRecheck)
     limits.CheckShortLap = false;
     other.race.SetCheckLimits(limits);
     EXPECT_TRUE(other.race.Check().Warnings().empty());
-    // Every passing of a number not on the entry list.
+    // A number not on the entry list, once, at his first passing.
     other.race.SetEntryFilter(EntryFilterFromNumbers({QStringLiteral("6")}));
-    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(5));
-    for (const TPlausibilityWarning& warning : other.race.Check().Warnings())
-        EXPECT_EQ(warning.Text, QString("Onbekend startnummer: 5"));
+    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(other.race.Check().Warnings()[0].Line, 0);
+    EXPECT_EQ(other.race.Check().Warnings()[0].Text, QString("Onbekend startnummer: 5"));
 
     // The race's own entry list does the same, matching numbers as the list does ("5 " is rider 5); an empty list
     // points at nothing.
     other.race.SetEntries(*ImportEntryList(QByteArray("Nr;Naam\n6;Zes\n")).List);
-    EXPECT_EQ(other.race.Check().Warnings().size(), size_t(5));
+    EXPECT_EQ(other.race.Check().Warnings().size(), size_t(1));
     other.race.SetEntries(*ImportEntryList(QByteArray("Nr;Naam\n5 ;Vijf\n")).List);
     EXPECT_TRUE(other.race.Check().Warnings().empty());
     other.race.SetEntries(TEntryList());

@@ -190,6 +190,7 @@ void TPlausibilityCheck::Reset() {
     maxLaps_ = 0;
     atMaxLaps_.clear();
     traps_.clear();
+    ++flagTrapChanges_;
     merged_.clear();
     mergedStale_ = false;
 }
@@ -437,6 +438,7 @@ void TPlausibilityCheck::FindFlagTraps() {
     if (sameLines(traps, traps_))
         return;
     traps_ = std::move(traps);
+    ++flagTrapChanges_;
     mergedStale_ = true;
 }
 

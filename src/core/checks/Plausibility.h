@@ -109,6 +109,8 @@ public:
     const TPlausibilityWarning* WarningAt(int line) const;
     // The warning to name first: a flag typed after the rider it should have come before, else the latest one.
     const TPlausibilityWarning* Headline() const;
+    // Counts the changes of the flag warnings, which may name lines checked earlier.
+    int FlagTrapChanges() const { return flagTrapChanges_; }
 
 private:
     struct TRider {
@@ -166,6 +168,7 @@ private:
     int maxLaps_ = 0;
     std::vector<int> atMaxLaps_; // riders with maxLaps_ passings, the first of them the leader
     std::vector<TPlausibilityWarning> traps_;
+    int flagTrapChanges_ = 0;
     mutable std::vector<TPlausibilityWarning> merged_;
     mutable bool mergedStale_ = false;
 };

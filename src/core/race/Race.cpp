@@ -225,11 +225,10 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     if (checkStale_)
         Recheck();
     confirmed.WarningsRechecked = check_.LinesChecked() != line;
-    if (check_.LinesChecked() < line) {
-        // An edit above started the check again: the lines before this one are judged with their times too.
-        const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
-        check_.CheckThrough(passing_, line - 1, TimesOf(times));
-    }
+    // An edit above started the check again: the lines before this one are judged with their times too.
+    if (check_.LinesChecked() < line)
+        CheckThroughWithTimes(line - 1);
+    const int flagTraps = check_.FlagTrapChanges();
     // Only a passing the time list recorded for this very line carries its time.
     TDateTime time = 0;
     if (!timing_.TimeList.empty()) {
@@ -240,6 +239,14 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     }
     if (const TPlausibilityWarning* warning = check_.ConfirmLine(passing_, line, time))
         confirmed.Warning = *warning;
+    // A passing after the flag can point out, or clear, a rider before it.
+    if (check_.FlagTrapChanges() != flagTraps)
+        confirmed.WarningsRechecked = true;
+}
+
+void TRace::CheckThroughWithTimes(int lastLine) {
+    const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
+    check_.CheckThrough(passing_, lastLine, TimesOf(times));
 }
 
 const TPlausibilityCheck& TRace::Check() const {
@@ -306,6 +313,9 @@ int TRace::InsertFlagLine() {
     const QString lineBreak = QStringLiteral("\n");
     passing_.Append(atLineStart ? kFlagLineText + lineBreak : lineBreak + kFlagLineText);
     timing_.AddFlagRecord(line);
+    // A flag typed right after the leader is to be pointed out at once, not at the next Enter.
+    if (!checkStale_)
+        CheckThroughWithTimes(line);
     return line;
 }
 

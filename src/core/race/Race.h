@@ -193,6 +193,7 @@ private:
     const TTimeListIndex& CurrentTimeIndex() const;
     std::optional<int> BuildChart();
     void CheckConfirmedLine(TConfirmedLine& confirmed);
+    void CheckThroughWithTimes(int lastLine);
     // The whole list checked afresh, with the passing times the time list keeps.
     void Recheck() const;
     TEntryListOpened OpenEntryList(const QString& racePath);
