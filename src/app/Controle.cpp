@@ -17,6 +17,7 @@
 
 TControle::TControle(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Controle"));
+    setProperty("helpContext", 70);
     setWindowTitle(QStringLiteral("Controle"));
     setFont(DesignDialogFont(11));
     auto* column = new QVBoxLayout(this);
@@ -114,6 +115,7 @@ int Percent(double share) {
 
 TControleInstellingen::TControleInstellingen(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ControleInstellingen"));
+    setProperty("helpContext", 70);
     setWindowTitle(QStringLiteral("Controle-instellingen"));
     setFont(DesignDialogFont(11));
     auto* column = new QVBoxLayout(this);

@@ -21,6 +21,7 @@
 #include "RecentRacesMenu.h"
 #include "ResultSheetFile.h"
 #include "StandardKeys.h"
+#include "StatusStraf.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
 #include "Vergelijk.h"
@@ -82,6 +83,8 @@ const TCommand kCommands[] = {
     {"Controle1", "&Controle ...", "", &TForm1::Controle1Click},
     {"Controleinstellingen1", "C&ontrole-instellingen ...", "", &TForm1::Controleinstellingen1Click},
     {"Vergelijkenmet1", "&Vergelijken met ...", "", &TForm1::Vergelijkenmet1Click},
+    {"Statusenstraffen1", "&Status en straffen ...", "", &TForm1::Statusenstraffen1Click},
+    {"Statusenstraffen2", "&Status en straffen ...", "", &TForm1::Statusenstraffen1Click},
     {"ToolButton1", "Nieuw", "new", &TForm1::Nieuw1Click},
     {"ToolButton3", "Open bestand", "open", &TForm1::Openen1Click},
     {"ToolButton4", "Gegevens bewaren", "save", &TForm1::Bewaren1Click},
@@ -172,8 +175,9 @@ void TForm1::CreateMenus() {
         Action("Printen1")->setEnabled(race_.ChartHasRows());
         Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
     });
-    QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
-                              {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1"});
+    QMenu* bewerken = addMenu(
+        "Bewerken1", QStringLiteral("Be&werken"),
+        {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1", "Statusenstraffen1"});
     connect(bewerken, &QMenu::aboutToShow, this,
             [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
@@ -182,7 +186,8 @@ void TForm1::CreateMenus() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const char* item : {"Zoekstartnummer2", "Uitslagbepalen1", "N2", "Kopieeruitslag2", "N3", "Lettertype2"}) {
+    for (const char* item :
+         {"Zoekstartnummer2", "Uitslagbepalen1", "Statusenstraffen2", "N2", "Kopieeruitslag2", "N3", "Lettertype2"}) {
         if (item[0] == 'N')
             PopupMenu1->addSeparator()->setObjectName(QString::fromLatin1(item));
         else
@@ -513,17 +518,32 @@ void TForm1::Controleinstellingen1Click() {
     ShowAllWarnings();
 }
 
+void TForm1::Statusenstraffen1Click() {
+    // The rider of the selected chart cell, when it holds one.
+    const TStringGrid& grid = race_.Grid();
+    const bool riderCell = SelCol >= 1 && SelRow >= 1 && SelCol < grid.ColCount() && SelRow < grid.RowCount() &&
+                           SelCol <= race_.HighlightLimitCol();
+    const QString number = riderCell ? grid.Cell(SelCol, SelRow) : QString();
+    TStatusStraf dialog(
+        [this](const QString& startNumber) {
+            const TRiderStatus* status = race_.Status().Find(startNumber);
+            return status ? *status : TRiderStatus{};
+        },
+        this);
+    if (const std::optional<TRiderStatus> status = dialog.Execute(number))
+        race_.SetRiderStatus(*status);
+}
+
 void TForm1::Vergelijkenmet1Click() {
     const QString path = FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return;
-    // Read as a race's own passing list is read: Windows-1252, any line breaks.
-    const TTextFileRead other = ReadPassingFile(path);
+    const TOtherPassingList other = ReadOtherPassingList(path);
     if (!other.Outcome.Ok()) {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         return;
     }
-    TVergelijk dialog(QFileInfo(path).fileName(), SplitPassingText(other.Text), this);
+    TVergelijk dialog(QFileInfo(path).fileName(), other.Lines, this);
     dialog.SetOwnLines(Memo1->AllLines());
     connect(&dialog, &TVergelijk::goToLine, this, &TForm1::GoToLine);
     connect(&dialog, &TVergelijk::takeOver, this, [this, &dialog](const TLineDifference& difference) {
@@ -748,6 +768,12 @@ TSheetFormat SheetFormatFromFilter(const QString& filter) {
 } // namespace
 
 void TForm1::Uitslagpubliceren1Click() {
+    // What the check still points at would be published as it stands.
+    if (const int open = static_cast<int>(race_.Check().Warnings().size()); open > 0) {
+        const QString question = OpenWarningsText(open) + QStringLiteral(" (Bewerken > Controle). Toch publiceren?");
+        if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
     QString filter = kHtmlFilter;
     // Beside the race, under its name.
     const QFileInfo race(race_.FileName());
@@ -766,9 +792,8 @@ void TForm1::Uitslagpubliceren1Click() {
 }
 
 bool TForm1::PublishResultSheet(const QString& path) {
-    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
-    const TResultSheet sheet = race_.ResultSheet(settings_, now ? now->date() : QDate::currentDate());
-    const QByteArray bytes = ResultSheetBytes(sheet, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_);
+    const QByteArray bytes =
+        SheetToPublish(race_, settings_, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_).Bytes;
     const QString name = QFileInfo(path).fileName();
     if (bytes.isEmpty()) {
         MessageBoxes::Inform(this, QStringLiteral("Fout: de uitslag %1 kan niet worden gemaakt.").arg(name));

@@ -96,6 +96,7 @@ public slots:
     void Help1Click();
     void Informatie2Click();
     void Controle1Click();
+    void Statusenstraffen1Click();
     void Controleinstellingen1Click();
     void Vergelijkenmet1Click();
     void SpeedButton1Click(bool on);

@@ -506,6 +506,25 @@ bool DoubtsLapTime(TWarningKind kind) {
     return kind == TWarningKind::TooSoon || kind == TWarningKind::ShortLap;
 }
 
+QSet<QPair<QString, int>> DoubtfulLaps(const std::vector<TPlausibilityWarning>& warnings, const TLineSource& lines) {
+    QSet<QPair<QString, int>> doubtful;
+    QHash<QString, int> laps;
+    int line = 0;
+    const int count = lines.LineCount();
+    for (const TPlausibilityWarning& warning : warnings) {
+        if (!DoubtsLapTime(warning.Kind))
+            continue;
+        for (; line <= warning.Line && line < count; ++line) {
+            const QString text = lines.Line(line);
+            if (!text.isEmpty() && !IsFlagLine(text))
+                ++laps[FoldStartNumber(text)];
+        }
+        const QString rider = FoldStartNumber(warning.StartNumber);
+        doubtful.insert({rider, laps.value(rider)});
+    }
+    return doubtful;
+}
+
 QString CheckReportText(const std::vector<TPlausibilityWarning>& warnings) {
     QString text;
     for (const TPlausibilityWarning& w : warnings) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -184,3 +185,5 @@ QString CheckReportText(const std::vector<TPlausibilityWarning>& warnings);
 // The warnings that speak against a lap's time: a number typed again too soon or a lap far too short. Such a lap
 // is no fastest lap.
 bool DoubtsLapTime(TWarningKind kind);
+// Those laps, by folded start number and lap number (the rider's passings up to the warned one).
+QSet<QPair<QString, int>> DoubtfulLaps(const std::vector<TPlausibilityWarning>& warnings, const TLineSource& lines);

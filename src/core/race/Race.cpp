@@ -42,6 +42,7 @@ TTimingLabels TRace::New() {
     passing_.SetText(QString());
     passing_.SetModified(false);
     fileName_.clear();
+    status_ = TRaceStatus();
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
@@ -60,6 +61,11 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     if (!read.PassingFile.Ok())
         return opened;
     opened.EntryList = OpenEntryList(path);
+    TRaceStatusRead status = ReadRaceStatusFile(RaceStatusFileName(path));
+    if (status.Status)
+        status_ = std::move(*status.Status);
+    else
+        opened.StatusError = status.Error;
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
     const QStringList lines = SplitPassingText(read.PassingText);
@@ -91,6 +97,12 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
         const QString listPath = EntryListFileName(path);
         const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_);
         written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
+    }
+    // Decisions taken back must not come back from an earlier file either.
+    const QString statusPath = RaceStatusFileName(path);
+    if (written.PassingFile.Ok() && (!status_.IsEmpty() || QFileInfo::exists(statusPath))) {
+        const TFileWrite status = WriteFileDurably(statusPath, EncodeRaceStatus(status_));
+        written.StatusFile = {status ? TFileFault::None : TFileFault::Write, statusPath, status.Reason};
     }
     for (const TSetAsideFile& moved : written.SetAside)
         unreadCompanions_.removeAll(moved.From);
@@ -178,12 +190,40 @@ std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
     return passings;
 }
 
-TResultSheet TRace::ResultSheet(const TSettingsRec& settings, const QDate& date) const {
+TResultSheet TRace::ResultSheet(const TSettingsRec& settings) const {
     TStringGrid grid = grid_;
     TResultFields fields = resultFields_;
     ::ComputeResults(grid, passing_, settings, measure_, fields);
-    return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_, date,
-                           locale_);
+    TSheetJudgement judged;
+    judged.DoubtfulLaps = DoubtfulLaps(Check().Warnings(), passing_);
+    judged.Status = status_;
+    if (const int resultCol = FindColumn(grid, kResultHeader); resultCol > 1)
+        judged.MinimumLaps = std::max(MinimumLap(resultCol - 1, settings.MinLapPercent, settings.ExtraLaps), 1);
+    return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_,
+                           SheetDate(), locale_, judged);
+}
+
+void TRace::SetRiderStatus(const TRiderStatus& status) {
+    const TRaceStatus before = status_;
+    status_.Set(status);
+    if (status_ != before)
+        passing_.SetModified(true);
+}
+
+void TRace::SetStatus(TRaceStatus status) {
+    if (status == status_)
+        return;
+    status_ = std::move(status);
+    passing_.SetModified(true);
+}
+
+QDate TRace::SheetDate() const {
+    // The race happened when its file was last written, not when its sheet is made.
+    const QFileInfo file(fileName_);
+    if (!fileName_.isEmpty() && file.exists())
+        return file.lastModified().date();
+    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
+    return now ? now->date() : QDate();
 }
 
 void TRace::ComputeResults(const TSettingsRec& settings) {
