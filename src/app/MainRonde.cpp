@@ -666,6 +666,9 @@ void TForm1::OpenRaceFile(const QString& path) {
     if (!opened.PassingFile.Ok())
         return fail();
     ShowOpenedEntryList(opened.EntryList);
+    if (!opened.StatusError.isEmpty())
+        MessageBoxes::Inform(this, QStringLiteral("De status en straffen (%1) konden niet worden gelezen: %2")
+                                       .arg(QFileInfo(RaceStatusFileName(path)).fileName(), opened.StatusError));
     ShowRebuiltChart(opened.Passings);
     if (!opened.TimeNamesFile.Ok())
         return fail();
@@ -733,7 +736,8 @@ bool TForm1::Bewaren1Click() {
     if (!written.Complete()) {
         const TFileOutcome& failed = !written.TimeNamesFile.Ok()     ? written.TimeNamesFile
                                      : !written.TimeRecordsFile.Ok() ? written.TimeRecordsFile
-                                                                     : written.EntryListFile;
+                                     : !written.EntryListFile.Ok()   ? written.EntryListFile
+                                                                     : written.StatusFile;
         MessageBoxes::Inform(this, SaveFailedMessage(failed));
         return false;
     }

@@ -683,11 +683,32 @@ TEST(PlausibilityCheck, EarlyMissesAndNewNumbersInRealisticRaces) {
     const TPlausibilityLimits limits;
     for (const TShape& shape : shapes) {
         std::map<TWarningKind, int> planted, caught;
-        int cleanLines = 0, cleanFlags = 0, cleanFlagsWithList = 0, cleanNew = 0;
+        int cleanLines = 0, cleanFlags = 0, cleanFlagsWithList = 0, cleanNew = 0, traps = 0, trapsCaught = 0;
         for (unsigned seed = 1; seed <= 12; ++seed) {
             const std::vector<TRaceLine> race = MakeRace(shape, seed);
             const TEarlyPlanted withErrors = PlantEarly(race, shape.riders, seed * 104729);
             const TEntryFilter entered = EntryFilterFromNumbers(NumbersOf(race));
+            // The flag typed after the leader it came with: the flag line moved to just after the leader's first
+            // passing behind it (the first to complete one lap more than anyone before the flag).
+            {
+                QStringList lines = LinesOf(race);
+                const int flag = int(lines.indexOf(QStringLiteral("VLAG")));
+                std::map<int, int> laps;
+                int most = 0;
+                for (int i = 0; i < flag; ++i)
+                    most = std::max(most, ++laps[race[size_t(i)].rider]);
+                int leader = flag + 1;
+                while (leader < lines.size() && laps[race[size_t(leader)].rider] != most)
+                    ++leader;
+                if (leader < lines.size()) {
+                    lines.move(flag, leader);
+                    ++traps;
+                    const auto found = CheckPassingList(TStringListLines(lines), limits);
+                    trapsCaught += std::any_of(found.begin(), found.end(), [&](const TPlausibilityWarning& w) {
+                        return w.Line == leader - 1 && w.Kind == TWarningKind::FlagTrap;
+                    });
+                }
+            }
             for (const bool timed : {false, true}) {
                 const QStringList clean = LinesOf(race);
                 const std::vector<TDateTime> cleanTimes = TimesOf(race);
@@ -713,10 +734,12 @@ TEST(PlausibilityCheck, EarlyMissesAndNewNumbersInRealisticRaces) {
         }
         const double rate = 100.0 * cleanFlags / cleanLines;
         const double rateWithList = 100.0 * cleanFlagsWithList / cleanLines;
-        std::printf("%-16s early misses caught %3d of %3d, new numbers %3d of %3d; on clean races %.2f per 100 lines "
-                    "(%d of them NIEUW, late starters), with an entry list %.2f\n",
+        std::printf("%-16s early misses caught %3d of %3d, new numbers %3d of %3d, flag after the leader %2d of %2d; "
+                    "on clean races %.2f per 100 lines (%d of them NIEUW, late starters), with an entry list %.2f\n",
                     shape.name, caught[TWarningKind::Missed], planted[TWarningKind::Missed], caught[TWarningKind::New],
-                    planted[TWarningKind::New], rate, cleanNew, rateWithList);
+                    planted[TWarningKind::New], trapsCaught, traps, rate, cleanNew, rateWithList);
+        EXPECT_EQ(trapsCaught, traps) << shape.name;
+        EXPECT_GE(traps, 10) << shape.name;
         // Every mistyped number is new to the race; a late starter is too, and is the only NIEUW on a clean race.
         EXPECT_EQ(caught[TWarningKind::New], planted[TWarningKind::New]) << shape.name;
         EXPECT_GE(planted[TWarningKind::New], 10) << shape.name;

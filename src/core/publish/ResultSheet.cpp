@@ -253,10 +253,14 @@ void ApplyStatus(TSheetTable& table, const TRaceStatus& status) {
                            std::make_move_iterator(disqualified.end()));
 }
 
-// Riders on the entry list who never passed the line.
-void AddNotStarted(TSheetTable& table, TRiderTable& riders, const TEntryList& entries) {
+// Riders on the entry list who never passed the line: entries no rider of the chart is, matched as the names are.
+void AddNotStarted(TSheetTable& table, const TRiderTable& riders, const TEntryList& entries) {
+    QSet<const TEntry*> rode;
+    for (const TRider& rider : riders.Riders)
+        if (const TEntry* entry = entries.Find(rider.Text))
+            rode.insert(entry);
     for (const TEntry& entry : entries.Entries()) {
-        if (riders.Find(entry.StartNumber))
+        if (rode.contains(&entry))
             continue;
         TSheetRow row;
         row.StartNumber = entry.StartNumber;
