@@ -17,9 +17,11 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -291,12 +293,11 @@ private slots:
         // 9 is not on the list: the check has one warning open, and publishing asks first.
         const QString question = "1 melding van de controle staat nog open (Bewerken > Controle). Toch publiceren?";
         const QString csv = Folder("uitslag.csv");
+        // No: not even the file dialog comes.
         MessageBoxes::SetNextAnswer(QMessageBox::No);
-        FileDialogs::SetNextFileName(csv);
         QVERIFY(fx->Trigger("Uitslagpubliceren1"));
         QCOMPARE(MessageBoxes::Shown(), QStringList{question});
         QVERIFY(!QFile::exists(csv));
-        FileDialogs::SetNextFileName(QString());
 
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         FileDialogs::SetNextFileName(csv);
