@@ -74,28 +74,43 @@ TRaceClassification ClassifyChart(const TStringGrid& grid, const TLineSource& li
 }
 
 std::vector<TPlacedRider> PlaceRiders(const TRaceClassification& race, bool finishersScore) {
-    struct TKey {
-        int Index;
-        int Target;
-        bool Penalised;
-    };
-    std::vector<TKey> keys;
+    std::vector<int> placed; // indices of the riders with a position, in finishing order
     for (size_t i = 0; i < race.Riders.size(); ++i) {
-        const TClassifiedRider& rider = race.Riders[i];
-        const bool placed =
-            rider.Status == TRiderStatus::Classified || (finishersScore && rider.Status == TRiderStatus::NotClassified);
-        if (!placed)
-            continue;
-        const int penalty = std::max(0, rider.PenaltyPlaces);
-        keys.push_back({static_cast<int>(i), static_cast<int>(keys.size()) + penalty, penalty > 0});
+        const TRiderStatus status = race.Riders[i].Status;
+        if (status == TRiderStatus::Classified || (finishersScore && status == TRiderStatus::NotClassified))
+            placed.push_back(static_cast<int>(i));
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
-        if (a.Target != b.Target)
-            return a.Target < b.Target;
-        return !a.Penalised && b.Penalised;
-    });
-    std::vector<TPlacedRider> placed;
-    for (const TKey& key : keys)
-        placed.push_back({key.Index, static_cast<int>(placed.size()) + 1});
-    return placed;
+    const int count = static_cast<int>(placed.size());
+    // Penalised riders take the place N behind their own, the better finisher first where two aim at one place;
+    // the others fill the places left, keeping their order.
+    struct TMove {
+        int Index;
+        int Slot;
+    };
+    std::vector<TMove> moves;
+    for (int p = 0; p < count; ++p) {
+        const int penalty = race.Riders[static_cast<size_t>(placed[static_cast<size_t>(p)])].PenaltyPlaces;
+        if (penalty > 0)
+            moves.push_back({placed[static_cast<size_t>(p)], p + std::min(penalty, count)});
+    }
+    std::stable_sort(moves.begin(), moves.end(), [](const TMove& a, const TMove& b) { return a.Slot < b.Slot; });
+    for (size_t m = 1; m < moves.size(); ++m)
+        moves[m].Slot = std::max(moves[m].Slot, moves[m - 1].Slot + 1);
+    for (size_t m = moves.size(); m-- > 0;)
+        moves[m].Slot = std::min(moves[m].Slot, m + 1 < moves.size() ? moves[m + 1].Slot - 1 : count - 1);
+    std::vector<int> placeOf(static_cast<size_t>(count), -1);
+    for (const TMove& move : moves)
+        placeOf[static_cast<size_t>(move.Slot)] = move.Index;
+    size_t next = 0;
+    for (const int index : placed) {
+        if (race.Riders[static_cast<size_t>(index)].PenaltyPlaces > 0)
+            continue;
+        while (placeOf[next] >= 0)
+            ++next;
+        placeOf[next] = index;
+    }
+    std::vector<TPlacedRider> positions;
+    for (int slot = 0; slot < count; ++slot)
+        positions.push_back({placeOf[static_cast<size_t>(slot)], slot + 1});
+    return positions;
 }
