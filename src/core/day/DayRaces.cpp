@@ -13,8 +13,8 @@ namespace {
 // Races are opened one at a time; only what the day needs of each is kept.
 class TDayRaceReader {
 public:
-    TDayRaceReader(const TDay& day, const QString& dayPath, const TSettingsRec& settings)
-        : day_(day), dayPath_(dayPath), settings_(settings), race_(passing_, clock_, locale_, measure_) {}
+    TDayRaceReader(const QString& dayPath, const TSettingsRec& settings)
+        : dayPath_(dayPath), settings_(settings), race_(passing_, clock_, locale_, measure_) {}
 
     // Opens the race; an error message naming the day file's line when it cannot be used.
     QString Open(const TDayRace& dayRace, const QString& className) {
@@ -45,7 +45,6 @@ private:
         return false;
     }
 
-    const TDay& day_;
     QString dayPath_;
     const TSettingsRec& settings_;
     TTextPassingList passing_;
@@ -63,7 +62,7 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
         computed.Error = QStringLiteral("%1: onbekende klasse %2").arg(dayPath, onlyClass);
         return computed;
     }
-    TDayRaceReader reader(day, dayPath, settings);
+    TDayRaceReader reader(dayPath, settings);
     for (const TDayClass& dayClass : day.Classes) {
         if (!onlyClass.isEmpty() && &dayClass != day.FindClass(onlyClass))
             continue;
