@@ -309,6 +309,10 @@ qint32 ResultFlagsFromChecks(const TResultChecks& checks) {
     return flags;
 }
 
+bool IsDialogResultFlags(qint32 resultFlags) {
+    return ResultFlagsFromChecks(ResultChecksFromFlags(resultFlags)) == resultFlags;
+}
+
 void MustHaveFinishedToggled(TResultChecks& checks) {
     checks.MarkFinished = !checks.MustHaveFinished;
 }
