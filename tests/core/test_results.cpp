@@ -435,6 +435,32 @@ TEST(ResultOptions, ChecksFromFlagsAndBack) {
     }
 }
 
+// The flags the dialog can store: its five bits, and "mark finished" (8) never with "must have finished" (1).
+TEST(ResultOptions, FlagsTheDialogCanStore) {
+    const struct {
+        qint32 flags;
+        bool dialog;
+    } cases[] = {
+        {0, true},
+        {1, true},
+        {8, true},
+        {9, false},
+        {31, false},
+        {23, true},
+        {30, true},
+        {32, false},
+        {-1, false},
+        {1 | 32, false},
+        {kAllResultFlags, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDialogResultFlags(c.flags), c.dialog) << c.flags;
+    for (qint32 flags = 0; flags <= kAllResultFlags; ++flags)
+        EXPECT_EQ(IsDialogResultFlags(flags),
+                  (flags & (rfMustHaveFinished | rfMarkFinished)) != (rfMustHaveFinished | rfMarkFinished))
+            << flags;
+}
+
 TEST(ResultOptions, MustHaveFinishedDrivesMarkFinished) {
     TResultChecks checks = ResultChecksFromFlags(rfDetermineResult);
     EXPECT_TRUE(MarkFinishedEnabled(checks));
