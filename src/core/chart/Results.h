@@ -78,13 +78,7 @@ inline constexpr int kMinLapPercentMax = 100;
 inline constexpr int kExtraLapsMin = -9;
 inline constexpr int kExtraLapsMax = 9;
 
-// A spin edit's value: its text as a whole number, or its minimum when the text is not one.
-int SpinEditTextValue(const QString& text, int minimum);
-// A spin edit keeps its value inside its bounds unless both bounds are 0.
-int ClampSpinValue(int value, int minimum, int maximum);
 // Stores the confirmed options: the flags from the checks, each spin value only when inside its range.
 void StoreResultOptions(TSettingsRec& settings, const TResultChecks& checks, int minLapPercent, int extraLaps);
 // Whether the chart has anything to rank after the dialog's OK.
 bool ChartHasResultRows(const TStringGrid& grid);
-// "Vlag gezet! Regel N", N counted from 1.
-QString FlagLineLabel(int flagLine);
