@@ -526,12 +526,12 @@ void TForm1::Statusenstraffen1Click() {
     const QString number = riderCell ? grid.Cell(SelCol, SelRow) : QString();
     TStatusStraf dialog(
         [this](const QString& startNumber) {
-            const TRiderStatus* status = race_.Status().Find(startNumber);
-            return status ? *status : TRiderStatus{};
+            const TRiderDecision* status = race_.Status().Find(startNumber);
+            return status ? *status : TRiderDecision{};
         },
         this);
-    if (const std::optional<TRiderStatus> status = dialog.Execute(number))
-        race_.SetRiderStatus(*status);
+    if (const std::optional<TRiderDecision> status = dialog.Execute(number))
+        race_.SetRiderDecision(*status);
 }
 
 void TForm1::Vergelijkenmet1Click() {

@@ -60,13 +60,13 @@ TStatusStraf::TStatusStraf(TLookup lookup, QWidget* parent) : QDialog(parent), l
             w->setEnabled(!on);
     });
     connect(StartNumber, &QLineEdit::textEdited, this, [this](const QString& number) {
-        TRiderStatus current = lookup_ ? lookup_(number) : TRiderStatus{};
+        TRiderDecision current = lookup_ ? lookup_(number) : TRiderDecision{};
         current.StartNumber = number;
         Show(current);
     });
 }
 
-void TStatusStraf::Show(const TRiderStatus& status) {
+void TStatusStraf::Show(const TRiderDecision& status) {
     if (StartNumber->text() != status.StartNumber)
         StartNumber->setText(status.StartNumber);
     Disqualified->setChecked(status.Disqualified);
@@ -77,8 +77,8 @@ void TStatusStraf::Show(const TRiderStatus& status) {
         w->setEnabled(!status.Disqualified);
 }
 
-TRiderStatus TStatusStraf::Status() const {
-    TRiderStatus status;
+TRiderDecision TStatusStraf::Status() const {
+    TRiderDecision status;
     status.StartNumber = StartNumber->text();
     status.Disqualified = Disqualified->isChecked();
     if (!status.Disqualified) {
@@ -89,8 +89,8 @@ TRiderStatus TStatusStraf::Status() const {
     return status;
 }
 
-std::optional<TRiderStatus> TStatusStraf::Execute(const QString& startNumber) {
-    TRiderStatus current = lookup_ ? lookup_(startNumber) : TRiderStatus{};
+std::optional<TRiderDecision> TStatusStraf::Execute(const QString& startNumber) {
+    TRiderDecision current = lookup_ ? lookup_(startNumber) : TRiderDecision{};
     current.StartNumber = startNumber;
     Show(current);
     (startNumber.isEmpty() ? static_cast<QWidget*>(StartNumber) : static_cast<QWidget*>(Disqualified))->setFocus();

@@ -18,14 +18,14 @@ class QSpinBox;
 class TStatusStraf : public QDialog {
     Q_OBJECT
 public:
-    using TLookup = std::function<TRiderStatus(const QString& startNumber)>;
+    using TLookup = std::function<TRiderDecision(const QString& startNumber)>;
     explicit TStatusStraf(TLookup lookup, QWidget* parent = nullptr);
 
     // The decision as changed on OK; nothing on cancel or without a start number.
-    std::optional<TRiderStatus> Execute(const QString& startNumber);
+    std::optional<TRiderDecision> Execute(const QString& startNumber);
 
-    void Show(const TRiderStatus& status);
-    TRiderStatus Status() const;
+    void Show(const TRiderDecision& status);
+    TRiderDecision Status() const;
 
     QLineEdit* StartNumber = nullptr;
     QCheckBox* Disqualified = nullptr;

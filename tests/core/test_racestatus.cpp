@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace {
-TRiderStatus Rider(const char* number, bool dsq, int places, int laps, int ms) {
+TRiderDecision Rider(const char* number, bool dsq, int places, int laps, int ms) {
     return {QString::fromUtf8(number), dsq, places, laps, ms};
 }
 } // namespace
@@ -32,7 +32,7 @@ TEST(RaceStatus, OneDecisionPerRiderAsTheChartMatchesThem) {
 
 TEST(RaceStatus, ShownOnTheSheet) {
     struct Case {
-        TRiderStatus status;
+        TRiderDecision status;
         const char* text;
     } cases[] = {
         {Rider("1", true, 0, 0, 0), "DSQ"},
@@ -43,7 +43,7 @@ TEST(RaceStatus, ShownOnTheSheet) {
         {Rider("1", false, 3, 0, 30000), "3 pl. straf, 30 s straf"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RiderStatusText(c.status).toStdString(), c.text);
+        EXPECT_EQ(RiderDecisionText(c.status).toStdString(), c.text);
 }
 
 TEST(RaceStatusFile, RoundTripsThroughBytesAndTheFile) {

@@ -224,7 +224,7 @@ TEST(ResultSheet, TheOfficialsDecisionsMoveRidersAsTheySay) {
     const TWorkedRace race;
     struct Case {
         const char* name;
-        std::vector<TRiderStatus> decisions;
+        std::vector<TRiderDecision> decisions;
         std::vector<std::string> ranked;
         std::vector<std::string> notRanked;
     } cases[] = {
@@ -247,7 +247,7 @@ TEST(ResultSheet, TheOfficialsDecisionsMoveRidersAsTheySay) {
     };
     for (const Case& c : cases) {
         TSheetJudgement judged;
-        for (const TRiderStatus& d : c.decisions)
+        for (const TRiderDecision& d : c.decisions)
             judged.Status.Set(d);
         const TResultSheet sheet =
             MakeResultSheet(race.grid, race.list, kStart, 1000, TEntryList(), QString(), QDate(), kDutch, judged);

@@ -1,5 +1,7 @@
 #include "checks/Plausibility.h"
 
+#include "chart/LapCount.h"
+#include "files/EntryList.h"
 #include "model/PassingList.h"
 #include "timing/TimeFormat.h"
 
@@ -126,13 +128,11 @@ QString WarningCode(TWarningKind kind) {
 }
 
 TEntryFilter EntryFilterFromNumbers(const QSet<QString>& startNumbers) {
-    QSet<QString> folded;
-    folded.reserve(startNumbers.size());
+    QSet<QString> keys;
+    keys.reserve(startNumbers.size());
     for (const QString& number : startNumbers)
-        folded.insert(FoldStartNumber(number));
-    return [folded = std::move(folded)](const QString& startNumber) {
-        return folded.contains(FoldStartNumber(startNumber));
-    };
+        keys.insert(TEntryList::Key(number));
+    return [keys = std::move(keys)](const QString& startNumber) { return keys.contains(TEntryList::Key(startNumber)); };
 }
 
 std::vector<TDateTime> LineTimesFromTimeList(const TTimeList& list, const TLineSource& lines) {
@@ -508,19 +508,15 @@ bool DoubtsLapTime(TWarningKind kind) {
 
 QSet<QPair<QString, int>> DoubtfulLaps(const std::vector<TPlausibilityWarning>& warnings, const TLineSource& lines) {
     QSet<QPair<QString, int>> doubtful;
-    QHash<QString, int> laps;
+    TLapCounter laps;
     int line = 0;
     const int count = lines.LineCount();
     for (const TPlausibilityWarning& warning : warnings) {
         if (!DoubtsLapTime(warning.Kind))
             continue;
-        for (; line <= warning.Line && line < count; ++line) {
-            const QString text = lines.Line(line);
-            if (!text.isEmpty() && !IsFlagLine(text))
-                ++laps[FoldStartNumber(text)];
-        }
-        const QString rider = FoldStartNumber(warning.StartNumber);
-        doubtful.insert({rider, laps.value(rider)});
+        for (; line <= warning.Line && line < count; ++line)
+            laps.Take(lines.Line(line));
+        doubtful.insert({FoldStartNumber(warning.StartNumber), laps.LapsOf(warning.StartNumber)});
     }
     return doubtful;
 }

@@ -87,7 +87,7 @@ QString RaceStatusFileName(const QString& racePath) {
 
 QByteArray EncodeRaceStatus(const TRaceStatus& status) {
     QString text = kHeader + QStringLiteral("\r\n");
-    for (const TRiderStatus& r : status.Riders()) {
+    for (const TRiderDecision& r : status.Riders()) {
         const QStringList fields = {Field(r.StartNumber), r.Disqualified ? kDisqualified : QString(),
                                     r.PenaltyPlaces > 0 ? QString::number(r.PenaltyPlaces) : QString(),
                                     r.PenaltyLaps > 0 ? QString::number(r.PenaltyLaps) : QString(),
@@ -115,7 +115,7 @@ TRaceStatusRead DecodeRaceStatus(const QByteArray& bytes) {
         if (lines[i].trimmed().isEmpty())
             continue;
         const QStringList fields = SplitFields(lines[i]);
-        TRiderStatus rider;
+        TRiderDecision rider;
         rider.StartNumber = fields.value(0);
         if (rider.StartNumber.isEmpty())
             return Refused(line, QStringLiteral("geen startnummer."));

@@ -6,20 +6,20 @@
 
 #include <algorithm>
 
-const TRiderStatus* TRaceStatus::Find(const QString& startNumber) const {
+const TRiderDecision* TRaceStatus::Find(const QString& startNumber) const {
     const QString key = FoldStartNumber(startNumber);
     const auto it = std::find_if(riders_.begin(), riders_.end(),
-                                 [&](const TRiderStatus& r) { return FoldStartNumber(r.StartNumber) == key; });
+                                 [&](const TRiderDecision& r) { return FoldStartNumber(r.StartNumber) == key; });
     return it == riders_.end() ? nullptr : &*it;
 }
 
-void TRaceStatus::Set(TRiderStatus status) {
+void TRaceStatus::Set(TRiderDecision status) {
     status.PenaltyPlaces = std::clamp(status.PenaltyPlaces, 0, kMaxPenaltyPlaces);
     status.PenaltyLaps = std::clamp(status.PenaltyLaps, 0, kMaxPenaltyLaps);
     status.PenaltyMs = std::clamp(status.PenaltyMs, 0, kMaxPenaltyMs);
     const QString key = FoldStartNumber(status.StartNumber);
     const auto it = std::find_if(riders_.begin(), riders_.end(),
-                                 [&](const TRiderStatus& r) { return FoldStartNumber(r.StartNumber) == key; });
+                                 [&](const TRiderDecision& r) { return FoldStartNumber(r.StartNumber) == key; });
     if (status.StartNumber.isEmpty())
         return;
     if (status.IsEmpty()) {
@@ -42,7 +42,7 @@ QString PenaltySecondsText(int ms) {
     return text;
 }
 
-QString RiderStatusText(const TRiderStatus& status) {
+QString RiderDecisionText(const TRiderDecision& status) {
     QStringList parts;
     if (status.Disqualified)
         parts << QStringLiteral("DSQ");

@@ -17,7 +17,7 @@
 namespace {
 
 std::optional<TDateTime> Showable(std::optional<TDateTime> duration) {
-    if (!duration || !SheetDurationMs(*duration))
+    if (!duration || !IsShowableDuration(*duration))
         return std::nullopt;
     return duration;
 }
@@ -193,7 +193,7 @@ void MovePlaces(std::vector<TSheetRow>& ranked, const TRaceStatus& status) {
     std::vector<std::optional<TSheetRow>> placed(static_cast<size_t>(n));
     std::vector<TSheetRow> rest;
     for (int i = 0; i < n; ++i) {
-        const TRiderStatus* s = status.Find(ranked[static_cast<size_t>(i)].StartNumber);
+        const TRiderDecision* s = status.Find(ranked[static_cast<size_t>(i)].StartNumber);
         if (!s || s->PenaltyPlaces <= 0) {
             rest.push_back(std::move(ranked[static_cast<size_t>(i)]));
             continue;
@@ -217,13 +217,13 @@ void ApplyStatus(TSheetTable& table, const TRaceStatus& status) {
     auto statusOf = [&](const TSheetRow& row) { return status.Find(row.StartNumber); };
     for (auto* rows : {&table.Ranked, &table.NotRanked})
         for (TSheetRow& row : *rows)
-            if (const TRiderStatus* s = statusOf(row))
-                row.Status = RiderStatusText(*s);
+            if (const TRiderDecision* s = statusOf(row))
+                row.Status = RiderDecisionText(*s);
     // A disqualified rider keeps no place, and his reason is the disqualification.
     std::vector<TSheetRow> disqualified;
     for (auto* rows : {&table.Ranked, &table.NotRanked})
         std::erase_if(*rows, [&](TSheetRow& row) {
-            const TRiderStatus* s = statusOf(row);
+            const TRiderDecision* s = statusOf(row);
             if (!s || !s->Disqualified)
                 return false;
             row.Reason = kReasonDisqualified;
@@ -232,7 +232,7 @@ void ApplyStatus(TSheetTable& table, const TRaceStatus& status) {
         });
     bool reorder = false;
     for (TSheetRow& row : table.Ranked)
-        if (const TRiderStatus* s = statusOf(row)) {
+        if (const TRiderDecision* s = statusOf(row)) {
             if (s->PenaltyLaps > 0) {
                 row.Laps = std::max(row.Laps - s->PenaltyLaps, 0);
                 reorder = true;
@@ -301,11 +301,9 @@ QString SubtitleOf(const TTimeList& list, const QDate& date, bool hasTimes, qint
 } // namespace
 
 std::optional<qint64> SheetDurationMs(TDateTime duration) {
-    constexpr double kMsPerDay = 86400000.0;
-    constexpr double kMaxDuration = 2958466.0; // the last day the date-time values can name
-    if (!std::isfinite(duration) || duration < 0 || duration > kMaxDuration)
+    if (!IsShowableDuration(duration))
         return std::nullopt;
-    return std::llround(duration * kMsPerDay);
+    return std::llround(duration * 86400000.0);
 }
 
 QString ChartCellEntryText(const TStringGrid& grid, int col, int row, const TEntryList& entries) {

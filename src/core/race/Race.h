@@ -119,7 +119,7 @@ public:
     // The officials' decisions of this race (disqualifications, penalties), for the sheet; saved beside the race.
     // Changing them is unsaved work. A new race has none.
     const TRaceStatus& Status() const { return status_; }
-    void SetRiderStatus(const TRiderStatus& status);
+    void SetRiderDecision(const TRiderDecision& status);
     void SetStatus(TRaceStatus status);
 
     // ---- The race as a whole ----
@@ -191,7 +191,7 @@ public:
     TResultSheet ResultSheet(const TSettingsRec& settings) const;
     // The date of an untimed race's sheet.
     QDate SheetDate() const;
-    // Prints the chart with the job's options; `settings` holds the flags the engine reads.
+    // Prints the chart with the job's options.
     TPrintJobOutcome Print(TPrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
                            const TPageCountConfirm& confirm) const;
     // Prints with the options the settings record keeps (the first-use ones when it keeps none), as the print
