@@ -384,8 +384,9 @@ int main(int argc, char** argv) {
         return UsageError(parse.error);
     const TOptions& options = *parse.options;
     if (options.help) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kDayUsage, stdout);
+        // The text is longer than the output buffer: a full device fails it here already, not at the flush.
+        if ((std::fputs(kUsage, stdout) < 0 || std::fputs(kDayUsage, stdout) < 0) && outputError == 0)
+            outputError = errno;
         return FinishOutput();
     }
     if (options.version) {
