@@ -169,6 +169,53 @@ TEST(DayRaces, ComputesEachClassFromItsRaceFiles) {
     EXPECT_EQ(order, (QStringList{"7:47", "9:45", "12:22"}));
 }
 
+struct TJudgedDay {
+    QByteArray moto1Status; // nothing: no status file
+    QByteArray moto2Status;
+    QStringList order; // "NR:TOTAL" by day position; empty when the day stops
+    QString error;     // after the day file's path
+};
+
+// Moto 1 finishes 7, 12, 9 and moto 2 12, 9, 7, all on three laps; each race's own status file decides.
+TEST(DayRaces, EachRaceTakesTheDecisionsOfItsStatusFile) {
+    const QByteArray header = "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n";
+    const std::vector<TJudgedDay> cases = {
+        {{}, {}, {"12:47", "7:45", "9:42"}, {}},
+        // 12 disqualified in moto 2 scores nothing there; 9 and 7 move up.
+        {{}, header + "12;DSQ;;;\r\n", {"7:47", "9:45", "12:22"}, {}},
+        // 7 one place back in moto 1: 12 wins it; 7 and 9 tie, the last moto puts 9 first.
+        {header + "7;;1;;\r\n", {}, {"12:50", "9:42", "7:42"}, {}},
+        {header + "7;;1;;\r\n", header + "12;dsq;;;\r\n", {"9:45", "7:44", "12:25"}, {}},
+        // A lap taken off puts 12 behind the riders with all three laps in moto 2.
+        {{}, header + "12;;;1;\r\n", {"7:47", "9:45", "12:42"}, {}},
+        {{},
+         header + "12;weg;;;\r\n",
+         {},
+         QStringLiteral(":4: kan m2.status.csv niet lezen: Regel 2: status \"weg\" is geen DSQ.")},
+    };
+    for (const TJudgedDay& judged : cases) {
+        TDayFolder folder;
+        folder.Put("mx/m1.txt", "7\r\n12\r\n9\r\n7\r\n12\r\n9\r\nVLAG\r\n7\r\n12\r\n9\r\n");
+        folder.Put("mx/m2.txt", "12\r\n9\r\n7\r\n12\r\n9\r\n7\r\nVLAG\r\n12\r\n9\r\n7\r\n");
+        if (!judged.moto1Status.isEmpty())
+            folder.Put("mx/m1.status.csv", judged.moto1Status);
+        if (!judged.moto2Status.isEmpty())
+            folder.Put("mx/m2.status.csv", judged.moto2Status);
+        const QString dayPath = folder.Put("dag.kvd", "regels = internationaal\n[MX2]\nmanche 1 = mx/m1.txt\n"
+                                                      "manche 2 = mx/m2.txt\n");
+        const TDayRead read = ReadDayFile(dayPath);
+        ASSERT_TRUE(read.Day) << read.Error.toStdString();
+        const TDayComputed computed = ComputeDay(*read.Day, dayPath, DaySettings());
+        const QString what = QString::fromUtf8(judged.moto1Status + "|" + judged.moto2Status);
+        EXPECT_EQ(computed.Error, judged.error.isEmpty() ? QString() : dayPath + judged.error) << what.toStdString();
+        QStringList order;
+        for (const TDayClassResult& dayClass : computed.Classes)
+            for (const TDayRider& rider : dayClass.Result.Riders)
+                order << QStringLiteral("%1:%2").arg(rider.StartNumber).arg(rider.Total);
+        EXPECT_EQ(order, judged.order) << what.toStdString();
+    }
+}
+
 TEST(DayRaces, MissingRacesAndUnknownClassesNameTheLine) {
     TDayFolder folder;
     folder.Put("m1.txt", "7\r\n12\r\nVLAG\r\n7\r\n12\r\n");

@@ -90,6 +90,28 @@ TEST(ExportDay, DayResultAsTextCsvAndHtml) {
     EXPECT_TRUE(Read(pdf).startsWith("%PDF-"));
 }
 
+TEST(ExportDay, DayResultTakesEachRacesStatusFile) {
+    TDayFolder folder;
+    const QString day = Put(folder.Path("dag.kvd"), kDay);
+    // The officials disqualified 12 in moto 2 and moved 7 back one place in moto 1.
+    const QByteArray header = "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n";
+    Put(folder.Path("mx2/m1.status.csv"), header + "7;;1;;\r\n");
+    Put(folder.Path("mx2/m2.status.csv"), header + "12;DSQ;;;\r\n");
+    const TRun csv = RunExport({"--sheet", "csv", "--day", day});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out, QByteArray("\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
+                                  "MX2;1;9;Kees;3 (20);1 (25);45;\r\n"
+                                  "MX2;2;7;Jan;2 +1 pl. (22);2 (22);44;\r\n"
+                                  "MX2;3;12;Piet;1 (25);DSQ (0);25;\r\n"));
+
+    Put(folder.Path("mx2/m2.status.csv"), header + "12;weg;;;\r\n");
+    const TRun refused = RunExport({"--day", day});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_TRUE(refused.err.contains(day.toUtf8() + ":9: kan m2.status.csv niet lezen: Regel 2:"))
+        << refused.err.toStdString();
+}
+
 struct TBadDay {
     QByteArray day;
     QStringList extra;

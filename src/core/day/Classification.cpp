@@ -4,6 +4,7 @@
 #include "chart/Results.h"
 #include "files/EntryList.h"
 #include "model/PassingList.h"
+#include "model/RaceStatus.h"
 #include "model/StringGrid.h"
 
 #include <QSet>
@@ -71,6 +72,32 @@ TRaceClassification ClassifyChart(const TStringGrid& grid, const TLineSource& li
         }
     }
     return race;
+}
+
+void ApplyRaceDecisions(TRaceClassification& race, const TRaceStatus& status) {
+    bool lapsTaken = false;
+    for (TClassifiedRider& rider : race.Riders) {
+        const TRiderDecision* decision = status.Find(rider.StartNumber);
+        if (!decision)
+            continue;
+        if (decision->Disqualified) {
+            rider.Status = TRiderStatus::Disqualified;
+            continue;
+        }
+        rider.PenaltyPlaces = decision->PenaltyPlaces;
+        if (decision->PenaltyLaps > 0) {
+            rider.Laps = std::max(rider.Laps - decision->PenaltyLaps, 0);
+            lapsTaken = lapsTaken || rider.Status == TRiderStatus::Classified;
+        }
+    }
+    if (!lapsTaken)
+        return;
+    // Classified riders lead the list; among them more laps go first, the finishing order kept within a lap count.
+    const auto classifiedEnd = std::partition_point(race.Riders.begin(), race.Riders.end(), [](const auto& rider) {
+        return rider.Status == TRiderStatus::Classified;
+    });
+    std::stable_sort(race.Riders.begin(), classifiedEnd,
+                     [](const TClassifiedRider& a, const TClassifiedRider& b) { return a.Laps > b.Laps; });
 }
 
 std::vector<TPlacedRider> PlaceRiders(const TRaceClassification& race, bool finishersScore) {

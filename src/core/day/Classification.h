@@ -5,6 +5,7 @@
 #include <vector>
 
 class TEntryList;
+class TRaceStatus;
 class TLineSource;
 class TStringGrid;
 
@@ -45,6 +46,11 @@ struct TRaceClassification {
 // classes and a non-empty `className`, only the riders entered in that class are kept.
 TRaceClassification ClassifyChart(const TStringGrid& grid, const TLineSource& lines, int finishScanStart,
                                   const TEntryList& entries, const QString& className);
+
+// The officials' decisions of the race set on its classification: a disqualified rider gets that status, a penalty
+// in places is kept for the placing, a penalty in laps takes laps off and puts a classified rider behind those with
+// more laps. A penalty in time needs the race's times and is not applied here.
+void ApplyRaceDecisions(TRaceClassification& race, const TRaceStatus& status);
 
 // A rider with a position in the race, after penalties.
 struct TPlacedRider {

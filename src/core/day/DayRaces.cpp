@@ -1,5 +1,7 @@
 #include "day/DayRaces.h"
 
+#include "day/Classification.h"
+#include "files/RaceStatusFile.h"
 #include "files/Settings.h"
 #include "model/DateTime.h"
 #include "model/PassingList.h"
@@ -31,6 +33,9 @@ public:
         if (entries.HasClasses() && !HasClass(entries, className))
             return where +
                    QStringLiteral("klasse %1 staat niet in de deelnemerslijst van %2").arg(className, dayRace.File);
+        if (!opened.StatusError.isEmpty())
+            return where + QStringLiteral("kan %1 niet lezen: %2")
+                               .arg(QFileInfo(RaceStatusFileName(path)).fileName(), opened.StatusError);
         return {};
     }
 
@@ -86,6 +91,7 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
             const TRace& race = reader.Race();
             TRaceClassification classification =
                 ClassifyChart(race.Grid(), race.PassingList(), race.FinishScanStart(), race.Entries(), dayClass.Name);
+            ApplyRaceDecisions(classification, race.Status());
             if (adjust)
                 adjust(reader.Path(moto), classification);
             motos.push_back(std::move(classification));

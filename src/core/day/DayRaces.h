@@ -12,8 +12,8 @@
 
 struct TSettingsRec;
 
-// Lets officials' decisions (a disqualification, places of penalty) be set on a race's classification before its
-// points are given; `racePath` is the race file.
+// Lets a caller change a race's classification further before its points are given; `racePath` is the race file.
+// The race's own decisions (NAME.status.csv) are already set on it then.
 using TClassificationAdjust = std::function<void(const QString& racePath, TRaceClassification& race)>;
 
 struct TDayClassResult {
@@ -28,7 +28,8 @@ struct TDayComputed {
 };
 
 // Opens every race of the day (of class `onlyClass` alone when it is not empty) with the result options of
-// `settings` and adds up each class's motos by the day's rules. A missing or unreadable race file, a class that
+// `settings`, sets each race's decisions (disqualifications, penalties) on its classification and adds up each
+// class's motos by the day's rules. A missing or unreadable race or status file, a class that
 // the race's entry list does not know, or an unknown `onlyClass` stop the computation with an error.
 TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettingsRec& settings,
                         const QString& onlyClass = {}, const TClassificationAdjust& adjust = {});
