@@ -53,6 +53,9 @@ const char* const kUsage =
     "                     standaard NAAM.deelnemers.csv naast het wedstrijdbestand, als dat er is\n"
     "  --status BESTAND   de status en straffen (diskwalificaties, straffen in plaatsen, ronden of seconden)\n"
     "                     voor de uitslaglijst; standaard NAAM.status.csv naast het wedstrijdbestand\n"
+    "  --event NAAM       de naam van het evenement als titel van de uitslaglijst; standaard de eigen tekst\n"
+    "                     van de printkop uit de instellingen, anders \"Uitslag\" en de naam van de wedstrijd\n"
+    "  --place PLAATS     de plaats van het evenement, onder de titel van de uitslaglijst\n"
     "  --check            verdachte doorkomsten: regelnummer, startnummer, code (DUBBEL, SNEL, GEMIST,\n"
     "                     ONBEKEND, NIEUW, VLAG) en de\n"
     "                     melding gescheiden door een tab, in de volgorde van de lijst; met de doorkomsttijden\n"
@@ -85,8 +88,9 @@ struct TOptions {
     QString pdfPath;
     QString otherPath;
     QString entriesPath;
-    QString statusPath; // --status; empty: the race's own
-    QString sheetPath;  // --output; empty: standard output
+    QString statusPath;    // --status; empty: the race's own
+    QString sheetPath;     // --output; empty: standard output
+    TSheetHeading heading; // --event, --place
     TSheetFormat sheetFormat = TSheetFormat::Html;
     TOutput output = TOutput::Chart;
     TResultOptionArgs resultOptions;
@@ -159,6 +163,10 @@ TParse ParseArguments(const QStringList& args) {
             options.sheetFormat = *format;
             if (!SetOutput(options, TOutput::Sheet, outputsChosen))
                 return {std::nullopt, kChooseOne};
+        } else if (arg == u"--event" || arg == u"--place") {
+            if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
+                return {std::nullopt, arg + QStringLiteral(" verwacht een naam")};
+            (arg == u"--event" ? options.heading.Event : options.heading.Place) = args[++i];
         } else if (arg == u"--pdf" || arg == u"--settings" || arg == u"--entries" || arg == u"--output" ||
                    arg == u"--compare" || arg == u"--status") {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
@@ -191,6 +199,8 @@ TParse ParseArguments(const QStringList& args) {
         return {std::nullopt, QStringLiteral("--output hoort bij --sheet")};
     if (options.output != TOutput::Sheet && !options.statusPath.isEmpty())
         return {std::nullopt, QStringLiteral("--status hoort bij --sheet")};
+    if (options.output != TOutput::Sheet && (!options.heading.Event.isEmpty() || !options.heading.Place.isEmpty()))
+        return {std::nullopt, QStringLiteral("--event en --place horen bij --sheet")};
     if (options.output != TOutput::Sheet && options.output != TOutput::Check && !options.entriesPath.isEmpty())
         return {std::nullopt, QStringLiteral("--entries hoort bij --sheet of --check")};
     if (options.output == TOutput::Sheet && options.sheetFormat == TSheetFormat::Pdf && options.sheetPath.isEmpty())
@@ -353,7 +363,7 @@ int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions
         UseOffscreenQt();
         app.emplace(qtArgc, qtArgv);
     }
-    const TSheetToPublish sheet = SheetToPublish(race, settings, options.sheetFormat, locale);
+    const TSheetToPublish sheet = SheetToPublish(race, settings, options.sheetFormat, locale, options.heading);
     // Published all the same: a script decides, but is told.
     if (sheet.OpenWarnings > 0)
         PrintLine(

@@ -51,8 +51,8 @@ QByteArray ResultSheetBytes(const TResultSheet& sheet, TSheetFormat format, cons
 }
 
 TSheetToPublish SheetToPublish(const TRace& race, const TSettingsRec& settings, TSheetFormat format,
-                               const QLocale& locale) {
-    return {ResultSheetBytes(race.ResultSheet(settings), format, locale),
+                               const QLocale& locale, const TSheetHeading& heading) {
+    return {ResultSheetBytes(race.ResultSheet(settings, heading), format, locale),
             static_cast<int>(race.Check().Warnings().size())};
 }
 

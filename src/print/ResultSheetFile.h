@@ -1,5 +1,7 @@
 #pragma once
 
+#include "publish/ResultSheet.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <optional>
 
 class TRace;
-struct TResultSheet;
 struct TSettingsRec;
 
 // The forms a result sheet is published in.
@@ -30,7 +31,7 @@ struct TSheetToPublish {
     int OpenWarnings = 0;
 };
 TSheetToPublish SheetToPublish(const TRace& race, const TSettingsRec& settings, TSheetFormat format,
-                               const QLocale& locale);
+                               const QLocale& locale, const TSheetHeading& heading = {});
 
 // "1 melding van de controle staat nog open" or "3 meldingen van de controle staan nog open".
 QString OpenWarningsText(int count);

@@ -377,6 +377,39 @@ TEST(Race, AnUntimedSheetIsDatedByItsRaceFileNotByTheDayItIsMade) {
     EXPECT_EQ(opened.race.ResultSheet(opened.settings).Subtitle, QString("01-05-2026"));
 }
 
+struct TSheetTitleCase {
+    const char* ownText; // the print header's own text in the settings
+    TSheetHeading heading;
+    const char* title;
+    const char* subtitle;
+};
+
+TEST(Race, TheSheetIsHeadedByTheEventElseThePrintHeadersTextElseTheRace) {
+    QTemporaryDir dir;
+    TRaceFixture fx;
+    for (const char* line : {"5", "6", "5", "6"})
+        fx.Type(QString::fromLatin1(line));
+    const QString path = dir.filePath("heat2.txt");
+    ASSERT_TRUE(fx.race.Save(path).Complete());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 5, 1), QTime(15, 0)), QFileDevice::FileModificationTime));
+    file.close();
+    const std::vector<TSheetTitleCase> cases = {
+        {"", {}, "Uitslag heat2", "01-05-2026"},
+        {"Clubkampioenschap", {}, "Clubkampioenschap", "Uitslag heat2, 01-05-2026"},
+        {"Clubkampioenschap", {"Voorjaarscross", "Lierop"}, "Voorjaarscross", "Uitslag heat2, 01-05-2026, Lierop"},
+        {"  ", {" ", "Lierop"}, "Uitslag heat2", "01-05-2026, Lierop"},
+    };
+    for (const TSheetTitleCase& heading : cases) {
+        TSettingsRec settings = fx.settings;
+        settings.OwnText = QString::fromUtf8(heading.ownText);
+        const TResultSheet sheet = fx.race.ResultSheet(settings, heading.heading);
+        EXPECT_EQ(sheet.Title, QString::fromUtf8(heading.title)) << heading.ownText;
+        EXPECT_EQ(sheet.Subtitle, QString::fromUtf8(heading.subtitle)) << heading.ownText;
+    }
+}
+
 TEST(Race, TheJournalStateHoldsTheEntryList) {
     TRaceFixture typed;
     typed.Type("5");

@@ -95,6 +95,20 @@ TEST(ExportSheet, HtmlAndPdfToAFile) {
     EXPECT_EQ(printed.err, kOneOpenWarning);
 }
 
+TEST(ExportSheet, TheEventAndPlaceHeadTheSheet) {
+    TRaceFolder folder;
+    const TRun html = RunExport({"--sheet", "html", "--event", Utf8(u"Voorjaarscross B\u00e9k\u00e9s").constData(),
+                                 "--place", "Lierop", folder.race});
+    EXPECT_EQ(html.exitCode, 0) << html.err.toStdString();
+    EXPECT_TRUE(html.out.contains(Utf8(u"<title>Voorjaarscross B\u00e9k\u00e9s</title>"))) << html.out.toStdString();
+    EXPECT_TRUE(html.out.contains(Utf8(u"<h1>Voorjaarscross B\u00e9k\u00e9s</h1>")));
+    EXPECT_TRUE(html.out.contains("<p class=\"sub\">Uitslag heat1, ")) << html.out.toStdString();
+    EXPECT_TRUE(html.out.contains(", Lierop")) << html.out.toStdString();
+    // The CSV is a table alone: no title lines in it.
+    const TRun csv = RunExport({"--sheet", "csv", "--event", "Voorjaarscross", folder.race});
+    EXPECT_TRUE(csv.out.startsWith(kBom + "Pos;")) << csv.out.toStdString();
+}
+
 TEST(ExportSheet, AnEntryListThatCannotBeUsedStopsTheTool) {
     TRaceFolder folder;
     const QString out = folder.Path("uitslag.csv");
@@ -187,6 +201,8 @@ TEST(ExportSheet, UsageErrors) {
         {"--output", "x.csv", folder.race},
         {"--entries", "club.csv", "--result", folder.race},
         {"--sheet", "csv", "--output", folder.race},
+        {"--event", "Voorjaarscross", "--result", folder.race},
+        {"--sheet", "html", "--place", "", folder.race},
     };
     for (const QStringList& args : cases) {
         const TRun run = RunExport(args);
@@ -195,7 +211,7 @@ TEST(ExportSheet, UsageErrors) {
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     }
     const TRun help = RunExport({"--help"});
-    for (const char* option : {"--sheet", "--output", "--entries"})
+    for (const char* option : {"--sheet", "--output", "--entries", "--event", "--place"})
         EXPECT_TRUE(help.out.contains(option)) << option;
 }
 } // namespace

@@ -283,14 +283,18 @@ std::optional<TDateTime> LastPassing(const TTimeList& list) {
     return last;
 }
 
-QString SubtitleOf(const TTimeList& list, const QDate& date, bool hasTimes, qint32 circuitLength,
-                   const QLocale& locale) {
+QString SubtitleOf(const TTimeList& list, const QDate& date, bool hasTimes, qint32 circuitLength, const QLocale& locale,
+                   const QString& race, const QString& place) {
     QStringList parts;
+    if (!race.isEmpty())
+        parts << race;
     const std::optional<TDateTime> last = LastPassing(list);
     const std::optional<QDateTime> lastMoment = last ? QDateTimeFromDateTime(*last) : std::nullopt;
     const QDate day = lastMoment ? lastMoment->date() : date;
     if (day.isValid())
         parts << locale.toString(day, QLocale::ShortFormat);
+    if (!place.isEmpty())
+        parts << place;
     if (last)
         parts << QStringLiteral("laatste doorkomst ") + FormatTimeOfDay(*last, locale);
     if (hasTimes)
@@ -326,7 +330,8 @@ QString ChartCellEntryText(const TStringGrid& grid, int col, int row, const TEnt
 
 TResultSheet MakeResultSheet(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart,
                              qint32 circuitLength, const TEntryList& entries, const QString& raceFileName,
-                             const QDate& date, const QLocale& locale, const TSheetJudgement& judged) {
+                             const QDate& date, const QLocale& locale, const TSheetJudgement& judged,
+                             const TSheetHeading& heading) {
     const int resultCol = FindColumn(grid, kResultHeader);
     const bool timed = !timeList.empty();
     const TTimeListIndex index = timed ? TTimeListIndex(timeList) : TTimeListIndex();
@@ -379,7 +384,11 @@ TResultSheet MakeResultSheet(const TStringGrid& grid, const TTimeList& timeList,
     }
 
     const QString name = QFileInfo(raceFileName).completeBaseName();
-    sheet.Title = name.isEmpty() ? QStringLiteral("Uitslag") : QStringLiteral("Uitslag ") + name;
-    sheet.Subtitle = SubtitleOf(timeList, date, sheet.HasTimes, circuitLength, locale);
+    const QString raceTitle = name.isEmpty() ? QStringLiteral("Uitslag") : QStringLiteral("Uitslag ") + name;
+    // Under an event's name the race is still named: an event publishes a sheet for each of its races.
+    const QString event = heading.Event.simplified();
+    sheet.Title = event.isEmpty() ? raceTitle : event;
+    sheet.Subtitle = SubtitleOf(timeList, date, sheet.HasTimes, circuitLength, locale,
+                                event.isEmpty() ? QString() : raceTitle, heading.Place.simplified());
     return sheet;
 }

@@ -58,8 +58,9 @@ struct TSheetTable {
 };
 
 struct TResultSheet {
-    QString Title;    // "Uitslag" and the race's name
-    QString Subtitle; // the date, the time of the last passing and, with times, the circuit length
+    QString Title;    // the event's name, else "Uitslag" and the race's name
+    QString Subtitle; // "Uitslag" and the race's name under an event's name, the date, the place, the time of the
+                      // last passing and, with times, the circuit length
     bool HasTimes = false;
     bool ByClass = false;
     qint32 CircuitLength = 0;
@@ -80,12 +81,20 @@ struct TSheetJudgement {
     std::optional<int> MinimumLaps;
 };
 
+// What heads a published sheet beside the race itself: the event's name and where it is held. Without an event
+// name the title is "Uitslag" and the race's name.
+struct TSheetHeading {
+    QString Event;
+    QString Place;
+};
+
 // Builds the sheet from a chart whose result has been computed (without an "Uitslag" column every rider is listed
 // as not ranked). Lap and total times follow the cell readout: a rider's c-th time-list entry (exact text) ends
 // lap c, the last one ends the race. `date` stands in for the date when no passing was timed.
 TResultSheet MakeResultSheet(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart,
                              qint32 circuitLength, const TEntryList& entries, const QString& raceFileName,
-                             const QDate& date, const QLocale& locale, const TSheetJudgement& judged = {});
+                             const QDate& date, const QLocale& locale, const TSheetJudgement& judged = {},
+                             const TSheetHeading& heading = {});
 
 // The milliseconds of a duration the sheet can show: finite, not negative, inside the date range.
 std::optional<qint64> SheetDurationMs(TDateTime duration);

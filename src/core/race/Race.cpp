@@ -191,7 +191,7 @@ std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
     return passings;
 }
 
-TResultSheet TRace::ResultSheet(const TSettingsRec& settings) const {
+TResultSheet TRace::ResultSheet(const TSettingsRec& settings, TSheetHeading heading) const {
     TStringGrid grid = grid_;
     TResultFields fields = resultFields_;
     ::ComputeResults(grid, passing_, settings, measure_, fields);
@@ -200,8 +200,10 @@ TResultSheet TRace::ResultSheet(const TSettingsRec& settings) const {
     judged.Status = status_;
     if (const int resultCol = FindColumn(grid, kResultHeader); resultCol > 1)
         judged.MinimumLaps = std::max(MinimumLap(resultCol - 1, settings.MinLapPercent, settings.ExtraLaps), 1);
+    if (heading.Event.trimmed().isEmpty())
+        heading.Event = settings.OwnText;
     return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_,
-                           SheetDate(), locale_, judged);
+                           SheetDate(), locale_, judged, heading);
 }
 
 void TRace::SetRiderDecision(const TRiderDecision& status) {

@@ -187,8 +187,9 @@ public:
     void WriteCopyText(TCopyContent content, const TTextSink& sink) const;
     // The result sheet to publish: the result computed as ComputeResults would, on a copy of the chart (the race is
     // left as it is), with the names of the entry list; no lap the check doubts is a fastest lap. Dated by the
-    // passing times, else by the race file, else (a race never saved) by the clock.
-    TResultSheet ResultSheet(const TSettingsRec& settings) const;
+    // passing times, else by the race file, else (a race never saved) by the clock. Without an event name in
+    // `heading` the print header's own text of `settings` names the event, when there is one.
+    TResultSheet ResultSheet(const TSettingsRec& settings, TSheetHeading heading = {}) const;
     // The date of an untimed race's sheet.
     QDate SheetDate() const;
     // Prints the chart with the job's options.
