@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -90,6 +93,92 @@ TEST(ResultSheetPdf, A4WithTheRightOrientationAndPageCount) {
         else
             EXPECT_EQ(facts.pages, 1);
     }
+}
+
+// A sheet by class: MX1 with `first` riders, then MX2 with ten.
+TResultSheet ClassSheet(int first) {
+    TResultSheet sheet = Sheet(0, true);
+    sheet.Title = QStringLiteral("Voorjaarscross");
+    sheet.Subtitle = QStringLiteral("Uitslag heat 1, 12-05-2024, Lierop");
+    sheet.ByClass = true;
+    for (const auto& [name, riders] : {std::pair{QStringLiteral("MX1"), first}, std::pair{QStringLiteral("MX2"), 10}}) {
+        TResultSheet part = Sheet(riders, true);
+        TSheetTable table;
+        table.Title = name;
+        for (TSheetRow& row : part.Overall.Ranked) {
+            row.ClassPosition = row.Position;
+            row.StartNumber = name.right(1) + row.StartNumber;
+            table.Ranked.push_back(row);
+        }
+        sheet.Classes.push_back(table);
+    }
+    return sheet;
+}
+
+// The text of each page, as pdftotext reads it with the layout kept.
+std::vector<QStringList> PageTexts(const QByteArray& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) is needed to read the pages";
+        return {};
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("sheet.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    QProcess process;
+    process.start(tool, {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    std::vector<QStringList> pages;
+    for (const QString& page : QString::fromUtf8(process.readAllStandardOutput()).split(u'\f')) {
+        QStringList lines;
+        for (const QString& line : page.split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.simplified();
+        if (!lines.isEmpty())
+            pages.push_back(lines);
+    }
+    return pages;
+}
+
+// Wherever the class tables meet a page's foot, each page names the event and date, and a class's heading on a
+// page always has a rider of that class below it on the same page.
+TEST(ResultSheetPdf, EveryPageIsHeadedAndNoClassHeadingStandsAloneAtItsFoot) {
+    int pagesSeen = 0;
+    bool secondClassOnLaterPage = false;
+    for (int first = 30; first <= 42; ++first) {
+        SCOPED_TRACE(testing::Message() << first << " riders in MX1");
+        const QByteArray pdf = ResultSheetPdf(ClassSheet(first), kDutch);
+        const std::vector<QStringList> pages = PageTexts(pdf);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(static_cast<int>(pages.size()), Read(pdf).pages);
+        pagesSeen = std::max(pagesSeen, static_cast<int>(pages.size()));
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const QString text = pages[p].join(u'\n');
+            EXPECT_TRUE(text.contains(QStringLiteral("Voorjaarscross"))) << "page " << p + 1;
+            EXPECT_TRUE(text.contains(QStringLiteral("12-05-2024"))) << "page " << p + 1;
+            EXPECT_TRUE(text.contains(QStringLiteral("Pagina %1 van %2").arg(p + 1).arg(pages.size())))
+                << "page " << p + 1;
+            for (const QString& className : {QStringLiteral("MX1"), QStringLiteral("MX2")}) {
+                const qsizetype heading = pages[p].indexOf(className);
+                if (heading < 0)
+                    continue;
+                if (className == u"MX2" && p > 0)
+                    secondClassOnLaterPage = true;
+                // A rider row of the class: its start number is the class's digit and three more.
+                const QRegularExpression rider(QStringLiteral("\\b%1\\d{3}\\b").arg(className.right(1)));
+                bool riderBelow = false;
+                for (qsizetype k = heading + 1; k < pages[p].size(); ++k)
+                    riderBelow = riderBelow || rider.match(pages[p][k]).hasMatch();
+                EXPECT_TRUE(riderBelow) << className.toStdString() << " alone at the foot of page " << p + 1 << ":\n"
+                                        << text.toStdString();
+            }
+        }
+    }
+    // The range puts MX2's start at every place of the second page's lower half and onto the third page.
+    EXPECT_GE(pagesSeen, 2);
+    EXPECT_TRUE(secondClassOnLaterPage);
 }
 
 } // namespace
