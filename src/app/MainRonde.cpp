@@ -8,6 +8,7 @@
 #include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
+#include "Evenement.h"
 #include "FileDialogs.h"
 #include "HelpSystem.h"
 #include "Icons.h"
@@ -71,6 +72,7 @@ const TCommand kCommands[] = {
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
     {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
     {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
+    {"Evenement1", "&Evenement ...", "", &TForm1::Evenement1Click},
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
@@ -170,7 +172,7 @@ void TForm1::CreateMenus() {
     };
     QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
                              {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1",
-                              "Uitslagpubliceren1", "Printen1", "N4", "Afsluiten1"});
+                              "Uitslagpubliceren1", "Evenement1", "Printen1", "N4", "Afsluiten1"});
     connect(bestand, &QMenu::aboutToShow, this, [this] {
         Action("Printen1")->setEnabled(race_.ChartHasRows());
         Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
@@ -795,9 +797,16 @@ void TForm1::Uitslagpubliceren1Click() {
     PublishResultSheet(path);
 }
 
+void TForm1::Evenement1Click() {
+    TEvenement dialog(this);
+    if (const std::optional<TSheetHeading> heading = dialog.Execute(LoadSheetHeading(*Preferences::Open())))
+        SaveSheetHeading(*Preferences::Open(), *heading);
+}
+
 bool TForm1::PublishResultSheet(const QString& path) {
-    const QByteArray bytes =
-        SheetToPublish(race_, settings_, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_).Bytes;
+    const QByteArray bytes = SheetToPublish(race_, settings_, SheetFormatFromPath(path).value_or(TSheetFormat::Html),
+                                            locale_, LoadSheetHeading(*Preferences::Open()))
+                                 .Bytes;
     const QString name = QFileInfo(path).fileName();
     if (bytes.isEmpty()) {
         MessageBoxes::Inform(this, QStringLiteral("Fout: de uitslag %1 kan niet worden gemaakt.").arg(name));

@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "Evenement.h"
 #include "StatusStraf.h"
 #include "files/Settings.h"
 
@@ -332,6 +333,49 @@ private slots:
         FileDialogs::SetNextFileName(QString());
         QVERIFY(fx->Trigger("Uitslagpubliceren1"));
         QCOMPARE(QDir(fx->folder.path()).entryList({"uitslag*"}, QDir::Files).size(), 3);
+    }
+
+    void theEventAndPlaceHeadThePublishedSheetAndAreRemembered() {
+        TypeRace();
+        auto* menu = fx->form->findChild<QMenu*>("Bestand1");
+        QVERIFY(menu->actions().contains(fx->form->findChild<QAction*>("Evenement1")));
+        auto typeHeading = [&](const QString& event, const QString& place, bool ok) {
+            AnswerNextDialog([=](QWidget* dialog) {
+                auto* evenement = qobject_cast<TEvenement*>(dialog);
+                QVERIFY(evenement);
+                evenement->EventName->selectAll();
+                QTest::keyClicks(evenement->EventName, event);
+                QTest::keyClicks(evenement->Place, place);
+                QTest::mouseClick(ok ? evenement->OkButton : evenement->CancelButton, Qt::LeftButton);
+            });
+            QVERIFY(fx->Trigger("Evenement1"));
+        };
+        typeHeading(QString("Voorjaarscross Bekes"), "Lierop", true);
+        // A cancelled change keeps what was set.
+        typeHeading("Iets anders", "Elders", false);
+        auto published = [&] {
+            const QString html = Folder("uitslag.html");
+            [&] { QVERIFY(fx->form->PublishResultSheet(html)); }();
+            return QString::fromUtf8(FileBytes(html));
+        };
+        QString page = published();
+        QVERIFY2(page.contains(QString("<h1>Voorjaarscross Bekes</h1>")), qPrintable(page));
+        QVERIFY2(page.contains("<p class=\"sub\">Uitslag") && page.contains(", Lierop"), qPrintable(page));
+        // Kept in the preferences for the next run.
+        QCOMPARE(LoadSheetHeading(*Preferences::Open()).Event, QString("Voorjaarscross Bekes"));
+        // Emptied, the sheet is titled by the race again.
+        AnswerNextDialog([](QWidget* dialog) {
+            auto* evenement = qobject_cast<TEvenement*>(dialog);
+            QVERIFY(evenement);
+            QCOMPARE(evenement->Place->text(), QString("Lierop"));
+            evenement->EventName->clear();
+            evenement->Place->clear();
+            QTest::keyClick(evenement->EventName, Qt::Key_Return);
+        });
+        QVERIFY(fx->Trigger("Evenement1"));
+        page = published();
+        QVERIFY2(page.contains("<h1>Uitslag"), qPrintable(page));
+        QVERIFY2(!page.contains("Lierop"), qPrintable(page));
     }
 
     void aPenaltyFromTheChartCellIsOnTheSheetAndNotInTheChart() {
