@@ -22,6 +22,7 @@
 #include "ResultSheetFile.h"
 #include "StandardKeys.h"
 #include "TimingStrip.h"
+#include "TypingHome.h"
 #include "Uistag.h"
 #include "Vergelijk.h"
 #include "checks/Compare.h"
@@ -291,6 +292,12 @@ void TForm1::CreatePanels() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    recheckTimer_ = new QTimer(this);
+    recheckTimer_->setSingleShot(true);
+    connect(recheckTimer_, &QTimer::timeout, this, [this] {
+        if (race_.CheckPending())
+            ShowAllWarnings();
+    });
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setSingleShot(true);
     recoveryTimer_->setInterval(1000);
@@ -306,6 +313,7 @@ void TForm1::ConnectPanels() {
     connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
     connect(Panel2, &TTimingStrip::fastestLapResetClicked, this, &TForm1::SpeedButton2Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    typingHome_ = new TTypingHome(*this, *Memo1);
     connect(Memo1, &TPassingListEdit::caretLineChanged, this, &TForm1::ShowCaretLine);
     connect(Memo1, &TPassingListEdit::lineConfirmed, this, &TForm1::Memo1LineConfirmed);
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
@@ -441,10 +449,11 @@ void TForm1::ShowAllWarnings() {
 }
 
 void TForm1::DropStaleWarnings() {
-    // An edit above the checked lines starts the check again at the next Enter; until then the marks on the chart
-    // and the status line would name passings that may have moved or changed.
-    if (!checkWarning_->isHidden() && race_.Check().Warnings().empty())
-        ShowAllWarnings();
+    // An edit above the checked lines has the list checked again, so the marks and the status line always speak of
+    // the list on screen. Checked once the edit's handling is over (a whole list of 100,000 lines takes some 20 ms);
+    // a much longer list waits until the typing pauses.
+    if (race_.CheckPending())
+        recheckTimer_->start(Memo1->LineCount() > 100000 ? 150 : 0);
 }
 
 void TForm1::ShowWarningStatus() {
@@ -480,8 +489,7 @@ void TForm1::SetEntryFilter(TEntryFilter entered) {
 void TForm1::GoToLine(int line) {
     if (line < 0 || line >= Memo1->BlockCount())
         return;
-    Memo1->setFocus();
-    Memo1->GoToLine(line);
+    Memo1->ShowFoundLine(line);
     ShowCaretLine();
 }
 
@@ -555,7 +563,7 @@ void TForm1::LiveButton1Click() {
 
 void TForm1::ToolButton11Click() {
     race_.InsertFlagLine();
-    Memo1->moveCursor(QTextCursor::End);
+    typingHome_->SendKeyboardHome();
     WriteRecovery();
 }
 
@@ -594,6 +602,7 @@ void TForm1::ShowNewRace(const TTimingLabels& labels) {
     LiveButton1->setChecked(race_.LiveMode());
     Panel2->Show(labels);
     RefreshChart();
+    typingHome_->SendKeyboardHome();
 }
 
 void TForm1::ShowCaption() {
@@ -852,6 +861,7 @@ void TForm1::Uitslagen1Click() {
     LiveButton1->setChecked(false);
     race_.ComputeResults(settings_);
     RefreshChart();
+    typingHome_->SendKeyboardHome();
 }
 
 void TForm1::ToolButton8Click() {
@@ -862,7 +872,8 @@ void TForm1::ToolButton8Click() {
     SelRow = search.Cell.Row;
     if (!search.Selection)
         return;
-    Memo1->SelectInLine(search.Selection->Line, search.Selection->Length);
+    // Shown and framed, not selected: the next number typed must not replace an old passing.
+    Memo1->ShowFoundLine(search.Selection->Line);
     ShowCaretLine();
 }
 

@@ -28,6 +28,7 @@ class TPassingListEdit;
 class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
+class TTypingHome;
 struct TLineDifference;
 
 // The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. It shows the race
@@ -172,6 +173,7 @@ private:
     TTimingStrip* Panel2 = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    TTypingHome* typingHome_ = nullptr;
     // The dialogs that live for the whole run.
     TUitslagInstel* UitslagInstel = nullptr;
     TInstel* Instel = nullptr;
@@ -185,6 +187,8 @@ private:
     // The left-over a restored race came from; removed only once this run's journal or a save holds the race.
     std::unique_ptr<TRecoveryCandidate> restoredFrom_;
     QTimer* recoveryTimer_ = nullptr;
+    // Runs the check again once edits above the checked lines pause.
+    QTimer* recheckTimer_ = nullptr;
     // Red and lasting while the journal cannot be written.
     QLabel* recoveryWarning_ = nullptr;
     // Names the latest suspicious passing while there is one; warnings never change the chart or the result.

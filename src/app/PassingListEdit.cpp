@@ -179,6 +179,7 @@ void TPassingListEdit::DeleteSelectionOr(TTextPosition other) {
 
 void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
     wantedX_.reset();
+    foundLine_ = -1;
     // Marks from the edit down may now stand on other lines; the window marks them afresh after its next check.
     markedLines_.erase(std::lower_bound(markedLines_.begin(), markedLines_.end(), edit.FromLine), markedLines_.end());
     caret_ = buffer_.Clamp(caret_);
@@ -196,6 +197,7 @@ void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
 
 void TPassingListEdit::AfterReset() {
     caret_ = anchor_ = {};
+    foundLine_ = -1;
     wantedX_.reset();
     markedLines_.clear();
     // The longest line by characters stands for the widest; lines drawn later widen the range if need be.
@@ -238,6 +240,24 @@ void TPassingListEdit::SelectInLine(int line, int length) {
 void TPassingListEdit::GoToLine(int line) {
     SetCaret({line, 0}, false);
     centerCursor();
+}
+
+void TPassingListEdit::ShowFoundLine(int line) {
+    TakeKeyboardAtEnd();
+    foundLine_ = std::clamp(line, 0, buffer_.LineCount() - 1);
+    // Centred as GoToLine centres, but the caret stays where the next passing goes.
+    verticalScrollBar()->setValue(foundLine_ - VisibleLineCapacity() / 2);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void TPassingListEdit::TakeKeyboardAtEnd() {
+    // Only a caret that is not there yet moves, so a found line in sight stays in sight.
+    if (caret_ != buffer_.End() || anchor_ != caret_) {
+        wantedX_.reset();
+        SetCaret(buffer_.End(), false);
+    }
+    setFocus();
 }
 
 void TPassingListEdit::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
@@ -288,10 +308,11 @@ TTextPosition TPassingListEdit::MovedCaret(QTextCursor::MoveOperation operation)
         return {caret_.Line, WordBoundary(line, caret_.Column, false)};
     case QTextCursor::Up:
     case QTextCursor::PreviousBlock:
-        return caret_.Line == 0 ? TTextPosition{0, 0} : toLine(caret_.Line - 1);
+        // On the first or last line the caret stays put, as in Qt's own text boxes.
+        return caret_.Line == 0 ? caret_ : toLine(caret_.Line - 1);
     case QTextCursor::Down:
     case QTextCursor::NextBlock:
-        return caret_.Line + 1 >= buffer_.LineCount() ? buffer_.End() : toLine(caret_.Line + 1);
+        return caret_.Line + 1 >= buffer_.LineCount() ? caret_ : toLine(caret_.Line + 1);
     default:
         return caret_;
     }
@@ -547,6 +568,8 @@ void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     wantedX_.reset();
+    if (std::exchange(foundLine_, -1) >= 0)
+        viewport()->update();
     const QPoint point = event->position().toPoint();
     // A third click soon after a double-click, in the same place, takes the whole line.
     if (tripleClick_.isActive() && (point - doubleClickAt_).manhattanLength() < QApplication::startDragDistance() &&
@@ -747,6 +770,14 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
         const QRect row(0, y, width, height);
         if (std::binary_search(markedLines_.begin(), markedLines_.end(), line))
             painter.fillRect(row, markColour_);
+        if (line == foundLine_) {
+            // A frame, not a selection: a warning's colour inside stays visible, and typing cannot replace it.
+            painter.save();
+            painter.setPen(QPen(colours.color(QPalette::Highlight), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+            painter.restore();
+        }
         painter.setPen(colours.color(QPalette::Text));
         painter.drawText(QPointF(left, y + metrics.ascent()), text);
         // A line cannot be wider than its characters at their widest.

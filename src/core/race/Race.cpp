@@ -19,6 +19,10 @@ TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& loca
     // The lap counts and the check stay valid for the lines above an edit, wherever the edit came from.
     passing_.SetEditListener([this](int fromLine) {
         lapIndex_.InvalidateFrom(fromLine);
+        // An edit above the checked lines: the whole list is checked afresh when the check is next asked for, so
+        // it never answers "nothing found" for lines it has not looked at.
+        if (fromLine < check_.LinesChecked())
+            checkStale_ = true;
         check_.InvalidateFrom(fromLine);
     });
 }

@@ -139,9 +139,11 @@ public:
 
     // ---- Suspicious passings ----
     // They only point: the chart and the result never depend on them. Checked on every confirmed line; after a
-    // rebuild, open or restore the whole list is checked afresh when the check is next asked for, so work that
-    // never looks at it does not pay for it. An edit above the checked lines starts the check again.
+    // rebuild, open or restore, and after an edit above the checked lines, the whole list is checked afresh when the
+    // check is next asked for, so work that never looks at it does not pay for it.
     const TPlausibilityCheck& Check() const;
+    // An edit, rebuild or new setting has left the check to be run again at its next use.
+    bool CheckPending() const { return checkStale_; }
     // Both have the whole list checked afresh.
     void SetCheckLimits(const TPlausibilityLimits& limits);
     // Which start numbers are entered; an empty filter means no entry list.
