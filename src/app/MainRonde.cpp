@@ -294,10 +294,8 @@ void TForm1::CreatePanels() {
     Timer1->setInterval(1000);
     recheckTimer_ = new QTimer(this);
     recheckTimer_->setSingleShot(true);
-    connect(recheckTimer_, &QTimer::timeout, this, [this] {
-        if (race_.CheckPending())
-            ShowAllWarnings();
-    });
+    // Whoever asked for the check in between ran it; what the window shows still has to follow.
+    connect(recheckTimer_, &QTimer::timeout, this, &TForm1::ShowAllWarnings);
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setSingleShot(true);
     recoveryTimer_->setInterval(1000);

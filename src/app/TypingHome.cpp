@@ -61,8 +61,10 @@ bool TTypingHome::eventFilter(QObject* watched, QEvent* event) {
         if (dialog && dialog->isWindow() && dialog->parentWidget() && BelongsToWindow(*dialog->parentWidget())) {
             // Once the dialog has gone and the window has its keyboard back; not while another dialog stays open.
             QTimer::singleShot(0, this, [this] {
-                if (!QApplication::activeModalWidget() && window_.isVisible())
-                    SendKeyboardHome();
+                if (QApplication::activeModalWidget() || !window_.isVisible())
+                    return;
+                window_.activateWindow();
+                SendKeyboardHome();
             });
         }
     }
