@@ -8,6 +8,7 @@
 #include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
+#include "ElidedLabel.h"
 #include "FileDialogs.h"
 #include "HelpSystem.h"
 #include "Icons.h"
@@ -27,6 +28,7 @@
 #include "Vergelijk.h"
 #include "checks/Compare.h"
 #include "files/DurableWrite.h"
+#include "files/PassingFileLook.h"
 #include "model/PassingList.h"
 
 #include <QAction>
@@ -264,7 +266,7 @@ void TForm1::CreatePanels() {
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     row->addWidget(StringGrid1, 1);
 
-    recoveryWarning_ = new QLabel(central);
+    recoveryWarning_ = new TElidedLabel(central);
     recoveryWarning_->setObjectName(QStringLiteral("RecoveryWarning"));
     QPalette warning = recoveryWarning_->palette();
     warning.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
@@ -275,7 +277,7 @@ void TForm1::CreatePanels() {
     column->addWidget(recoveryWarning_);
 
     // Below the journal warning, in its own row, so both can show at once.
-    checkWarning_ = new QLabel(central);
+    checkWarning_ = new TElidedLabel(central);
     checkWarning_->setObjectName(QStringLiteral("CheckWarning"));
     QPalette caution = checkWarning_->palette();
     caution.setColor(QPalette::WindowText, QColor(0xA0, 0x50, 0x00));
@@ -625,6 +627,11 @@ void TForm1::OpenRace(const QString& path) {
 }
 
 void TForm1::OpenRaceFile(const QString& path) {
+    // A picture or a long text opened by mistake would become a race of nonsense lines; the operator decides.
+    if (!FileLooksLikePassingList(path) &&
+        MessageBoxes::Ask(this, QStringLiteral("Dit lijkt geen doorkomstenlijst: toch openen?"),
+                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
     const auto fail = [this] {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         StartNewRace();
