@@ -31,6 +31,7 @@ public:
 
 private:
     void Choose();
+    void FitListToTexts();
     std::optional<int> chosen_;
 };
 

@@ -29,6 +29,7 @@
 #include "checks/Compare.h"
 #include "files/DurableWrite.h"
 #include "files/PassingFileLook.h"
+#include "files/Win1252Check.h"
 #include "model/PassingList.h"
 
 #include <QAction>
@@ -319,6 +320,11 @@ void TForm1::ConnectPanels() {
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ScheduleRecovery);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::DropStaleWarnings);
+    // A taken-over line rebuilt the chart; taking it back with undo (or again with redo) does too.
+    connect(Memo1, &TPassingListEdit::undoneOrRedone, this, [this] {
+        if (chartFollowsUndo_)
+            RebuildQuietly();
+    });
     // F12 asks for a flag exactly when the flag button can be pressed.
     QAction* flag = Action("ToolButton11");
     connect(flag, &QAction::changed, this, [this, flag] { Memo1->SetFlagKeyEnabled(flag->isEnabled()); });
@@ -346,6 +352,8 @@ void TForm1::ShowCaretLine() {
 void TForm1::RefreshChart() {
     StringGrid1->SetHighlightLimitCol(race_.HighlightLimitCol());
     StringGrid1->Refresh();
+    // Printing is offered whenever the chart can be printed: after live entry and a result too.
+    SetPrintButtonFromChart();
 }
 
 QFont TForm1::ChartFont() const {
@@ -535,12 +543,16 @@ void TForm1::TakeOverLine(const TLineDifference& difference) {
     if (!edit)
         return;
     Memo1->ReplaceText(edit->From, edit->To, edit->Text);
+    chartFollowsUndo_ = true;
+    RebuildQuietly();
+}
+
+void TForm1::RebuildQuietly() {
     // The chart follows the list, as after the operator's own edit and F9, without the count's message.
     StringGrid1->setUpdatesEnabled(false);
     race_.Rebuild(settings_);
     StringGrid1->setUpdatesEnabled(true);
     RefreshChart();
-    SetPrintButtonFromChart();
     ShowAllWarnings();
 }
 
@@ -596,6 +608,7 @@ void TForm1::StartNewRace() {
 }
 
 void TForm1::ShowNewRace(const TTimingLabels& labels) {
+    chartFollowsUndo_ = false;
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
     ShowCaption();
@@ -693,6 +706,14 @@ QString SetAsideMessage(const std::vector<TSetAsideFile>& moved) {
 } // namespace
 
 bool TForm1::Bewaren1Click() {
+    // The race file keeps Windows-1252 only; the operator hears of any character that would come back as "?".
+    if (const QString lost = CharactersWin1252CannotHold(Memo1->Text()); !lost.isEmpty()) {
+        const QString question = QStringLiteral("De lijst bevat tekens die het bestand niet kan bewaren: %1\n"
+                                                "Ze worden als \"?\" bewaard. Toch opslaan?")
+                                     .arg(lost);
+        if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
     const QString path = FileDialogs::GetSaveFileName(this, race_.FileName(),
                                                       QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())

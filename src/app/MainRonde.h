@@ -137,6 +137,7 @@ private:
     void DropStaleWarnings();
     void ColourWarningLines();
     void TakeOverLine(const TLineDifference& difference);
+    void RebuildQuietly();
 
     void OpenRaceFile(const QString& path);
     void ShowOpenedEntryList(const TEntryListOpened& opened);
@@ -198,4 +199,6 @@ private:
     // The printer and its settings outlive each print dialog.
     std::unique_ptr<QPrinter> printer_;
     QString startFile_;
+    // Set once "Overnemen" rebuilt the chart from an edit that undo can take back.
+    bool chartFollowsUndo_ = false;
 };

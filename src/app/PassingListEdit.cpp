@@ -512,6 +512,7 @@ void TPassingListEdit::undo() {
     if (const std::optional<TLineEdit> edit = buffer_.Undo()) {
         caret_ = anchor_ = edit->Caret;
         AfterEdit(*edit);
+        emit undoneOrRedone();
     }
 }
 
@@ -519,6 +520,7 @@ void TPassingListEdit::redo() {
     if (const std::optional<TLineEdit> edit = buffer_.Redo()) {
         caret_ = anchor_ = edit->Caret;
         AfterEdit(*edit);
+        emit undoneOrRedone();
     }
 }
 

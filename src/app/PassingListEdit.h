@@ -98,6 +98,8 @@ signals:
     void caretLineChanged(int line);
     // The text changed, by the operator or by the program.
     void textChanged();
+    // An undo or redo changed the text (after textChanged).
+    void undoneOrRedone();
 
 protected:
     bool event(QEvent* event) override;

@@ -312,9 +312,12 @@ private slots:
         QCOMPARE(fx->Memo1()->toPlainText(), QString("1\n2\n33\n4\n"));
         // The chart follows the list.
         QCOMPARE(fx->Cell(1, 3), QString("33"));
-        // One edit, undone in one step.
+        // One edit, undone in one step; the chart follows the list back, and forward again with redo.
         fx->Memo1()->undo();
         QCOMPARE(fx->Memo1()->toPlainText(), QString("1\n2\n3\n4\n"));
+        QCOMPARE(fx->Cell(1, 3), QString("3"));
+        fx->Memo1()->redo();
+        QCOMPARE(fx->Cell(1, 3), QString("33"));
     }
 
     void takingEveryDifferenceOverGivesTheOtherList_data() {
