@@ -64,14 +64,15 @@ QString WithWidestDigits(const QString& text, const QFontMetrics& metrics) {
 }
 
 // The width a label needs for its own text or for the longest text it is laid out for, whichever is wider. A text
-// with a typed start number in it counts up to twice that longest one: beyond, it is shown cut.
+// with a typed start number in it counts up to some two dozen characters more: a longer one is shown cut, so no
+// number can widen the window beyond the screen.
 int TextWidth(const QLabel* label, const QString& widest = QString()) {
     const QFontMetrics metrics = label->fontMetrics();
     const int own = metrics.horizontalAdvance(label->text());
     if (widest.isEmpty())
         return own;
     const int laidOut = metrics.horizontalAdvance(WithWidestDigits(widest, metrics));
-    return std::max(std::min(own, 2 * laidOut), laidOut);
+    return std::max(std::min(own, laidOut + 24 * metrics.averageCharWidth()), laidOut);
 }
 } // namespace
 

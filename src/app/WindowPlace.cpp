@@ -29,10 +29,16 @@ void ClampToScreen(QWidget& window) {
     const QRect room = screen->availableGeometry();
     const QRect frame = window.frameGeometry();
     const QSize frameExtra = frame.size() - window.size();
-    const QSize size = window.size().boundedTo(room.size() - frameExtra).expandedTo(window.minimumSize());
+    const QSize size = window.size()
+                           .boundedTo(room.size() - frameExtra)
+                           .expandedTo(window.minimumSize())
+                           .expandedTo(window.minimumSizeHint());
     if (size != window.size())
         window.resize(size);
     const QRect placed(frame.topLeft(), size + frameExtra);
+    // A window whose fonts need more than the screen has stays where it was put.
+    if (placed.width() > room.width() || placed.height() > room.height())
+        return;
     const int x = std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - placed.width()));
     const int y = std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - placed.height()));
     if (QPoint(x, y) != frame.topLeft())

@@ -332,6 +332,8 @@ private slots:
         }
         PutFile(fx.folder.filePath("alles.txt"), bytes);
         FileDialogs::SetNextFileName(fx.folder.filePath("alles.txt"));
+        // Control bytes make it look like no passing list; the operator opens it all the same.
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(fx.Trigger("Openen1"));
         FileDialogs::SetNextFileName(fx.folder.filePath("kopie.txt"));
         QVERIFY(fx.Trigger("Bewaren1"));

@@ -116,7 +116,8 @@ private slots:
         const QSize least = next.form->minimumSizeHint();
         QCOMPARE(next.form->width(), std::max(room.width(), least.width()));
         QCOMPARE(next.form->height(), std::max(room.height(), least.height()));
-        QVERIFY(room.contains(next.form->frameGeometry().topLeft()));
+        if (least.width() <= room.width() && least.height() <= room.height())
+            QVERIFY(room.contains(next.form->frameGeometry()));
     }
 };
 

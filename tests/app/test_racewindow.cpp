@@ -59,7 +59,8 @@ private slots:
     }
 
     // A new race begun while registration runs has no start: passings are recorded with their times, the clock
-    // stays at zero, and a rider's first lap has no time, so no few-second "lap" becomes the fastest.
+    // runs from the heat's first passing, and a rider's first lap has no time, so no few-second "lap" becomes the
+    // fastest.
     void aNewRaceDuringRegistrationTimesNoFirstLap() {
         ClickRegistration();
         fx->TypeLine("3");
@@ -76,7 +77,7 @@ private slots:
         QCOMPARE(Label("Label6")->text(), QString());
         QCOMPARE(Label("Label8")->text(), QString());
         fx->form->Timer1Timer();
-        QCOMPARE(Label("Label2")->text(), QString("0:00:00"));
+        QCOMPARE(Label("Label2")->text(), QString("0:00:05"));
         fx->clock.Advance(55 * kSecond);
         fx->TypeLine("7");
         QCOMPARE(Label("Label4")->text(), QString("7: 1:00.000"));
