@@ -223,13 +223,17 @@ void TPrintObject::LayoutPositionColumn() {
 
 qint32 TPrintObject::ColumnTextWidth(int col, int digitWidth) const {
     qint64 chars = 2;
-    for (int r = 1; r < grid_.RowCount(); ++r)
-        chars = std::max<qint64>(chars, grid_.Cell(col, r).size());
-    qint32 width = ClampExtent(chars * digitWidth);
-    // Lap numbers are never wider than the cells under them; result headings are words and may be.
-    if (col >= ResultColIndex)
-        width = std::max(width, Width(grid_.Cell(col, 0)));
-    return width;
+    qint32 lettered = 0;
+    for (int r = 1; r < grid_.RowCount(); ++r) {
+        const QString& cell = grid_.Cell(col, r);
+        chars = std::max<qint64>(chars, cell.size());
+        // Digits are counted at the widest digit; a number with letters is measured, as letters may be wider.
+        if (std::any_of(cell.cbegin(), cell.cend(), [](QChar c) { return !c.isDigit(); }))
+            lettered = std::max(lettered, Width(cell));
+    }
+    qint32 width = std::max(ClampExtent(chars * digitWidth), lettered);
+    // The header is printed whole too: lap 136 over two-digit numbers, and the result headings.
+    return std::max(width, Width(grid_.Cell(col, 0)));
 }
 
 qint32 TPrintObject::LeftAfter(int col) const {
