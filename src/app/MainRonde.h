@@ -194,8 +194,6 @@ private:
     QLabel* recoveryWarning_ = nullptr;
     // Names the latest suspicious passing while there is one; warnings never change the chart or the result.
     QLabel* checkWarning_ = nullptr;
-    // Companions of races opened in this run that could not be read: a save sets them aside, never over them.
-    QStringList unreadCompanions_;
     // The printer and its settings outlive each print dialog.
     std::unique_ptr<QPrinter> printer_;
     QString startFile_;

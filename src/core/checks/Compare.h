@@ -26,7 +26,8 @@ struct TLineDifference {
 // The differences between two lists, lines compared as the chart compares start numbers: a shortest edit script
 // (Myers' O(ND) algorithm in linear space) in which a deletion and an insertion at the same place pair up as a
 // changed line, in list order. Applying TakeOverLine to every difference from the last to the first turns A
-// into B. On lists that differ in many places the search for each split is capped, so the script may then be a
+// into a list the chart reads as B: lines that differ only in ASCII letter case are no difference and keep A's
+// text. On lists that differ in many places the search for each split is capped, so the script may then be a
 // little longer than the shortest; up to about five hundred removed and added lines it is the shortest.
 std::vector<TLineDifference> CompareLines(const TLineSource& a, const TLineSource& b);
 

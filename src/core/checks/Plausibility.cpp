@@ -1,5 +1,6 @@
 #include "checks/Plausibility.h"
 
+#include "files/EntryList.h"
 #include "model/PassingList.h"
 #include "timing/TimeFormat.h"
 
@@ -110,13 +111,11 @@ QString WarningCode(TWarningKind kind) {
 }
 
 TEntryFilter EntryFilterFromNumbers(const QSet<QString>& startNumbers) {
-    QSet<QString> folded;
-    folded.reserve(startNumbers.size());
+    QSet<QString> keys;
+    keys.reserve(startNumbers.size());
     for (const QString& number : startNumbers)
-        folded.insert(FoldStartNumber(number));
-    return [folded = std::move(folded)](const QString& startNumber) {
-        return folded.contains(FoldStartNumber(startNumber));
-    };
+        keys.insert(TEntryList::Key(number));
+    return [keys = std::move(keys)](const QString& startNumber) { return keys.contains(TEntryList::Key(startNumber)); };
 }
 
 std::vector<TDateTime> LineTimesFromTimeList(const TTimeList& list, const TLineSource& lines) {

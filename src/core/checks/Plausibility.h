@@ -66,7 +66,7 @@ struct TPlausibilityWarning {
 
 // Whether a start number is on the entry list; an empty filter means there is no entry list.
 using TEntryFilter = std::function<bool(const QString& startNumber)>;
-// An entry list of start numbers, matched as the chart matches riders (ASCII letter case ignored, not trimmed).
+// An entry list of start numbers, matched as TEntryList matches them (TEntryList::Key).
 TEntryFilter EntryFilterFromNumbers(const QSet<QString>& startNumbers);
 
 // The passing time of a line, 0 when it is not known.

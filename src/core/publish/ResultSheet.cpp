@@ -16,18 +16,8 @@
 
 namespace {
 
-constexpr double kMsPerDay = 86400000.0;
-constexpr double kMaxDuration = 2958466.0; // the last day the date-time values can name
-
-// Milliseconds of a duration that can be shown: finite, not negative, inside the date range.
-std::optional<qint64> DurationMs(TDateTime duration) {
-    if (!std::isfinite(duration) || duration < 0 || duration > kMaxDuration)
-        return std::nullopt;
-    return std::llround(duration * kMsPerDay);
-}
-
 std::optional<TDateTime> Showable(std::optional<TDateTime> duration) {
-    if (!duration || !DurationMs(*duration))
+    if (!duration || !IsShowableDuration(*duration))
         return std::nullopt;
     return duration;
 }

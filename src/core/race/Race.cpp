@@ -1,6 +1,7 @@
 #include "race/Race.h"
 
 #include "chart/KalvitorAlg.h"
+#include "chart/LapCount.h"
 #include "files/DurableWrite.h"
 #include "files/Settings.h"
 #include "model/PassingList.h"
@@ -273,20 +274,17 @@ std::vector<TWarningCell> TRace::WarningCells() const {
     const std::vector<TPlausibilityWarning>& warnings = Check().Warnings();
     if (warnings.empty())
         return cells;
-    // A line's lap is how often its rider appears up to it; its cell is where he stands in that lap's column.
-    QHash<QString, int> laps;
+    // A warning's cell is where its rider stands in the column of the warned line's lap.
+    TLapCounter laps;
     std::unordered_map<int, QHash<QString, int>> rowsByLap;
     int line = 0;
     const int lineCount = passing_.LineCount();
     for (size_t i = 0; i < warnings.size(); ++i) {
         const TPlausibilityWarning& warning = warnings[i];
-        for (; line <= warning.Line && line < lineCount; ++line) {
-            const QString text = passing_.Line(line);
-            if (!text.isEmpty() && !IsFlagLine(text))
-                ++laps[FoldStartNumber(text)];
-        }
+        for (; line <= warning.Line && line < lineCount; ++line)
+            laps.Take(passing_.Line(line));
         const QString number = FoldStartNumber(warning.StartNumber);
-        const int lap = laps.value(number);
+        const int lap = laps.LapsOf(number);
         if (lap < 1 || lap >= grid_.ColCount())
             continue;
         // The riders of a lap column by number, gathered once for each column a warning points into: a long race

@@ -182,7 +182,7 @@ public:
     // The result sheet to publish: the result computed as ComputeResults would, on a copy of the chart (the race is
     // left as it is), with the names of the entry list. `date` stands in when no passing was timed.
     TResultSheet ResultSheet(const TSettingsRec& settings, const QDate& date) const;
-    // Prints the chart with the job's options; `settings` holds the flags the engine reads.
+    // Prints the chart with the job's options.
     TPrintJobOutcome Print(TPrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
                            const TPageCountConfirm& confirm) const;
     // Prints with the options the settings record keeps (the first-use ones when it keeps none), as the print
