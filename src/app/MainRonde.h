@@ -97,6 +97,7 @@ public slots:
     void Help1Click();
     void Informatie2Click();
     void Controle1Click();
+    void Statusenstraffen1Click();
     void Controleinstellingen1Click();
     void Vergelijkenmet1Click();
     void SpeedButton1Click(bool on);
@@ -137,7 +138,8 @@ private:
     void DropStaleWarnings();
     void ColourWarningLines();
     void TakeOverLine(const TLineDifference& difference);
-    void RebuildQuietly();
+    void MoveFlagBefore(const TPlausibilityWarning& trap);
+    void RebuildAfterEdit();
 
     void OpenRaceFile(const QString& path);
     void ShowOpenedEntryList(const TEntryListOpened& opened);

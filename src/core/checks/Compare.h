@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/RaceFiles.h"
 #include "model/LineBuffer.h"
 
 #include <QString>
@@ -64,3 +65,11 @@ std::optional<TTextReplacement> TakeOverEdit(const QStringList& textLines, const
 // One line per difference: line number in A, line number in B (from 1; empty where that side has no line),
 // A's text and B's text, tab-separated, each ending in CR LF.
 QString CompareReportText(const std::vector<TLineDifference>& differences);
+
+// The other operator's passing list, read as a race's own passing list is: Windows-1252, any line breaks. No
+// lines when the file could not be read.
+struct TOtherPassingList {
+    TFileOutcome Outcome;
+    QStringList Lines;
+};
+TOtherPassingList ReadOtherPassingList(const QString& path);
