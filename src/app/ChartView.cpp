@@ -1,7 +1,7 @@
 #include "ChartView.h"
 
 #include "chart/CellLook.h"
-#include "files/EntryList.h"
+#include "model/EntryList.h"
 #include "model/StringGrid.h"
 #include "publish/ResultSheet.h"
 

@@ -289,7 +289,7 @@ int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& p
 }
 // ---- The result sheet ----
 
-void WarnEntryListProblems(const QString& path, const std::vector<TEntryListProblem>& problems) {
+void WarnEntryListProblems(const QString& path, const TEntryListProblems& problems) {
     if (problems.empty())
         return;
     for (const QString& line : EntryListProblemText(problems).split(u'\n'))

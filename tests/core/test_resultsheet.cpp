@@ -6,7 +6,7 @@
 
 #include "chart/KalvitorAlg.h"
 #include "chart/Results.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "files/Settings.h"
 #include "model/PassingList.h"
 #include "model/StringGrid.h"

@@ -1,6 +1,7 @@
 #include "files/Recovery.h"
 
 #include "files/DurableWrite.h"
+#include "files/FileRead.h"
 
 #include <algorithm>
 #include <array>
@@ -201,15 +202,12 @@ std::unique_ptr<QLockFile> SlotLock(const QString& folder, const QString& slot) 
 
 // Nothing when the file cannot be read; empty bytes (which never decode) when it is too large to be ours.
 std::optional<QByteArray> ReadJournalFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > kMaxRecoveryBytes)
+    TFileRead read = ReadRegularFile(path, kMaxRecoveryBytes, true);
+    if (read.Fault == TReadFault::TooLarge)
         return QByteArray();
-    QByteArray bytes = file.read(kMaxRecoveryBytes + 1);
-    if (file.error() != QFileDevice::NoError)
+    if (!read.Ok())
         return std::nullopt;
-    return bytes.size() > kMaxRecoveryBytes ? QByteArray() : bytes;
+    return std::move(read.Bytes);
 }
 
 // Renames without replacing: the first free "<prefix>-yyyyMMdd-HHmmss[-k].kvr" beside the file.

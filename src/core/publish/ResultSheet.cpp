@@ -8,7 +8,8 @@
 
 #include "chart/KalvitorAlg.h"
 #include "chart/Results.h"
-#include "files/EntryList.h"
+#include "files/Csv.h"
+#include "model/EntryList.h"
 #include "model/PassingList.h"
 #include "model/StringGrid.h"
 #include "timing/TimeFormat.h"
@@ -436,21 +437,6 @@ private:
     TSheetHtmlReader reader_;
     QString out_;
 };
-
-// ---- CSV ----
-
-QString CsvField(const QString& text) {
-    QString field = text;
-    for (QChar& c : field)
-        if (c.unicode() < 0x20 && c != u'\t')
-            c = u' ';
-    // Text from the entry list that starts like a formula would be run by a spreadsheet; a quote mark keeps it text.
-    if (!field.isEmpty() && QStringLiteral("=+-@\t").contains(field[0]))
-        field.prepend(u'\'');
-    if (field.contains(u';') || field.contains(u'"'))
-        field = u'"' + field.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-    return field;
-}
 
 } // namespace
 

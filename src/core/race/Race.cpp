@@ -89,7 +89,7 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
     // may be the club's own file.
     if (written.PassingFile.Ok() && !entries_.IsEmpty()) {
         const QString listPath = EntryListFileName(path);
-        const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_);
+        const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_, TFollowLinks::Never);
         written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
     }
     for (const TSetAsideFile& moved : written.SetAside)

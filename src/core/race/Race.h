@@ -5,7 +5,7 @@
 #include "chart/Results.h"
 #include "chart/StartNumberSearch.h"
 #include "checks/Plausibility.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "files/RaceFiles.h"
 #include "files/Recovery.h"
 #include "model/DateTime.h"
@@ -30,9 +30,9 @@ struct TSettingsRec;
 
 // The entry list a race file brought with it, NAME.deelnemers.csv beside it.
 struct TEntryListOpened {
-    QString Path;                            // empty: the race has no list, and the one loaded stays
-    QString Error;                           // the list could not be used, and the one loaded stays
-    std::vector<TEntryListProblem> Problems; // rows left out of a list that was taken
+    QString Path;                // empty: the race has no list, and the one loaded stays
+    QString Error;               // the list could not be used, and the one loaded stays
+    TEntryListProblems Problems; // rows left out of a list that was taken
 
     bool Taken() const { return !Path.isEmpty() && Error.isEmpty(); }
 };
