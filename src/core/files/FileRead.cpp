@@ -75,8 +75,14 @@ TFileRead ReadRegularFile(const QString& path, qint64 limit, bool refuseLonger) 
     if (path.isEmpty())
         return Failed(TReadFault::Open, SystemErrorText(ENOENT));
     const TDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        return Failed(TReadFault::Open, SystemErrorText(errno));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all; say what it is rather than the system's puzzling reason.
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return Failed(TReadFault::NotRegular, KindText(S_ISDIR(info.st_mode)));
+        return Failed(TReadFault::Open, SystemErrorText(error));
+    }
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0)
         return Failed(TReadFault::Open, SystemErrorText(errno));
