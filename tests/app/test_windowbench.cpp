@@ -169,6 +169,38 @@ private slots:
         }
         QVERIFY(bar->maximum() > 100);
     }
+
+    // A race with one line of 10 MB (a pasted file, a damaged race): the window costs what it shows, so a click
+    // into the line and an Enter below it take as long as in any race.
+    void openARaceWithATenMegabyteLine() {
+        const QString longPath = fx->folder.filePath("lang.txt");
+        QVERIFY(WriteRaceFile(longPath, "7\n8\n" + QString(10'000'000, u'9') + "\n7\n", {}, 0, 1100).Ok());
+        QBENCHMARK_ONCE {
+            FileDialogs::SetNextFileName(longPath);
+            QVERIFY(fx->Trigger("Openen1"));
+        }
+        QCOMPARE(fx->Memo1()->Line(2).size(), 10'000'000);
+    }
+
+    void clickIntoTheTenMegabyteLine() {
+        TPassingListEdit* list = fx->Memo1();
+        const QPoint inLine(list->viewport()->width() / 2, list->cursorRect().height() * 2 + 6);
+        QBENCHMARK {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, inLine);
+            list->viewport()->repaint();
+        }
+        QCOMPARE(list->CaretLine(), 2);
+    }
+
+    void enterBelowTheTenMegabyteLine() {
+        fx->LiveButton1()->setChecked(true);
+        fx->Memo1()->moveCursor(QTextCursor::End);
+        QBENCHMARK {
+            fx->TypeLine("8");
+            fx->form->repaint();
+        }
+        QVERIFY(fx->Race().Grid().ColCount() > 2);
+    }
 };
 
 QTEST_MAIN(WindowBench)
