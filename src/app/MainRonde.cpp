@@ -679,8 +679,16 @@ QString SetAsideMessage(const std::vector<TSetAsideFile>& moved) {
 } // namespace
 
 bool TForm1::Bewaren1Click() {
-    const QString path = FileDialogs::GetSaveFileName(this, race_.FileName(),
-                                                      QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    QString preset = race_.FileName();
+    // A pulled stick or a removed share: the dialog would quietly start in the working folder instead.
+    if (!preset.isEmpty() && !QFileInfo(QFileInfo(preset).absolutePath()).isDir()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: %1 kan niet worden bewaard (map bestaat niet). Kies een "
+                                                  "andere map.")
+                                       .arg(QFileInfo(preset).fileName()));
+        preset = QFileInfo(preset).fileName();
+    }
+    const QString path =
+        FileDialogs::GetSaveFileName(this, preset, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return false;
     const TRaceWrite written = race_.Save(path);

@@ -178,6 +178,38 @@ private slots:
         QVERIFY(Journals(fx.form->RecoveryFolder()).isEmpty());
     }
 
+    // The race's folder went away (a pulled stick): saving says so, writes nowhere else, and the race stays unsaved
+    // with its journal until it is saved where a folder is.
+    void vanishedFolderIsAnErrorAndTheRaceStaysUnsaved() {
+        TWindowFixture fx;
+        const QString stick = fx.folder.filePath("stick");
+        QVERIFY(QDir().mkdir(stick));
+        fx.TypeLine("11");
+        FileDialogs::SetNextFileName(stick + "/race.txt");
+        QVERIFY(fx.Trigger("Bewaren1"));
+        fx.TypeLine("12");
+        QVERIFY(QDir(stick).removeRecursively());
+        MessageBoxes::ClearShown();
+
+        FileDialogs::SetNextFileName(stick + "/race.txt");
+        QVERIFY(fx.Trigger("Bewaren1"));
+        const QString refused("Fout: race.txt kan niet worden bewaard (map bestaat niet).");
+        QCOMPARE(MessageBoxes::Shown(), QStringList({refused + " Kies een andere map.", refused}));
+        QVERIFY(fx.Memo1()->IsModified());
+        QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - race.txt"));
+        QCOMPARE(fx.Race().FileName(), stick + "/race.txt");
+        QVERIFY(!QFileInfo::exists(stick));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath("race.txt")));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("11\n12\n"));
+
+        // Saved elsewhere, the race is saved and the journal goes.
+        FileDialogs::SetNextFileName(fx.folder.filePath("race.txt"));
+        QVERIFY(fx.Trigger("Bewaren1"));
+        QCOMPARE(FileBytes(fx.folder.filePath("race.txt")), QByteArray("11\r\n12\r\n"));
+        QVERIFY(!fx.Memo1()->IsModified());
+        QVERIFY(Journals(fx.form->RecoveryFolder()).isEmpty());
+    }
+
     void failedSettingsSaveKeepsTheOldFile_data() { AddFaults(); }
     void failedSettingsSaveKeepsTheOldFile() {
         QFETCH(int, fault);
