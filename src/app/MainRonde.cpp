@@ -127,9 +127,12 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     Instel = new TInstel(this);
     ConnectPanels();
     race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
+    Preferences::SetWriteWarning([this](const QString& message) { MessageBoxes::Inform(this, message); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    Preferences::SetWriteWarning({});
+}
 
 QAction* TForm1::Action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
@@ -900,9 +903,11 @@ void TForm1::Circuitlengte1Click() {
 }
 
 void TForm1::Bewaarhuidigeinstellingen1Click() {
-    MessageBoxes::Inform(this, SaveSettingsFile(settingsPath_, settings_)
-                                   ? QStringLiteral("Instellingen zijn bewaard.")
-                                   : QStringLiteral("Fout: instellingen niet kunnen bewaren!"));
+    const TFileWrite saved = SaveSettingsFile(settingsPath_, settings_);
+    // Below the fixed text, which file and why, as every other writer says.
+    MessageBoxes::Inform(this, saved ? QStringLiteral("Instellingen zijn bewaard.")
+                                     : QStringLiteral("Fout: instellingen niet kunnen bewaren!\n%1 (%2)")
+                                           .arg(QDir::toNativeSeparators(settingsPath_), saved.Reason));
 }
 
 void TForm1::SpeedButton1Click(bool on) {

@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::fputs(VersionText(QStringLiteral("kalvitor-export")).toLocal8Bit().constData(), stdout);
-        return 0;
+        return FinishOutput();
     }
 
     TSettingsRec settings = StartupSettings(TFontSpec{});

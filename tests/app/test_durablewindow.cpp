@@ -228,7 +228,8 @@ private slots:
         disk.Start();
         QVERIFY(fx.Trigger("Bewaarhuidigeinstellingen1"));
         disk.Stop();
-        QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout: instellingen niet kunnen bewaren!"}));
+        QCOMPARE(MessageBoxes::Shown(), QStringList({QString("Fout: instellingen niet kunnen bewaren!\n%1 (%2)")
+                                                         .arg(folder + "/kalvitor.kvs", disk.Reason())}));
         QCOMPARE(FileBytes(fx.form->SettingsPath()), old);
         QCOMPARE(disk.Files(), QStringList({"kalvitor.kvs"}));
     }
