@@ -540,8 +540,14 @@ QByteArray ResultSheetCsv(const TResultSheet& sheet) {
         for (const TSheetRow& row : *rows) {
             QStringList cells = {Number(row.Position), CsvField(row.StartNumber), CsvField(row.Name),
                                  CsvField(row.Club),   CsvField(row.Class),       QString::number(row.Laps)};
-            if (sheet.HasTimes)
-                cells << TimeCells(row, sheet.CircuitLength, format);
+            if (sheet.HasTimes) {
+                // The times are numbers for the spreadsheet to read; the gap in laps is words, and "+2 ronden" would
+                // start a formula.
+                QStringList times = TimeCells(row, sheet.CircuitLength, format);
+                if (row.LapsBehind > 0)
+                    times[1] = CsvField(times[1]);
+                cells << times;
+            }
             text += cells.join(u';') + QStringLiteral("\r\n");
         }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
