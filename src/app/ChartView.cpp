@@ -1,8 +1,7 @@
 #include "ChartView.h"
 
+#include "CellLook.h"
 #include "LineMeasure.h"
-
-#include "chart/CellLook.h"
 #include "model/EntryList.h"
 #include "model/StringGrid.h"
 #include "publish/ResultSheet.h"

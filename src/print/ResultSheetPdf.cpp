@@ -8,6 +8,7 @@
 #include <QTextOption>
 
 #include "publish/ResultSheet.h"
+#include "publish/ResultSheetHtml.h"
 
 namespace {
 // More characters than a whole line of the page holds in the sheet's type; a longer cell (a damaged race or list)
