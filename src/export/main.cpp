@@ -17,6 +17,7 @@
 #include "checks/Compare.h"
 #include "checks/Plausibility.h"
 #include "files/DurableWrite.h"
+#include "files/FileSizeLimit.h"
 #include "files/Settings.h"
 #include "files/Win1252.h"
 #include "model/PassingList.h"
@@ -344,6 +345,7 @@ int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions
 } // namespace
 
 int main(int argc, char** argv) {
+    ReportFileSizeLimitAsError();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -18,6 +18,11 @@ struct TFileWrite {
 // A target that is a link to a file is written through the link.
 TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes);
 
+// Adds `bytes` at the end of the existing file `path` and makes them durable with one data sync: no temporary file, no
+// rename, no folder sync. On failure the file is cut back to its old size where that can be done, and the failure says
+// why; a file that does not exist is not made.
+TFileWrite AppendFileDurably(const QString& path, QByteArrayView bytes);
+
 // Creates `folder` and its missing parents, answering why when it cannot.
 TFileWrite MakeFolder(const QString& folder);
 

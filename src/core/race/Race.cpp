@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +21,7 @@ TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& loca
     passing_.SetEditListener([this](int fromLine) {
         lapIndex_.InvalidateFrom(fromLine);
         check_.InvalidateFrom(fromLine);
+        changes_.FromLine = std::min(changes_.FromLine, fromLine);
     });
 }
 
@@ -45,6 +47,7 @@ TTimingLabels TRace::New() {
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
     checkStale_ = true;
     return labels;
 }
@@ -327,6 +330,7 @@ TTimingLabels TRace::SwitchRegistration(bool on) {
         return timing_.SwitchOn();
     timing_.SwitchOff(passing_);
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
     return {};
 }
 
@@ -341,6 +345,7 @@ QString TRace::ClockText() const {
 void TRace::ReplaceTimeList(TTimeList list) {
     timing_.TimeList = std::move(list);
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
 }
 
 const TTimeListIndex& TRace::CurrentTimeIndex() const {
