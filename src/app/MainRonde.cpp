@@ -296,12 +296,7 @@ void TForm1::CreatePanels() {
     Timer1->setInterval(1000);
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setSingleShot(true);
-    // Never early: the session writes only once the delay has passed by its own clock.
-    recoveryTimer_->setTimerType(Qt::PreciseTimer);
-    connect(recoveryTimer_, &QTimer::timeout, this, [this] {
-        ShowRecoveryWarning(session_.WriteIfDue());
-        ArmRecoveryTimer();
-    });
+    connect(recoveryTimer_, &QTimer::timeout, this, [this] { ShowRecoveryWarning(session_.WritePending()); });
 }
 
 void TForm1::ConnectPanels() {

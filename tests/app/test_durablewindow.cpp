@@ -228,7 +228,8 @@ private slots:
     }
 
     // The disk fills up in the middle of a race: the last good journal stays, the warning names the reason, and the
-    // first change after room is made brings the journal up to date.
+    // first change after room is made brings the journal up to date. Changes are appended in place, so the room left
+    // in the journal's last block takes a few more lines before a write fails.
     void fullDiskMidRaceKeepsTheLastJournalAndWarns() {
         if (!IsRoot())
             QSKIP("a full disk needs root to mount a small tmpfs");
@@ -240,15 +241,20 @@ private slots:
         fx.TypeLine("5");
         QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n"));
         disk.Start();
-        fx.TypeLine("6");
+        QString typed = "5\n";
+        for (int i = 0; i < 1000 && !Warning(fx)->isVisible(); ++i) {
+            fx.TypeLine("6");
+            typed += "6\n";
+        }
         QVERIFY(Warning(fx)->isVisible());
         QCOMPARE(Warning(fx)->text(), QString("Let op: herstelbestand kan niet worden geschreven (schijf vol)"));
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n"));
+        // Everything up to the line before the one that failed.
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, typed.chopped(2));
         QCOMPARE(disk.Files().filter(".kvr").size(), 1); // no temporary file left beside it
         disk.Stop();
         fx.TypeLine("7");
         QVERIFY(!Warning(fx)->isVisible());
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n6\n7\n"));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, typed + "7\n");
     }
 
     // The left-over of a crashed run is offered even where no lock file can be made; it is removed only once this
@@ -334,7 +340,8 @@ private slots:
         rlimit old{};
         ::getrlimit(RLIMIT_FSIZE, &old);
         rlimit limit = old;
-        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(journal).size() + 400);
+        // Room for a few appended lines, not for the whole race written again.
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(journal).size() + 100);
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         QStringList typed{"1"};
         for (int i = 2; i <= 40; ++i) {

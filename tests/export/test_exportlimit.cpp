@@ -53,12 +53,13 @@ TEST(ExportLimit, OutputPastAFileSizeLimitIsReportedNotFatal) {
         const char* name;
         QStringList args; // the race file goes last
         bool toFile;      // --output: written through the durable write
+        rlim_t limit;
     };
     const std::vector<TCase> cases = {
-        {"chart to standard output", {}, false},
-        {"lap times to standard output", {"--laptimes"}, false},
-        {"sheet to a file", {"--sheet", "html", "--output", "@out"}, true},
-        {"csv sheet to a file", {"--sheet", "csv", "--output", "@out"}, true},
+        {"chart to standard output", {}, false, 200},
+        {"result to standard output", {"--result"}, false, 20},
+        {"sheet to a file", {"--sheet", "html", "--output", "@out"}, true, 200},
+        {"csv sheet to a file", {"--sheet", "csv", "--output", "@out"}, true, 100},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +70,7 @@ TEST(ExportLimit, OutputPastAFileSizeLimitIsReportedNotFatal) {
         for (const QString& arg : c.args)
             args << (arg == "@out" ? out : arg);
         args << race;
-        const TLimitedRun run = RunLimited(args, 200, dir.filePath("stdout"));
+        const TLimitedRun run = RunLimited(args, c.limit, dir.filePath("stdout"));
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("bestand te groot")) << run.err.toStdString();
         if (c.toFile) {

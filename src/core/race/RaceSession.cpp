@@ -78,6 +78,12 @@ const TFileWrite& TRaceSession::WriteIfDue() {
     return state_;
 }
 
+const TFileWrite& TRaceSession::WritePending() {
+    if (dueAt_)
+        return WriteNow();
+    return state_;
+}
+
 const TFileWrite& TRaceSession::WriteNow() {
     dueAt_.reset();
     if (!journal_)

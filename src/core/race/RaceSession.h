@@ -56,6 +56,8 @@ public:
     // Milliseconds until a pending change is due (0: now); nothing when none is pending.
     std::optional<qint64> MsUntilDue() const;
     const TFileWrite& WriteIfDue();
+    // A pending change written whatever the clock says: the window's own timer has waited the delay.
+    const TFileWrite& WritePending();
     // The race was saved, or its unsaved work given up: its journal and the left-over it was restored from go.
     void Drop();
     // The last write's outcome: a failure stands until a write succeeds again, and every change tries anew.
