@@ -2,10 +2,12 @@
 
 #include "chart/KalvitorAlg.h"
 #include "files/DurableWrite.h"
+#include "files/InterruptedWrites.h"
 #include "files/Settings.h"
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
@@ -52,7 +54,17 @@ TTimingLabels TRace::New() {
     return labels;
 }
 
+namespace {
+// What a save killed halfway left beside the race's files goes at its next open or save.
+void RemoveInterruptedSaves(const QString& path) {
+    RemoveInterruptedWrites({path, CompanionFileName(path, QStringLiteral(".tmn")),
+                             CompanionFileName(path, QStringLiteral(".tim")), EntryListFileName(path)},
+                            QDateTime::currentDateTime());
+}
+} // namespace
+
 TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
+    RemoveInterruptedSaves(path);
     TRaceRead read = ReadRaceFile(path);
     unreadCompanions_ += UnreadCompanions(read);
     TRaceOpened opened;
@@ -86,6 +98,7 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
+    RemoveInterruptedSaves(path);
     TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
                                        timing_.CircuitLength, unreadCompanions_);
     // Without its list the race would open without names. A race without one leaves a list of that name alone: it
