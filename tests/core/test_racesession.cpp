@@ -18,8 +18,11 @@
 #include <QTemporaryDir>
 
 #include <bit>
+#include <csignal>
 #include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 constexpr double kSecond = 1.0 / 86400.0;
@@ -347,6 +350,60 @@ TEST(RaceSession, ACutOrDamagedTailRecoversUpToTheLastWholeRecord) {
             ASSERT_TRUE(back);
             ASSERT_TRUE(SameState(*back, *expectedAt(at)));
         }
+    }
+}
+
+// A run killed at any moment while passings are typed: every passing whose Enter had returned is in the left-over the
+// next start offers, and nothing after the last one it holds is made up.
+TEST(RaceSession, AKilledRunLosesNoConfirmedPassing) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir folder;
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            TFixedClock clock{45000.5};
+            TTextPassingList passingList;
+            TFixedTextMeasure measure;
+            TRace race{passingList, clock, kDutch, measure};
+            TRaceSession session{race, clock};
+            race.New();
+            session.Start(folder.path());
+            race.SwitchRegistration(true);
+            for (int i = 0;; ++i) {
+                clock.Advance(7 * kSecond);
+                passingList.Append(QString::number(i % 23) + u'\n');
+                race.ConfirmLine(passingList.LineCount());
+                if (!session.WriteNow() || ::write(channel[1], &i, sizeof i) != sizeof i)
+                    ::_exit(1);
+            }
+        }
+        ::close(channel[1]);
+        // Killed after a different number of confirmed passings each round, mid-write or between writes.
+        const int before = 3 + round * 17;
+        int confirmed = -1;
+        for (int got; confirmed < before && ::read(channel[0], &got, sizeof got) == sizeof got;)
+            confirmed = got;
+        ::usleep(static_cast<useconds_t>(round * 150));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (int got; ::read(channel[0], &got, sizeof got) == sizeof got;)
+            confirmed = got;
+        ::close(channel[0]);
+
+        const std::vector<TRecoveryCandidate> leftovers = TRecoveryJournal::FindOrphans(folder.path(), 45001.0);
+        ASSERT_EQ(leftovers.size(), 1u);
+        const QStringList lines = SplitPassingText(leftovers[0].State.PassingText);
+        // Every confirmed passing, and at most the one whose Enter the kill interrupted.
+        ASSERT_GE(lines.size(), confirmed + 1);
+        ASSERT_LE(lines.size(), confirmed + 2);
+        for (int i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], QString::number(i % 23));
+        // Each line with its time record: the record and the line are one write.
+        EXPECT_EQ(leftovers[0].State.TimeList.size(), static_cast<size_t>(lines.size()));
     }
 }
 
