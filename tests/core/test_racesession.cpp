@@ -4,7 +4,9 @@
 
 #include "race/RaceSession.h"
 
+#include "FailureInjection.h"
 #include "files/EntryList.h"
+#include "files/FileSizeLimit.h"
 #include "files/Recovery.h"
 #include "files/Settings.h"
 #include "model/PassingList.h"
@@ -20,6 +22,7 @@
 #include <bit>
 #include <csignal>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,6 +187,58 @@ TEST(RaceSession, AFailedWriteIsReportedAndEveryChangeTriesAgain) {
     EXPECT_TRUE(session.JournalState());
     EXPECT_EQ(DecodeRecoveryState(FileBytes(session.JournalPath()))->PassingText, QString("5\n6\n7\n"));
     session.Drop();
+}
+
+// A write that fails halfway (here past a file-size limit) is cut off again: the journal still holds the race as it
+// was, and once the limit is lifted the next Enter appends what was missed instead of writing the whole race again.
+TEST(RaceSession, AFailedAppendIsCutOffAndMadeUpByTheNextOne) {
+    QTemporaryDir folder;
+    const QVariantMap report = FailureInjection::RunInChild([&] {
+        QVariantMap out;
+        ReportFileSizeLimitAsError(); // as both programs do at start
+        TFixedClock clock{45000.5};
+        TTextPassingList passingList;
+        TFixedTextMeasure measure;
+        TRace race{passingList, clock, kDutch, measure};
+        TRaceSession session{race, clock};
+        race.New();
+        session.Start(folder.path());
+        const auto type = [&](int i) {
+            passingList.Append(QString::number(i) + u'\n');
+            race.ConfirmLine(passingList.LineCount());
+            return session.WriteNow();
+        };
+        for (int i = 0; i < 200; ++i)
+            type(i);
+        const QString path = session.JournalPath();
+        const ino_t file = Inode(path);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit old = limit;
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size() + 60);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        qint64 before = 0;
+        TFileWrite failed;
+        for (int i = 200; i < 220 && failed; ++i) {
+            before = QFileInfo(path).size();
+            failed = type(i);
+        }
+        out["reason"] = failed.Reason;
+        out["cutBack"] = QFileInfo(path).size() == before;
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        out["written"] = type(220).Ok;
+        out["sameFile"] = Inode(path) == file;
+        const std::optional<TRecoveryState> back = DecodeRecoveryState(FileBytes(path));
+        out["replayed"] = back && SameState(*back, race.RecoveryState());
+        session.Drop();
+        return out;
+    });
+    ASSERT_FALSE(report.contains("Problem")) << report.value("Problem").toString().toStdString();
+    EXPECT_EQ(report.value("reason").toString(), QString("bestand te groot"));
+    EXPECT_TRUE(report.value("cutBack").toBool());
+    EXPECT_TRUE(report.value("written").toBool());
+    EXPECT_TRUE(report.value("sameFile").toBool());
+    EXPECT_TRUE(report.value("replayed").toBool());
 }
 
 // ---- What the journal holds ----

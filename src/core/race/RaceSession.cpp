@@ -94,8 +94,11 @@ const TFileWrite& TRaceSession::WriteNow() {
             Drop();
         return state_;
     }
-    const TRaceChanges changes = race_.TakeChanges();
-    const bool whole = !journalHolds_ || !state_ || appendedBytes_ > std::max(kMinAppendBound, wholeBytes_ / 4);
+    TRaceChanges changes = race_.TakeChanges();
+    changes.FromLine = std::min(changes.FromLine, unsent_.FromLine);
+    changes.TimesRewritten = changes.TimesRewritten || unsent_.TimesRewritten;
+    unsent_ = {};
+    const bool whole = !journalHolds_ || appendedBytes_ > std::max(kMinAppendBound, wholeBytes_ / 4);
     state_ = whole ? WriteWhole() : AppendChanges(changes);
     if (state_ && restoredFrom_)
         DiscardRestoredFrom();
@@ -105,6 +108,8 @@ const TFileWrite& TRaceSession::WriteNow() {
 TFileWrite TRaceSession::WriteWhole() {
     const QByteArray head = EncodeJournalHead(race_.RecoveryState());
     const TFileWrite written = journal_->WriteHead(head);
+    // The whole race is in it, whatever a failed append had left for later; or it is not, and the next write is
+    // whole again.
     journalHolds_ = written.Ok;
     if (!written)
         return written;
@@ -144,14 +149,23 @@ TFileWrite TRaceSession::AppendChanges(const TRaceChanges& changes) {
     // One record for all of it: a crash keeps the whole change or none of it, never the line without its time.
     records = SealJournalRecord(records);
     const TFileWrite written = journal_->Append(records);
-    // A record that could not be added may have lost its place: the next write starts the journal afresh.
-    journalHolds_ = written.Ok;
-    if (!written)
+    if (!written) {
+        // A failed append is cut off again, so the journal still holds the race as it was and the next write adds
+        // these changes too: a full disk costs each Enter one small write, not the whole race. A journal that does
+        // not end where it should (or a slot lost) is started afresh.
+        unsent_ = changes;
+        journalHolds_ = JournalIntact();
         return written;
+    }
     bytesWritten_ += records.size();
     appendedBytes_ += records.size();
     RememberJournaled();
     return written;
+}
+
+bool TRaceSession::JournalIntact() const {
+    const QString path = journal_->FilePath();
+    return !path.isEmpty() && QFileInfo(path).size() == wholeBytes_ + appendedBytes_;
 }
 
 void TRaceSession::RememberJournaled() {

@@ -69,6 +69,8 @@ public:
 private:
     TFileWrite WriteWhole();
     TFileWrite AppendChanges(const TRaceChanges& changes);
+    // Whether the journal file still ends where the last whole or appended write left it.
+    bool JournalIntact() const;
     void RememberJournaled();
     void DiscardRestoredFrom();
 
@@ -85,6 +87,8 @@ private:
     bool journalHolds_ = false;
     qint64 wholeBytes_ = 0;
     qint64 appendedBytes_ = 0;
+    // Changes a failed append could not add; the next write adds them with the new ones.
+    TRaceChanges unsent_;
     int lines_ = 0;
     bool endsWithLineBreak_ = false;
     size_t times_ = 0;
