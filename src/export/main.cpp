@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include "DayCommand.h"
 #include "QtPrinterDevice.h"
 #include "ResultOptionArgs.h"
 #include "ResultSheetFile.h"
@@ -349,12 +350,15 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (IsDayCommand(args) && !args.contains(QStringLiteral("--help")) && !args.contains(QStringLiteral("-h")))
+        return RunDayCommand(args);
     const TParse parse = ParseArguments(args);
     if (!parse.options)
         return UsageError(parse.error);
     const TOptions& options = *parse.options;
     if (options.help) {
         std::fputs(kUsage, stdout);
+        std::fputs(kDayUsage, stdout);
         return FinishOutput();
     }
     if (options.version) {

@@ -1,0 +1,116 @@
+#include "day/Classification.h"
+
+#include "chart/KalvitorAlg.h"
+#include "chart/Results.h"
+#include "files/EntryList.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+QString RiderStatusText(TRiderStatus status) {
+    switch (status) {
+    case TRiderStatus::Classified:
+        return {};
+    case TRiderStatus::NotClassified:
+        return QStringLiteral("niet geklasseerd");
+    case TRiderStatus::DidNotFinish:
+        return QStringLiteral("uitgevallen");
+    case TRiderStatus::NotStarted:
+        return QStringLiteral("niet gestart");
+    case TRiderStatus::Disqualified:
+        return QStringLiteral("DSQ");
+    }
+    return {};
+}
+
+bool IsInDayClass(const TEntryList& entries, const QString& className, const QString& startNumber) {
+    if (className.isEmpty() || !entries.HasClasses())
+        return true;
+    const TEntry* entry = entries.Find(startNumber);
+    return entry && entry->Class.trimmed().compare(className.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString EntryName(const TEntryList& entries, const QString& startNumber) {
+    const TEntry* entry = entries.Find(startNumber);
+    return entry ? entry->Name : QString();
+}
+
+TRaceClassification ClassifyChart(const TStringGrid& grid, const TLineSource& lines, int finishScanStart,
+                                  const TEntryList& entries, const QString& className) {
+    TRaceClassification race;
+    QSet<QString> seen;
+    const int resultCol = FindColumn(grid, kResultHeader);
+    const int lastLap = resultCol > 0 ? resultCol - 1 : grid.ColCount() - 1;
+    auto take = [&](const QString& number, int laps, TRiderStatus status) {
+        if (number.isEmpty() || seen.contains(TEntryList::Key(number)))
+            return;
+        seen.insert(TEntryList::Key(number));
+        if (IsInDayClass(entries, className, number))
+            race.Riders.push_back({number, EntryName(entries, number), laps, status, 0});
+    };
+    // A ranked rider's laps: the highest lap column he stands in.
+    auto lapsOf = [&](const QString& number) {
+        for (int c = lastLap; c >= 1; --c)
+            for (int r = 1; r < grid.RowCount() && !grid.Cell(c, r).isEmpty(); ++r)
+                if (TEntryList::Key(grid.Cell(c, r)) == TEntryList::Key(number))
+                    return c;
+        return 0;
+    };
+    if (resultCol > 0)
+        for (int r = 1; r < grid.RowCount() && !grid.Cell(resultCol, r).isEmpty(); ++r)
+            take(grid.Cell(resultCol, r), lapsOf(grid.Cell(resultCol, r)), TRiderStatus::Classified);
+    for (int c = lastLap; c >= 1; --c) {
+        for (int r = 1; r < grid.RowCount() && !grid.Cell(c, r).isEmpty(); ++r) {
+            const QString& number = grid.Cell(c, r);
+            int scan = finishScanStart;
+            const bool flagged = scan >= 0 && HasFinished(number, lines, grid.RowCount(), 0, scan);
+            take(number, c, flagged ? TRiderStatus::NotClassified : TRiderStatus::DidNotFinish);
+        }
+    }
+    return race;
+}
+
+std::vector<TPlacedRider> PlaceRiders(const TRaceClassification& race, bool finishersScore) {
+    std::vector<int> placed; // indices of the riders with a position, in finishing order
+    for (size_t i = 0; i < race.Riders.size(); ++i) {
+        const TRiderStatus status = race.Riders[i].Status;
+        if (status == TRiderStatus::Classified || (finishersScore && status == TRiderStatus::NotClassified))
+            placed.push_back(static_cast<int>(i));
+    }
+    const int count = static_cast<int>(placed.size());
+    // Penalised riders take the place N behind their own, the better finisher first where two aim at one place;
+    // the others fill the places left, keeping their order.
+    struct TMove {
+        int Index;
+        int Slot;
+    };
+    std::vector<TMove> moves;
+    for (int p = 0; p < count; ++p) {
+        const int penalty = race.Riders[static_cast<size_t>(placed[static_cast<size_t>(p)])].PenaltyPlaces;
+        if (penalty > 0)
+            moves.push_back({placed[static_cast<size_t>(p)], p + std::min(penalty, count)});
+    }
+    std::stable_sort(moves.begin(), moves.end(), [](const TMove& a, const TMove& b) { return a.Slot < b.Slot; });
+    for (size_t m = 1; m < moves.size(); ++m)
+        moves[m].Slot = std::max(moves[m].Slot, moves[m - 1].Slot + 1);
+    for (size_t m = moves.size(); m-- > 0;)
+        moves[m].Slot = std::min(moves[m].Slot, m + 1 < moves.size() ? moves[m + 1].Slot - 1 : count - 1);
+    std::vector<int> placeOf(static_cast<size_t>(count), -1);
+    for (const TMove& move : moves)
+        placeOf[static_cast<size_t>(move.Slot)] = move.Index;
+    size_t next = 0;
+    for (const int index : placed) {
+        if (race.Riders[static_cast<size_t>(index)].PenaltyPlaces > 0)
+            continue;
+        while (placeOf[next] >= 0)
+            ++next;
+        placeOf[next] = index;
+    }
+    std::vector<TPlacedRider> positions;
+    for (int slot = 0; slot < count; ++slot)
+        positions.push_back({placeOf[static_cast<size_t>(slot)], slot + 1});
+    return positions;
+}

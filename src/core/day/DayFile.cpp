@@ -1,0 +1,290 @@
+#include "day/DayFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+const TDayClass* TDay::FindClass(const QString& name) const {
+    for (const TDayClass& dayClass : Classes)
+        if (dayClass.Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return &dayClass;
+    return nullptr;
+}
+
+namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+class TDayParser {
+public:
+    TDayParser(const QString& fileName) : fileName_(fileName) {}
+
+    TDayRead Parse(const QString& text) {
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            line_ = static_cast<int>(i) + 1;
+            QString line = lines[i];
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            line = line.trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            if (!(line.startsWith(u'[') ? TakeSection(line) : TakeSetting(line)))
+                return {std::nullopt, error_};
+        }
+        return {day_, {}};
+    }
+
+private:
+    bool Fail(const QString& message) {
+        error_ = QStringLiteral("%1:%2: %3").arg(fileName_).arg(line_).arg(message);
+        return false;
+    }
+
+    bool TakeSection(const QString& line) {
+        if (!line.endsWith(u']') || line.size() < 3 || line.mid(1, line.size() - 2).trimmed().isEmpty())
+            return Fail(QStringLiteral("een klasse staat als [NAAM] op een regel"));
+        const QString name = line.mid(1, line.size() - 2).trimmed();
+        if (const TDayClass* earlier = day_.FindClass(name))
+            return Fail(QStringLiteral("klasse %1 staat er al (regel %2)").arg(name).arg(earlier->Line));
+        day_.Classes.push_back({name, std::nullopt, {}, line_});
+        return true;
+    }
+
+    bool TakeSetting(const QString& line) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            return Fail(QStringLiteral("regel zonder '=': %1").arg(line));
+        const QString key = line.left(eq).simplified().toLower();
+        const QString value = line.mid(eq + 1).trimmed();
+        static const QRegularExpression motoKey(QStringLiteral("^manche (\\d{1,3})$"));
+        if (key == u"training" || motoKey.match(key).hasMatch())
+            return TakeRace(key, value, motoKey.match(key));
+        if (!day_.Classes.empty())
+            return Fail(QStringLiteral("'%1' hoort boven de eerste klasse").arg(key));
+        if (key == u"evenement")
+            day_.Event = value;
+        else if (key == u"plaats")
+            day_.Place = value;
+        else if (key == u"datum")
+            return TakeDate(value);
+        else if (key == u"regels")
+            return TakePreset(value);
+        else if (key == u"punten")
+            return TakePoints(value);
+        else if (key == u"minimum")
+            return TakeMinimum(value);
+        else if (key == u"scoren")
+            return TakeScoring(value);
+        else if (key == u"beslissing")
+            return TakeTieBreaks(value);
+        else
+            return Fail(QStringLiteral("onbekende sleutel '%1'").arg(key));
+        return true;
+    }
+
+    bool TakeDate(const QString& value) {
+        day_.Date = {};
+        if (value.isEmpty())
+            return true;
+        day_.Date = QDate::fromString(value, kDateFormat);
+        if (!day_.Date.isValid())
+            return Fail(QStringLiteral("datum '%1' is geen JJJJ-MM-DD").arg(value));
+        return true;
+    }
+
+    bool TakePreset(const QString& value) {
+        const std::optional<TDayRules> rules = DayRulesPreset(value);
+        if (!rules)
+            return Fail(QStringLiteral("onbekende regels '%1' (kies uit %2)")
+                            .arg(value, DayRulesPresetNames().join(QStringLiteral(", "))));
+        day_.Rules = *rules;
+        return true;
+    }
+
+    bool TakePoints(const QString& value) {
+        const bool finishers = day_.Rules.Table.FinishersScore;
+        if (value.compare(u"laagste-som", Qt::CaseInsensitive) == 0) {
+            day_.Rules.Table = PositionSumPoints();
+            day_.Rules.Table.FinishersScore = finishers;
+            return true;
+        }
+        TPointsTable table;
+        table.FinishersScore = finishers;
+        for (const QString& word : value.split(u' ', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int points = word.toInt(&ok);
+            if (!ok || points < 0 || points > 10000)
+                return Fail(QStringLiteral("punten: '%1' is geen aantal punten").arg(word));
+            table.Points.push_back(points);
+        }
+        if (table.Points.empty() || table.Points.size() > 1000)
+            return Fail(QStringLiteral("punten: een lijst van 1 tot 1000 getallen of laagste-som"));
+        day_.Rules.Table = table;
+        return true;
+    }
+
+    bool TakeMinimum(const QString& value) {
+        bool ok = false;
+        const int points = value.toInt(&ok);
+        if (!ok || points < 0 || points > 10000)
+            return Fail(QStringLiteral("minimum: '%1' is geen aantal punten").arg(value));
+        day_.Rules.Table.AtLeast = points;
+        return true;
+    }
+
+    bool TakeScoring(const QString& value) {
+        if (value.compare(u"geklasseerd", Qt::CaseInsensitive) == 0)
+            day_.Rules.Table.FinishersScore = false;
+        else if (value.compare(u"gefinisht", Qt::CaseInsensitive) == 0)
+            day_.Rules.Table.FinishersScore = true;
+        else
+            return Fail(QStringLiteral("scoren: geklasseerd of gefinisht, niet '%1'").arg(value));
+        return true;
+    }
+
+    bool TakeTieBreaks(const QString& value) {
+        TTieBreakOrder order;
+        for (const QString& word : value.split(u',', Qt::SkipEmptyParts)) {
+            const std::optional<TTieBreak> tieBreak = TieBreakFromWord(word);
+            if (!tieBreak)
+                return Fail(QStringLiteral("onbekende beslissing '%1'").arg(word.trimmed()));
+            if (std::find(order.begin(), order.end(), *tieBreak) != order.end())
+                return Fail(QStringLiteral("beslissing '%1' staat er twee keer").arg(word.trimmed()));
+            order.push_back(*tieBreak);
+        }
+        day_.Rules.TieBreaks = order;
+        return true;
+    }
+
+    bool TakeRace(const QString& key, const QString& file, const QRegularExpressionMatch& moto) {
+        if (day_.Classes.empty())
+            return Fail(QStringLiteral("'%1' staat niet onder een klasse").arg(key));
+        if (file.isEmpty())
+            return Fail(QStringLiteral("'%1' zonder wedstrijdbestand").arg(key));
+        const QString path = QDir::cleanPath(file);
+        if (const auto it = races_.constFind(path); it != races_.cend())
+            return Fail(QStringLiteral("%1 staat al in klasse %2 (regel %3)").arg(file, it->first).arg(it->second));
+        TDayClass& dayClass = day_.Classes.back();
+        if (!moto.hasMatch()) {
+            if (dayClass.Practice)
+                return Fail(QStringLiteral("klasse %1 heeft al een training (regel %2)")
+                                .arg(dayClass.Name)
+                                .arg(dayClass.Practice->Line));
+            dayClass.Practice = TDayRace{file, line_};
+        } else {
+            const int number = moto.captured(1).toInt();
+            const int expected = static_cast<int>(dayClass.Motos.size()) + 1;
+            if (number != expected)
+                return Fail(QStringLiteral("manche %1 verwacht, manche %2 gevonden").arg(expected).arg(number));
+            dayClass.Motos.push_back({file, line_});
+        }
+        races_.insert(path, {dayClass.Name, line_});
+        return true;
+    }
+
+    QString fileName_;
+    int line_ = 0;
+    QString error_;
+    TDay day_;
+    QHash<QString, std::pair<QString, int>> races_; // race file: its class and line
+};
+} // namespace
+
+TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {std::nullopt, QStringLiteral("%1: geen UTF-8-tekst").arg(fileName)};
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return TDayParser(fileName).Parse(text);
+}
+
+TDayRead ReadDayFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, file.errorString())};
+    // A day file is a few dozen lines; anything far larger is not one.
+    if (file.size() > 1024 * 1024)
+        return {std::nullopt, QStringLiteral("%1: te groot voor een wedstrijddag").arg(path)};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, file.errorString())};
+    return ParseDayFile(bytes, path);
+}
+
+namespace {
+QString RulesText(const TDayRules& rules) {
+    for (const QString& name : DayRulesPresetNames())
+        if (DayRulesPreset(name) == rules)
+            return QStringLiteral("regels = %1\n").arg(name);
+    QString text;
+    const TPointsTable& table = rules.Table;
+    if (table.Kind == TPointsTable::TKind::PositionSum) {
+        text += QStringLiteral("punten = laagste-som\n");
+    } else {
+        QStringList points;
+        for (int value : table.Points)
+            points << QString::number(value);
+        text += QStringLiteral("punten = %1\n").arg(points.join(u' '));
+        text += QStringLiteral("minimum = %1\n").arg(table.AtLeast);
+    }
+    text += QStringLiteral("scoren = %1\n").arg(table.FinishersScore ? u"gefinisht" : u"geklasseerd");
+    QStringList words;
+    for (TTieBreak tieBreak : rules.TieBreaks)
+        words << TieBreakWord(tieBreak);
+    text += QStringLiteral("beslissing = %1\n").arg(words.join(QStringLiteral(", ")));
+    return text;
+}
+
+// Values are one line each; a line break in a name would start a setting of its own.
+QString OneLine(const QString& value) {
+    return value.simplified();
+}
+} // namespace
+
+QByteArray DayFileBytes(const TDay& day) {
+    QString text = QStringLiteral("# Kalvitor wedstrijddag\n");
+    text += QStringLiteral("evenement = %1\n").arg(OneLine(day.Event));
+    text += QStringLiteral("datum = %1\n").arg(day.Date.isValid() ? day.Date.toString(kDateFormat) : QString());
+    text += QStringLiteral("plaats = %1\n").arg(OneLine(day.Place));
+    text += RulesText(day.Rules);
+    for (const TDayClass& dayClass : day.Classes) {
+        text += QStringLiteral("\n[%1]\n").arg(OneLine(dayClass.Name));
+        if (dayClass.Practice)
+            text += QStringLiteral("training = %1\n").arg(dayClass.Practice->File);
+        for (size_t m = 0; m < dayClass.Motos.size(); ++m)
+            text += QStringLiteral("manche %1 = %2\n").arg(m + 1).arg(dayClass.Motos[m].File);
+    }
+    return text.toUtf8();
+}
+
+TFileWrite WriteDayFile(const QString& path, const TDay& day) {
+    return WriteFileDurably(path, DayFileBytes(day));
+}
+
+QString DayRacePath(const QString& dayPath, const QString& file) {
+    return QDir::cleanPath(QFileInfo(dayPath).absoluteDir().filePath(file));
+}
+
+QString DayRaceName(const QString& dayPath, const QString& racePath) {
+    return QFileInfo(dayPath).absoluteDir().relativeFilePath(QFileInfo(racePath).absoluteFilePath());
+}
+
+QString MissingDayRace(const TDay& day, const QString& dayPath) {
+    for (const TDayClass& dayClass : day.Classes) {
+        std::vector<TDayRace> races = dayClass.Motos;
+        if (dayClass.Practice)
+            races.insert(races.begin(), *dayClass.Practice);
+        for (const TDayRace& race : races)
+            if (!QFileInfo(DayRacePath(dayPath, race.File)).isFile())
+                return QStringLiteral("%1:%2: wedstrijdbestand %3 bestaat niet")
+                    .arg(dayPath)
+                    .arg(race.Line)
+                    .arg(race.File);
+    }
+    return {};
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "day/Points.h"
+#include "files/DurableWrite.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A race of the day, named as the day file names it: relative to the day file's folder.
+struct TDayRace {
+    QString File;
+    int Line = 0; // where the day file names it; 0 for a race not read from a file
+
+    friend bool operator==(const TDayRace& a, const TDayRace& b) { return a.File == b.File; }
+};
+
+struct TDayClass {
+    QString Name;
+    std::optional<TDayRace> Practice;
+    std::vector<TDayRace> Motos; // moto 1 first
+    int Line = 0;
+
+    friend bool operator==(const TDayClass& a, const TDayClass& b) {
+        return a.Name == b.Name && a.Practice == b.Practice && a.Motos == b.Motos;
+    }
+};
+
+// "Wedstrijddag": the races of one day per class, with the rules their points are given by.
+struct TDay {
+    QString Event;
+    QDate Date;
+    QString Place;
+    TDayRules Rules = *DayRulesPreset(QStringLiteral("internationaal"));
+    std::vector<TDayClass> Classes;
+
+    friend bool operator==(const TDay&, const TDay&) = default;
+    const TDayClass* FindClass(const QString& name) const;
+};
+
+struct TDayRead {
+    std::optional<TDay> Day;
+    QString Error; // "FILE:LINE: what is wrong", or "FILE: ..." when no line is to blame
+};
+
+// The day file: UTF-8 text, a setting per line as "key = value", "#" starts a comment line, and a section
+// "[CLASS]" per class with "training = FILE" and "manche N = FILE" for its races, N counting up from 1.
+TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName);
+TDayRead ReadDayFile(const QString& path);
+QByteArray DayFileBytes(const TDay& day);
+TFileWrite WriteDayFile(const QString& path, const TDay& day);
+
+// A race's path from the day file's folder, and the name the day file gives a race at `racePath`.
+QString DayRacePath(const QString& dayPath, const QString& file);
+QString DayRaceName(const QString& dayPath, const QString& racePath);
+
+// The first race of the day whose file is missing, as "FILE:LINE: wedstrijdbestand ... bestaat niet"; empty when
+// every race file is there.
+QString MissingDayRace(const TDay& day, const QString& dayPath);

@@ -1,0 +1,97 @@
+#include "day/DayRaces.h"
+
+#include "files/Settings.h"
+#include "model/DateTime.h"
+#include "model/PassingList.h"
+#include "model/TextMeasure.h"
+#include "race/Race.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+// Races are opened one at a time; only what the day needs of each is kept.
+class TDayRaceReader {
+public:
+    TDayRaceReader(const QString& dayPath, const TSettingsRec& settings)
+        : dayPath_(dayPath), settings_(settings), race_(passing_, clock_, locale_, measure_) {}
+
+    // Opens the race; an error message naming the day file's line when it cannot be used.
+    QString Open(const TDayRace& dayRace, const QString& className) {
+        const QString path = DayRacePath(dayPath_, dayRace.File);
+        const QString where = QStringLiteral("%1:%2: ").arg(dayPath_).arg(dayRace.Line);
+        if (!QFileInfo(path).isFile())
+            return where + QStringLiteral("wedstrijdbestand %1 bestaat niet").arg(dayRace.File);
+        const TRaceOpened opened = race_.Open(path, settings_);
+        if (!opened.Ok()) {
+            const TFileOutcome& failed = opened.PassingFile.Ok() ? opened.TimeNamesFile : opened.PassingFile;
+            return where + QStringLiteral("kan %1 niet lezen: %2").arg(failed.Path, failed.Message);
+        }
+        const TEntryList& entries = race_.Entries();
+        if (entries.HasClasses() && !HasClass(entries, className))
+            return where +
+                   QStringLiteral("klasse %1 staat niet in de deelnemerslijst van %2").arg(className, dayRace.File);
+        return {};
+    }
+
+    const TRace& Race() const { return race_; }
+    QString Path(const TDayRace& dayRace) const { return DayRacePath(dayPath_, dayRace.File); }
+
+private:
+    static bool HasClass(const TEntryList& entries, const QString& className) {
+        for (const TEntry& entry : entries.Entries())
+            if (entry.Class.trimmed().compare(className.trimmed(), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    QString dayPath_;
+    const TSettingsRec& settings_;
+    TTextPassingList passing_;
+    TSystemClock clock_;
+    QLocale locale_{QLocale::Dutch, QLocale::Netherlands};
+    TFixedTextMeasure measure_;
+    TRace race_;
+};
+} // namespace
+
+TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettingsRec& settings, const QString& onlyClass,
+                        const TClassificationAdjust& adjust) {
+    TDayComputed computed;
+    if (!onlyClass.isEmpty() && !day.FindClass(onlyClass)) {
+        computed.Error = QStringLiteral("%1: onbekende klasse %2").arg(dayPath, onlyClass);
+        return computed;
+    }
+    TDayRaceReader reader(dayPath, settings);
+    for (const TDayClass& dayClass : day.Classes) {
+        if (!onlyClass.isEmpty() && &dayClass != day.FindClass(onlyClass))
+            continue;
+        TDayClassResult classResult;
+        if (dayClass.Practice) {
+            if (const QString error = reader.Open(*dayClass.Practice, dayClass.Name); !error.isEmpty()) {
+                computed.Error = error;
+                return computed;
+            }
+            const TRace& race = reader.Race();
+            classResult.HasPractice = true;
+            classResult.Practice =
+                PracticeRanking(race.Grid(), race.TimeList(), race.RaceStart(), race.Entries(), dayClass.Name);
+        }
+        std::vector<TRaceClassification> motos;
+        for (const TDayRace& moto : dayClass.Motos) {
+            if (const QString error = reader.Open(moto, dayClass.Name); !error.isEmpty()) {
+                computed.Error = error;
+                return computed;
+            }
+            const TRace& race = reader.Race();
+            TRaceClassification classification =
+                ClassifyChart(race.Grid(), race.PassingList(), race.FinishScanStart(), race.Entries(), dayClass.Name);
+            if (adjust)
+                adjust(reader.Path(moto), classification);
+            motos.push_back(std::move(classification));
+        }
+        classResult.Result = ComputeClassDayResult(dayClass.Name, motos, day.Rules);
+        computed.Classes.push_back(std::move(classResult));
+    }
+    return computed;
+}

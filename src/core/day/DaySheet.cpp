@@ -1,0 +1,181 @@
+#include "day/DaySheet.h"
+
+#include "timing/TimeFormat.h"
+
+namespace {
+const QString kNewLine = QStringLiteral("\r\n");
+
+QString DurationText(const std::optional<TDateTime>& duration, const QLocale& locale) {
+    return duration ? FormatLapTime(*duration, locale) : QString();
+}
+} // namespace
+
+QString MotoCellText(const TMotoCell& cell, bool lowestWins) {
+    QStringList parts;
+    if (cell.Position)
+        parts << QString::number(*cell.Position);
+    if (const QString status = MotoCellStatusText(cell); !status.isEmpty())
+        parts << status;
+    QString text = parts.join(u' ');
+    if (!lowestWins || !cell.Position)
+        text += QStringLiteral(" (%1)").arg(cell.Points);
+    return text.trimmed();
+}
+
+QString DayRulesText(const TDayRules& rules) {
+    QString points;
+    if (rules.Table.Kind == TPointsTable::TKind::PositionSum) {
+        points = QStringLiteral("laagste som van de posities");
+    } else {
+        QStringList values;
+        for (int value : rules.Table.Points)
+            values << QString::number(value);
+        points = values.join(QStringLiteral(", "));
+        if (rules.Table.AtLeast > 0)
+            points += QStringLiteral(", daarna %1").arg(rules.Table.AtLeast);
+        points += rules.Table.FinishersScore ? QStringLiteral(" (elke gefinishte rijder)")
+                                             : QStringLiteral(" (alleen geklasseerden)");
+    }
+    QStringList tieBreaks;
+    for (TTieBreak tieBreak : rules.TieBreaks)
+        tieBreaks << TieBreakWord(tieBreak);
+    return QStringLiteral("Punten: %1; bij gelijke punten: %2")
+        .arg(points, tieBreaks.isEmpty() ? QStringLiteral("gedeelde plaats") : tieBreaks.join(QStringLiteral(", ")));
+}
+
+TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& classes, const QLocale& locale) {
+    TDaySheet sheet;
+    sheet.Title = QStringLiteral("Daguitslag") + (day.Event.isEmpty() ? QString() : QStringLiteral(" ") + day.Event);
+    QStringList when;
+    if (day.Date.isValid())
+        when << locale.toString(day.Date, QLocale::ShortFormat);
+    if (!day.Place.isEmpty())
+        when << day.Place;
+    if (!when.isEmpty())
+        sheet.Subtitle << when.join(QStringLiteral(", "));
+    sheet.Subtitle << DayRulesText(day.Rules);
+    for (const TDayClassResult& dayClass : classes) {
+        const TClassDayResult& result = dayClass.Result;
+        TDaySheetTable table;
+        table.Title = result.ClassName;
+        table.Columns << QStringLiteral("Pos") << QStringLiteral("Nr") << QStringLiteral("Naam") << result.MotoNames
+                      << QStringLiteral("Totaal") << QStringLiteral("Beslissing");
+        for (const TDayRider& rider : result.Riders) {
+            QStringList row{QString::number(rider.Position), rider.StartNumber, rider.Name};
+            for (const TMotoCell& cell : rider.Motos)
+                row << MotoCellText(cell, result.LowestWins);
+            row << QString::number(rider.Total) << rider.TieReason;
+            table.Rows.push_back(row);
+        }
+        sheet.Tables.push_back(table);
+    }
+    return sheet;
+}
+
+TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& rows, const QLocale& locale) {
+    TDaySheet sheet;
+    sheet.Title = QStringLiteral("Training") + (title.isEmpty() ? QString() : QStringLiteral(" ") + title);
+    TDaySheetTable ranking{QStringLiteral("Snelste ronde"),
+                           {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"),
+                            QStringLiteral("Snelste ronde"), QStringLiteral("In ronde"), QStringLiteral("Achterstand")},
+                           {}};
+    TDaySheetTable startOrder{QStringLiteral("Startvolgorde manche 1"),
+                              {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")},
+                              {}};
+    for (const TPracticeRow& row : rows) {
+        const QString gap = row.Gap && *row.Gap > 0 ? QStringLiteral("+") + DurationText(row.Gap, locale) : QString();
+        ranking.Rows.push_back({row.Position > 0 ? QString::number(row.Position) : QString(), row.StartNumber, row.Name,
+                                DurationText(row.BestLap, locale),
+                                row.BestLapNo > 0 ? QString::number(row.BestLapNo) : QString(), gap});
+        startOrder.Rows.push_back(
+            {QString::number(static_cast<qsizetype>(startOrder.Rows.size()) + 1), row.StartNumber, row.Name});
+    }
+    sheet.Tables = {ranking, startOrder};
+    return sheet;
+}
+
+TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, int lap) {
+    TDaySheet sheet;
+    sheet.Title = RedFlagTitle(lap);
+    if (!title.isEmpty())
+        sheet.Subtitle << title;
+    TDaySheetTable table{
+        {}, {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ronden")}, {}};
+    for (const TPlacedRider& placed : PlaceRiders(race, false)) {
+        const TClassifiedRider& rider = race.Riders[static_cast<size_t>(placed.Index)];
+        table.Rows.push_back(
+            {QString::number(placed.Position), rider.StartNumber, rider.Name, QString::number(rider.Laps)});
+    }
+    sheet.Tables.push_back(table);
+    return sheet;
+}
+
+QString DaySheetText(const TDaySheet& sheet) {
+    QString text = sheet.Title + kNewLine;
+    for (const QString& line : sheet.Subtitle)
+        text += line + kNewLine;
+    for (const TDaySheetTable& table : sheet.Tables) {
+        text += kNewLine;
+        if (!table.Title.isEmpty())
+            text += table.Title + kNewLine;
+        text += table.Columns.join(u'\t') + kNewLine;
+        for (const QStringList& row : table.Rows)
+            text += row.join(u'\t') + kNewLine;
+    }
+    return text;
+}
+
+namespace {
+QString CsvField(const QString& field) {
+    if (!field.contains(u';') && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r'))
+        return field;
+    return u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString CsvRow(const QString& title, const QStringList& fields) {
+    QStringList row{CsvField(title)};
+    for (const QString& field : fields)
+        row << CsvField(field);
+    return row.join(u';') + kNewLine;
+}
+} // namespace
+
+QByteArray DaySheetCsv(const TDaySheet& sheet) {
+    QString text;
+    for (const TDaySheetTable& table : sheet.Tables) {
+        text += CsvRow(QStringLiteral("Tabel"), table.Columns);
+        for (const QStringList& row : table.Rows)
+            text += CsvRow(table.Title, row);
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray DaySheetHtml(const TDaySheet& sheet) {
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"nl\">\n<head>\n<meta charset=\"utf-8\">\n"
+                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+    html += QStringLiteral("<title>%1</title>\n").arg(sheet.Title.toHtmlEscaped());
+    html += QStringLiteral("<style>\nbody{font-family:sans-serif;margin:1em}\ntable{border-collapse:collapse;"
+                           "margin-bottom:1.5em}\nth,td{border-bottom:1px solid #bbb;padding:.2em .6em;text-align:left}"
+                           "\nth{background:#eee}\n@media print{body{margin:0}h2{page-break-before:auto}}\n</style>\n"
+                           "</head>\n<body>\n");
+    html += QStringLiteral("<h1>%1</h1>\n").arg(sheet.Title.toHtmlEscaped());
+    for (const QString& line : sheet.Subtitle)
+        html += QStringLiteral("<p>%1</p>\n").arg(line.toHtmlEscaped());
+    for (const TDaySheetTable& table : sheet.Tables) {
+        if (!table.Title.isEmpty())
+            html += QStringLiteral("<h2>%1</h2>\n").arg(table.Title.toHtmlEscaped());
+        html += QStringLiteral("<table>\n<thead><tr>");
+        for (const QString& column : table.Columns)
+            html += QStringLiteral("<th>%1</th>").arg(column.toHtmlEscaped());
+        html += QStringLiteral("</tr></thead>\n<tbody>\n");
+        for (const QStringList& row : table.Rows) {
+            html += QStringLiteral("<tr>");
+            for (const QString& cell : row)
+                html += QStringLiteral("<td>%1</td>").arg(cell.toHtmlEscaped());
+            html += QStringLiteral("</tr>\n");
+        }
+        html += QStringLiteral("</tbody>\n</table>\n");
+    }
+    html += QStringLiteral("</body>\n</html>\n");
+    return html.toUtf8();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "day/DayFile.h"
+#include "day/DayRaces.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The day's sheets as plain tables, so each format is a writer over the same content.
+struct TDaySheetTable {
+    QString Title;
+    QStringList Columns;
+    std::vector<QStringList> Rows;
+};
+
+struct TDaySheet {
+    QString Title;
+    QStringList Subtitle; // one line each
+    std::vector<TDaySheetTable> Tables;
+};
+
+// The day result, a table per class: position, number, name, each moto as position, status and points, the total
+// and the reason a tie was broken.
+TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& classes, const QLocale& locale);
+// A class's practice ranking with gaps, and the start order of moto 1 taken from it.
+TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& rows, const QLocale& locale);
+// The result at the end of lap `lap`, headed "Uitslag na ronde 7 (rode vlag)".
+TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, int lap);
+
+// "3 (20)", "DSQ (0)", "5 +2 pl. (16)": a moto on the day sheet; with a sum of positions the points only where
+// they are not the position itself.
+QString MotoCellText(const TMotoCell& cell, bool lowestWins);
+// "Punten: 25, 22, ...; bij gelijke punten: laatste manche, beste uitslag".
+QString DayRulesText(const TDayRules& rules);
+
+// Tab-separated text, a blank line between tables, CR LF.
+QString DaySheetText(const TDaySheet& sheet);
+// UTF-8 with BOM, `;` between fields, CR LF; the table's title as the first field of each row.
+QByteArray DaySheetCsv(const TDaySheet& sheet);
+// One self-contained HTML file.
+QByteArray DaySheetHtml(const TDaySheet& sheet);

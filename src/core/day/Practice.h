@@ -1,0 +1,40 @@
+#pragma once
+
+#include "day/Classification.h"
+#include "model/DateTime.h"
+#include "model/TimeList.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class TEntryList;
+class TStringGrid;
+
+struct TPracticeRow {
+    int Position = 0; // from 1; 0 for a rider without a timed lap
+    QString StartNumber;
+    QString Name;
+    std::optional<TDateTime> BestLap;
+    int BestLapNo = 0;
+    std::optional<TDateTime> SetAt; // the passing that ended the best lap
+    std::optional<TDateTime> Gap;   // behind the fastest rider
+};
+
+// A timed race ranked by each rider's best lap, equal laps by the one set first; riders on the chart without a
+// timed lap follow in chart order. Lap times follow the cell readout (a rider's c-th time-list entry ends lap c).
+// The order is also the start order of the next moto.
+std::vector<TPracticeRow> PracticeRanking(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart,
+                                          const TEntryList& entries, const QString& className);
+
+// The start order a moto gives the next one: its riders with a position first, in order, then the others.
+std::vector<QString> StartOrderFromMoto(const TRaceClassification& moto);
+
+// The result as it stood when the leader completed lap `lap`: the riders ranked by laps completed up to then and,
+// within a lap, in the order they completed it. Nothing when the chart has no such lap.
+std::optional<TRaceClassification> RedFlagResult(const TStringGrid& grid, int lap, const TEntryList& entries,
+                                                 const QString& className);
+
+// "Uitslag na ronde 7 (rode vlag)".
+QString RedFlagTitle(int lap);

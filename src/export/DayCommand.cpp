@@ -1,0 +1,223 @@
+#include "DayCommand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include <QLocale>
+
+#include "ResultOptionArgs.h"
+#include "day/DayFile.h"
+#include "day/DayRaces.h"
+#include "day/DaySheet.h"
+#include "files/DurableWrite.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/TextMeasure.h"
+#include "race/Race.h"
+
+const char* const kDayUsage =
+    "\nDe wedstrijddag (in plaats van de uitvoer hierboven):\n"
+    "  --day DAGBESTAND   de daguitslag van een wedstrijddag: per klasse de punten van elke manche, het\n"
+    "                     totaal, de dagpositie en de reden bij gelijke punten, met de training en de\n"
+    "                     startvolgorde als de klasse een training heeft (de indeling van het dagbestand\n"
+    "                     staat in de README); geen WEDSTRIJDBESTAND nodig\n"
+    "  --practice         de training: de rijders van WEDSTRIJDBESTAND op hun snelste ronde, met de\n"
+    "                     achterstand, en de startvolgorde van manche 1\n"
+    "  --red-flag RONDE   de uitslag van WEDSTRIJDBESTAND zoals die stond na ronde RONDE van de leider\n"
+    "    --class KLASSE   bij deze drie: alleen deze klasse\n"
+    "    --sheet csv|html en --output BESTAND werken ook hier; zonder --sheet komt tab-gescheiden tekst in UTF-8\n";
+
+namespace {
+enum class TDayOutput { Day, Practice, RedFlag };
+enum class TDayFormat { Text, Csv, Html };
+
+struct TDayOptions {
+    TDayOutput output = TDayOutput::Day;
+    TDayFormat format = TDayFormat::Text;
+    QString file; // the day file or the race file
+    QString className;
+    QString outputPath;
+    QString settingsPath;
+    int lap = 0;
+    TResultOptionArgs resultOptions;
+};
+
+void PrintLine(FILE* stream, const QString& text) {
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+int UsageError(const QString& message) {
+    PrintLine(stderr, QStringLiteral("kalvitor-export: %1 (zie kalvitor-export --help)").arg(message));
+    return 2;
+}
+
+int FileError(const QString& message) {
+    PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
+    return 1;
+}
+
+struct TDayParse {
+    std::optional<TDayOptions> options;
+    QString error;
+};
+
+TDayParse ParseDayArguments(const QStringList& args) {
+    TDayOptions options;
+    int outputs = 0;
+    bool onlyFiles = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (onlyFiles || arg.size() < 2 || !arg.startsWith(u'-')) {
+            if (!options.file.isEmpty())
+                return {std::nullopt, QStringLiteral("meer dan een bestand opgegeven")};
+            options.file = arg;
+            continue;
+        }
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].isEmpty();
+        if (arg == u"--") {
+            onlyFiles = true;
+        } else if (const TResultOptionTaken taken = TakeResultOption(args, i, options.resultOptions); taken.Taken) {
+            if (!taken.Error.isEmpty())
+                return {std::nullopt, taken.Error};
+        } else if (arg == u"--day" || arg == u"--practice") {
+            options.output = arg == u"--day" ? TDayOutput::Day : TDayOutput::Practice;
+            ++outputs;
+            if (arg == u"--day") {
+                if (!hasValue)
+                    return {std::nullopt, QStringLiteral("--day verwacht een dagbestand")};
+                if (!options.file.isEmpty())
+                    return {std::nullopt, QStringLiteral("meer dan een bestand opgegeven")};
+                options.file = args[++i];
+            }
+        } else if (arg == u"--red-flag") {
+            bool ok = false;
+            options.lap = hasValue ? args[i + 1].toInt(&ok) : 0;
+            if (!ok || options.lap < 1)
+                return {std::nullopt, QStringLiteral("--red-flag verwacht een rondenummer vanaf 1")};
+            ++i;
+            options.output = TDayOutput::RedFlag;
+            ++outputs;
+        } else if (arg == u"--sheet") {
+            const QString format = hasValue ? args[i + 1] : QString();
+            if (format == u"csv")
+                options.format = TDayFormat::Csv;
+            else if (format == u"html")
+                options.format = TDayFormat::Html;
+            else
+                return {std::nullopt, QStringLiteral("--sheet verwacht hier csv of html")};
+            ++i;
+        } else if (arg == u"--class" || arg == u"--output" || arg == u"--settings") {
+            if (!hasValue)
+                return {std::nullopt, arg + QStringLiteral(" verwacht een waarde")};
+            const QString value = args[++i];
+            (arg == u"--class"    ? options.className
+             : arg == u"--output" ? options.outputPath
+                                  : options.settingsPath) = value;
+        } else {
+            return {std::nullopt, QStringLiteral("onbekende optie bij --day, --practice of --red-flag: ") + arg};
+        }
+    }
+    if (outputs != 1)
+        return {std::nullopt, QStringLiteral("kies een van --day, --practice en --red-flag")};
+    if (options.file.isEmpty())
+        return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
+    return {options, {}};
+}
+
+int Publish(const TDaySheet& sheet, const TDayOptions& options) {
+    const QByteArray bytes = options.format == TDayFormat::Csv    ? DaySheetCsv(sheet)
+                             : options.format == TDayFormat::Html ? DaySheetHtml(sheet)
+                                                                  : DaySheetText(sheet).toUtf8();
+    if (!options.outputPath.isEmpty()) {
+        const TFileWrite written = WriteFileDurably(options.outputPath, bytes);
+        if (!written)
+            return FileError(QStringLiteral("kan %1 niet schrijven: %2").arg(options.outputPath, written.Reason));
+        return 0;
+    }
+    const bool whole = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+                       static_cast<size_t>(bytes.size());
+    const int error = errno;
+    if (std::fflush(stdout) != 0 || !whole || std::ferror(stdout))
+        return FileError(
+            QStringLiteral("kan niet naar standaarduitvoer schrijven: %1").arg(SystemErrorText(whole ? EIO : error)));
+    return 0;
+}
+
+int RunDay(const TDayOptions& options, const TSettingsRec& settings, const QLocale& locale) {
+    const TDayRead read = ReadDayFile(options.file);
+    if (!read.Day)
+        return FileError(read.Error);
+    const TDayComputed computed = ComputeDay(*read.Day, options.file, settings, options.className);
+    if (!computed.Error.isEmpty())
+        return FileError(computed.Error);
+    TDaySheet sheet = DayResultSheet(*read.Day, computed.Classes, locale);
+    for (const TDayClassResult& dayClass : computed.Classes) {
+        if (!dayClass.HasPractice)
+            continue;
+        TDaySheet practice = PracticeSheet(dayClass.Result.ClassName, dayClass.Practice, locale);
+        for (TDaySheetTable& table : practice.Tables) {
+            table.Title = dayClass.Result.ClassName + QStringLiteral(": ") + table.Title;
+            sheet.Tables.push_back(table);
+        }
+    }
+    return Publish(sheet, options);
+}
+
+int RunRace(const TDayOptions& options, const TSettingsRec& settings, const QLocale& locale) {
+    TTextPassingList passing;
+    const TSystemClock clock;
+    const TFixedTextMeasure measure;
+    TRace race(passing, clock, locale, measure);
+    const TRaceOpened opened = race.Open(options.file, settings);
+    if (!opened.Ok()) {
+        const TFileOutcome& failed = opened.PassingFile.Ok() ? opened.TimeNamesFile : opened.PassingFile;
+        return FileError(QStringLiteral("kan %1 niet lezen: %2").arg(failed.Path, failed.Message));
+    }
+    if (!options.className.isEmpty() && race.Entries().HasClasses()) {
+        bool known = false;
+        for (const TEntry& entry : race.Entries().Entries())
+            known = known || entry.Class.trimmed().compare(options.className.trimmed(), Qt::CaseInsensitive) == 0;
+        if (!known)
+            return FileError(QStringLiteral("%1: onbekende klasse %2").arg(options.file, options.className));
+    }
+    const QString title = options.className;
+    if (options.output == TDayOutput::Practice) {
+        if (race.TimeList().empty())
+            return FileError(QStringLiteral("%1 heeft geen doorkomsttijden").arg(options.file));
+        return Publish(PracticeSheet(title,
+                                     PracticeRanking(race.Grid(), race.TimeList(), race.RaceStart(), race.Entries(),
+                                                     options.className),
+                                     locale),
+                       options);
+    }
+    const std::optional<TRaceClassification> result =
+        RedFlagResult(race.Grid(), options.lap, race.Entries(), options.className);
+    if (!result)
+        return FileError(QStringLiteral("%1 heeft geen ronde %2").arg(options.file).arg(options.lap));
+    return Publish(RedFlagSheet(title, *result, options.lap), options);
+}
+} // namespace
+
+bool IsDayCommand(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (arg == u"--")
+            return false;
+        if (arg == u"--day" || arg == u"--practice" || arg == u"--red-flag")
+            return true;
+    }
+    return false;
+}
+
+int RunDayCommand(const QStringList& args) {
+    const TDayParse parse = ParseDayArguments(args);
+    if (!parse.options)
+        return UsageError(parse.error);
+    const TDayOptions& options = *parse.options;
+    TSettingsRec settings = StartupSettings(TFontSpec{});
+    if (!options.settingsPath.isEmpty() && !LoadSettingsFile(options.settingsPath, settings))
+        return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
+    ApplyResultOptions(options.resultOptions, settings);
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    return options.output == TDayOutput::Day ? RunDay(options, settings, locale) : RunRace(options, settings, locale);
+}

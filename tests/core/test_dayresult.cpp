@@ -1,0 +1,224 @@
+// The day result: points over the motos of a class and the tie-breaks, worked out by hand; the classification a
+// chart gives; penalties before points.
+#include "day/DayResult.h"
+
+#include "chart/LapChart.h"
+#include "chart/Results.h"
+#include "day/Classification.h"
+#include "files/EntryList.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/StringGrid.h"
+#include "model/TextMeasure.h"
+
+#include <gtest/gtest.h>
+
+namespace {} // namespace
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+// A moto in finishing order. "12" is classified, "12:dsq" disqualified, "12:dnf" out, "12:nc" flagged but not
+// ranked, "12:+2" classified with two places penalty.
+TRaceClassification Moto(const QStringList& riders) {
+    TRaceClassification moto;
+    for (const QString& rider : riders) {
+        const QStringList parts = rider.split(u':');
+        TClassifiedRider classified{parts[0], {}, 1, TRiderStatus::Classified, 0};
+        const QString mark = parts.value(1);
+        if (mark == u"dsq")
+            classified.Status = TRiderStatus::Disqualified;
+        else if (mark == u"dnf")
+            classified.Status = TRiderStatus::DidNotFinish;
+        else if (mark == u"nc")
+            classified.Status = TRiderStatus::NotClassified;
+        else if (mark.startsWith(u'+'))
+            classified.PenaltyPlaces = mark.mid(1).toInt();
+        moto.Riders.push_back(classified);
+    }
+    return moto;
+}
+
+TDayRules Rules(const QString& preset, TTieBreakOrder tieBreaks) {
+    TDayRules rules = *DayRulesPreset(preset);
+    rules.TieBreaks = std::move(tieBreaks);
+    return rules;
+}
+
+TDayRules OwnTable(std::vector<int> points, TTieBreakOrder tieBreaks, int atLeast = 0) {
+    TPointsTable table;
+    table.Points = std::move(points);
+    table.AtLeast = atLeast;
+    return {table, std::move(tieBreaks)};
+}
+
+QString CellText(const TMotoCell& cell, bool lowestWins) {
+    QStringList parts;
+    if (cell.Position)
+        parts << QString::number(*cell.Position);
+    if (const QString status = MotoCellStatusText(cell); !status.isEmpty())
+        parts << status;
+    return parts.join(u' ') + (lowestWins ? QString() : QStringLiteral(" (%1)").arg(cell.Points));
+}
+
+// A rider's line on the day sheet: "position number total [moto cells] reason".
+QString Line(const TDayRider& rider, bool lowestWins) {
+    QStringList cells;
+    for (const TMotoCell& cell : rider.Motos)
+        cells << CellText(cell, lowestWins);
+    QString line = QStringLiteral("%1 %2 %3 [%4]")
+                       .arg(rider.Position)
+                       .arg(rider.StartNumber)
+                       .arg(rider.Total)
+                       .arg(cells.join(QStringLiteral(" | ")));
+    return rider.TieReason.isEmpty() ? line : line + u' ' + rider.TieReason;
+}
+
+struct TDayCase {
+    const char* name;
+    TDayRules rules;
+    std::vector<QStringList> motos;
+    QStringList expected;
+};
+
+const std::vector<TDayCase> kDays = {
+    {"international, tie settled by the last moto",
+     Rules("internationaal", {TTieBreak::LastMoto}),
+     {{"1", "2", "3"}, {"2", "1", "3"}},
+     {"1 2 47 [2 (22) | 1 (25)] gelijk: laatste manche beslist",
+      "2 1 47 [1 (25) | 2 (22)] gelijk: laatste manche beslist", "3 3 40 [3 (20) | 3 (20)]"}},
+    {"wins first, then the last moto",
+     OwnTable({3, 2, 1}, {TTieBreak::MostWins, TTieBreak::LastMoto}),
+     {{"A", "B", "C"}, {"C", "B", "A"}},
+     {"1 C 4 [3 (1) | 1 (3)] gelijk: laatste manche beslist", "2 A 4 [1 (3) | 3 (1)] gelijk: laatste manche beslist",
+      "3 B 4 [2 (2) | 2 (2)] gelijk: meeste overwinningen beslist"}},
+    {"the best single result",
+     OwnTable({5, 3, 1}, {TTieBreak::BestResult}),
+     {{"A", "B", "C"}, {"C", "B", "A"}},
+     {"1 A 6 [1 (5) | 3 (1)] gelijk", "1 C 6 [3 (1) | 1 (5)] gelijk",
+      "3 B 6 [2 (3) | 2 (3)] gelijk: beste uitslag beslist"}},
+    {"the fewest points lost in the worst moto",
+     OwnTable({5, 3, 1}, {TTieBreak::FewestPointsLost}),
+     {{"A", "B", "C"}, {"C", "B", "A"}},
+     {"1 B 6 [2 (3) | 2 (3)] gelijk: minste puntverlies beslist",
+      "2 A 6 [1 (5) | 3 (1)] gelijk: minste puntverlies beslist", "2 C 6 [3 (1) | 1 (5)] gelijk"}},
+    {"a rider with one moto and a disqualified rider",
+     Rules("internationaal", {TTieBreak::LastMoto}),
+     {{"1", "2:dsq", "3"}, {"2", "1", "4"}},
+     {"1 1 47 [1 (25) | 2 (22)]", "2 2 25 [DSQ (0) | 1 (25)]", "3 3 22 [2 (22) | niet gestart (0)]",
+      "4 4 20 [niet gestart (0) | 3 (20)]"}},
+    {"a penalty moves the rider across a points step",
+     Rules("internationaal", {TTieBreak::LastMoto}),
+     {{"1", "2", "3", "4:+2", "5", "6", "7"}},
+     {"1 1 25 [1 (25)]", "2 2 22 [2 (22)]", "3 3 20 [3 (20)]", "4 5 18 [4 (18)]", "5 6 16 [5 (16)]",
+      "6 4 15 [6 +2 pl. (15)]", "7 7 14 [7 (14)]"}},
+    {"club: 50 down, finishers score, the out rider does not",
+     Rules("club", {TTieBreak::LastMoto, TTieBreak::BestResult}),
+     {{"1", "2", "3:nc", "4:dnf"}},
+     {"1 1 50 [1 (50)]", "2 2 49 [2 (49)]", "3 3 48 [3 niet geklasseerd (48)]", "4 4 0 [uitgevallen (0)]"}},
+    {"lowest sum of positions, a missed moto counts one more than its riders",
+     Rules("laagste-som", {TTieBreak::LastMoto}),
+     {{"A", "B", "C"}, {"B", "A"}},
+     {"1 B 3 [2 | 1] gelijk: laatste manche beslist", "2 A 3 [1 | 2] gelijk: laatste manche beslist",
+      "3 C 6 [3 | niet gestart]"}},
+};
+
+TEST(DayResult, SmallDaysWorkedOutByHand) {
+    for (const TDayCase& day : kDays) {
+        std::vector<TRaceClassification> motos;
+        for (const QStringList& moto : day.motos)
+            motos.push_back(Moto(moto));
+        const TClassDayResult result = ComputeClassDayResult(QStringLiteral("MX2"), motos, day.rules);
+        QStringList lines;
+        for (const TDayRider& rider : result.Riders)
+            lines << Line(rider, result.LowestWins);
+        EXPECT_EQ(lines, day.expected) << day.name;
+        EXPECT_EQ(result.MotoNames.size(), static_cast<qsizetype>(day.motos.size())) << day.name;
+    }
+}
+
+TEST(DayResult, OwnTableGivesAtLeastItsMinimumBeyondTheList) {
+    const TDayRules rules = OwnTable({10, 8, 6}, {TTieBreak::LastMoto}, 2);
+    const TClassDayResult result = ComputeClassDayResult({}, {Moto({"1", "2", "3", "4", "5", "6:dnf"})}, rules);
+    std::vector<int> totals;
+    for (const TDayRider& rider : result.Riders)
+        totals.push_back(rider.Total);
+    EXPECT_EQ(totals, (std::vector<int>{10, 8, 6, 2, 2, 0}));
+}
+
+TEST(DayResult, InternationalTableAndPresets) {
+    const TPointsTable international = InternationalPoints();
+    ASSERT_EQ(international.Points.size(), 20u);
+    EXPECT_EQ(MotoPoints(international, 1, 40), 25);
+    EXPECT_EQ(MotoPoints(international, 5, 40), 16);
+    EXPECT_EQ(MotoPoints(international, 6, 40), 15);
+    EXPECT_EQ(MotoPoints(international, 20, 40), 1);
+    EXPECT_EQ(MotoPoints(international, 21, 40), 0);
+    EXPECT_EQ(MotoPoints(international, std::nullopt, 40), 0);
+    EXPECT_EQ(MotoPoints(PositionSumPoints(), 7, 40), 7);
+    EXPECT_EQ(MotoPoints(PositionSumPoints(), std::nullopt, 40), 41);
+    for (const QString& name : DayRulesPresetNames())
+        EXPECT_TRUE(DayRulesPreset(name).has_value()) << name.toStdString();
+    EXPECT_FALSE(DayRulesPreset(QStringLiteral("fim")).has_value());
+    EXPECT_EQ(MotoPoints(DayRulesPreset(QStringLiteral("club"))->Table, 60, 70), 1);
+}
+
+struct TPenaltyCase {
+    QStringList riders;
+    QStringList expected; // by position
+};
+
+TEST(DayResult, PenaltiesMoveRidersBackBeforePoints) {
+    const std::vector<TPenaltyCase> cases = {
+        {{"A", "B:+1", "C"}, {"A", "C", "B"}},           {{"A:+5", "B", "C"}, {"B", "C", "A"}},
+        {{"A:+1", "B:+1", "C"}, {"C", "A", "B"}},        {{"A", "B:dsq", "C:+1", "D"}, {"A", "D", "C"}},
+        {{"A:+2", "B", "C", "D"}, {"B", "C", "A", "D"}},
+    };
+    for (const TPenaltyCase& penalty : cases) {
+        const TRaceClassification moto = Moto(penalty.riders);
+        QStringList order;
+        for (const TPlacedRider& placed : PlaceRiders(moto, false)) {
+            EXPECT_EQ(placed.Position, order.size() + 1);
+            order << moto.Riders[static_cast<size_t>(placed.Index)].StartNumber;
+        }
+        EXPECT_EQ(order, penalty.expected) << penalty.riders.join(u' ').toStdString();
+    }
+}
+
+TEST(Classification, ChartGivesRankedThenOthersWithTheirStatus) {
+    const TFixedTextMeasure measure(10, 13);
+    // 7 takes the flag on lap 4, 12 on lap 3; 9 takes it on lap 2 (too few laps); 5 stops after lap 2.
+    const QStringList lines = {"7", "12", "9", "5", "7", "12", "5", "7", "VLAG", "7", "12", "9"};
+    const TStringListLines source(lines);
+    TStringGrid grid;
+    ASSERT_TRUE(BuildLapChart(grid, source, measure).has_value());
+    TSettingsRec settings;
+    settings.ResultFlags = 3;
+    settings.MinLapPercent = 50;
+    settings.ExtraLaps = 1;
+    TResultFields fields;
+    ComputeResults(grid, source, settings, measure, fields);
+
+    TEntryList entries;
+    entries.Add({"7", "Jan", {}, "MX1", {}});
+    entries.Add({"12", "Piet", {}, "MX2", {}});
+    entries.Add({"9", "Kees", {}, "MX2", {}});
+    entries.Add({"5", "Wim", {}, "MX2", {}});
+    auto describe = [](const TRaceClassification& race) {
+        QStringList riders;
+        for (const TClassifiedRider& rider : race.Riders)
+            riders << QStringLiteral("%1/%2/%3/%4")
+                          .arg(rider.StartNumber, rider.Name)
+                          .arg(rider.Laps)
+                          .arg(RiderStatusText(rider.Status));
+        return riders;
+    };
+    EXPECT_EQ(describe(ClassifyChart(grid, source, fields.FinishScanStart, TEntryList(), {})),
+              (QStringList{"7//4/", "12//3/", "5//2/uitgevallen", "9//2/niet geklasseerd"}));
+    EXPECT_EQ(describe(ClassifyChart(grid, source, fields.FinishScanStart, entries, QStringLiteral("mx2"))),
+              (QStringList{"12/Piet/3/", "5/Wim/2/uitgevallen", "9/Kees/2/niet geklasseerd"}));
+}
+} // namespace
