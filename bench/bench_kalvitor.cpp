@@ -21,6 +21,8 @@
 #include "print/PrinterDevice.h"
 #include "print/Prnmain.h"
 #include "publish/ResultSheet.h"
+#include "publish/ResultSheetCsv.h"
+#include "publish/ResultSheetHtml.h"
 #include "race/Race.h"
 #include "timing/TimeFormat.h"
 #include "timing/Timing.h"

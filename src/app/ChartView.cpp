@@ -1,6 +1,6 @@
 #include "ChartView.h"
 
-#include "chart/CellLook.h"
+#include "CellLook.h"
 #include "files/EntryList.h"
 #include "model/StringGrid.h"
 #include "publish/ResultSheet.h"

@@ -17,6 +17,7 @@
 
 TControle::TControle(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Controle"));
+    setProperty("helpContext", 70);
     setWindowTitle(QStringLiteral("Controle"));
     setFont(DesignDialogFont(11));
     auto* column = new QVBoxLayout(this);
@@ -36,19 +37,32 @@ TControle::TControle(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     GoButton = new QPushButton(QStringLiteral("&Ga naar regel"), this);
     GoButton->setObjectName(QStringLiteral("GoButton"));
+    FlagButton = new QPushButton(QStringLiteral("&Vlag ervoor"), this);
+    FlagButton->setObjectName(QStringLiteral("FlagButton"));
+    FlagButton->setToolTip(QStringLiteral("Zet de vlag vóór deze doorkomst (één stap ongedaan te maken)"));
     CloseButton = new QPushButton(QStringLiteral("&Sluiten"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     buttons->addWidget(GoButton);
+    buttons->addWidget(FlagButton);
     buttons->addWidget(CloseButton);
     column->addLayout(buttons);
     GoButton->setDefault(true);
     connect(GoButton, &QPushButton::clicked, this, &TControle::Choose);
     connect(List, &QTreeWidget::itemDoubleClicked, this, &TControle::Choose);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FlagButton, &QPushButton::clicked, this, &TControle::ChooseFlagMove);
+    // The offer is there only for a flag typed after the passing chosen.
+    connect(List, &QTreeWidget::currentItemChanged, this, [this] {
+        const TPlausibilityWarning* warning = Current();
+        FlagButton->setEnabled(warning && warning->Kind == TWarningKind::FlagTrap);
+    });
 }
 
 std::optional<int> TControle::Execute(const std::vector<TPlausibilityWarning>& warnings) {
     chosen_.reset();
+    flagMove_.reset();
+    warnings_ = warnings;
+    FlagButton->setEnabled(false);
     List->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(warnings.size()));
@@ -56,6 +70,7 @@ std::optional<int> TControle::Execute(const std::vector<TPlausibilityWarning>& w
         auto* item =
             new QTreeWidgetItem(QStringList{QString::number(warning.Line + 1), warning.StartNumber, warning.Text});
         item->setData(0, Qt::UserRole, warning.Line);
+        item->setData(1, Qt::UserRole, static_cast<int>(items.size()));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         items << item;
     }
@@ -68,6 +83,20 @@ std::optional<int> TControle::Execute(const std::vector<TPlausibilityWarning>& w
     List->setFocus();
     exec();
     return chosen_;
+}
+
+const TPlausibilityWarning* TControle::Current() const {
+    const QTreeWidgetItem* item = List->currentItem();
+    const int index = item ? item->data(1, Qt::UserRole).toInt() : -1;
+    return index >= 0 && index < static_cast<int>(warnings_.size()) ? &warnings_[static_cast<size_t>(index)] : nullptr;
+}
+
+void TControle::ChooseFlagMove() {
+    const TPlausibilityWarning* warning = Current();
+    if (!warning || warning->Kind != TWarningKind::FlagTrap)
+        return;
+    flagMove_ = *warning;
+    accept();
 }
 
 void TControle::Choose() {
@@ -86,6 +115,7 @@ int Percent(double share) {
 
 TControleInstellingen::TControleInstellingen(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ControleInstellingen"));
+    setProperty("helpContext", 70);
     setWindowTitle(QStringLiteral("Controle-instellingen"));
     setFont(DesignDialogFont(11));
     auto* column = new QVBoxLayout(this);

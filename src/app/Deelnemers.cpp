@@ -40,6 +40,7 @@ QString CountText(qsizetype count) {
 TDeelnemers::TDeelnemers(const TEntryList& entries, std::function<void(TEntryList)> take, QWidget* parent)
     : QDialog(parent), entries_(entries), take_(std::move(take)) {
     setObjectName(QStringLiteral("Deelnemers"));
+    setProperty("helpContext", 60);
     setWindowTitle(QStringLiteral("Deelnemers"));
     setFont(DesignDialogFont(11));
     Table = new QTableWidget(this);

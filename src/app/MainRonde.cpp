@@ -21,10 +21,12 @@
 #include "RecentRacesMenu.h"
 #include "ResultSheetFile.h"
 #include "StandardKeys.h"
+#include "StatusStraf.h"
 #include "TimingStrip.h"
 #include "Uistag.h"
 #include "Vergelijk.h"
 #include "checks/Compare.h"
+#include "checks/FlagTrap.h"
 #include "files/DurableWrite.h"
 #include "files/FileSizeLimit.h"
 #include "model/PassingList.h"
@@ -82,6 +84,8 @@ const TCommand kCommands[] = {
     {"Controle1", "&Controle ...", "", &TForm1::Controle1Click},
     {"Controleinstellingen1", "C&ontrole-instellingen ...", "", &TForm1::Controleinstellingen1Click},
     {"Vergelijkenmet1", "&Vergelijken met ...", "", &TForm1::Vergelijkenmet1Click},
+    {"Statusenstraffen1", "&Status en straffen ...", "", &TForm1::Statusenstraffen1Click},
+    {"Statusenstraffen2", "&Status en straffen ...", "", &TForm1::Statusenstraffen1Click},
     {"ToolButton1", "Nieuw", "new", &TForm1::Nieuw1Click},
     {"ToolButton3", "Open bestand", "open", &TForm1::Openen1Click},
     {"ToolButton4", "Gegevens bewaren", "save", &TForm1::Bewaren1Click},
@@ -174,8 +178,9 @@ void TForm1::CreateMenus() {
         Action("Printen1")->setEnabled(race_.ChartHasRows());
         Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
     });
-    QMenu* bewerken = addMenu("Bewerken1", QStringLiteral("Be&werken"),
-                              {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1"});
+    QMenu* bewerken = addMenu(
+        "Bewerken1", QStringLiteral("Be&werken"),
+        {"Kalvitormaken1", "Uitslagen1", "Zoekstartnummer1", "Kopieeruitslag1", "Controle1", "Statusenstraffen1"});
     connect(bewerken, &QMenu::aboutToShow, this,
             [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
@@ -184,7 +189,8 @@ void TForm1::CreateMenus() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const char* item : {"Zoekstartnummer2", "Uitslagbepalen1", "N2", "Kopieeruitslag2", "N3", "Lettertype2"}) {
+    for (const char* item :
+         {"Zoekstartnummer2", "Uitslagbepalen1", "Statusenstraffen2", "N2", "Kopieeruitslag2", "N3", "Lettertype2"}) {
         if (item[0] == 'N')
             PopupMenu1->addSeparator()->setObjectName(QString::fromLatin1(item));
         else
@@ -454,7 +460,7 @@ void TForm1::ShowWarningStatus() {
         checkWarning_->hide();
         return;
     }
-    checkWarning_->setText(warnings.back().Text);
+    checkWarning_->setText(race_.Check().Headline()->Text);
     checkWarning_->show();
 }
 
@@ -489,6 +495,17 @@ void TForm1::Controle1Click() {
     TControle dialog(this);
     if (const std::optional<int> line = dialog.Execute(race_.Check().Warnings()))
         GoToLine(*line);
+    else if (const std::optional<TPlausibilityWarning> trap = dialog.FlagMoveChosen())
+        MoveFlagBefore(*trap);
+}
+
+void TForm1::MoveFlagBefore(const TPlausibilityWarning& trap) {
+    // One edit, so one undo puts the flag back where it was typed.
+    const std::optional<TTextReplacement> edit = MoveFlagBeforeEdit(Memo1->TextLines(), trap.Line, trap.FlagLine);
+    if (!edit)
+        return;
+    Memo1->ReplaceText(edit->From, edit->To, edit->Text);
+    RebuildAfterEdit();
 }
 
 void TForm1::Controleinstellingen1Click() {
@@ -501,17 +518,32 @@ void TForm1::Controleinstellingen1Click() {
     ShowAllWarnings();
 }
 
+void TForm1::Statusenstraffen1Click() {
+    // The rider of the selected chart cell, when it holds one.
+    const TStringGrid& grid = race_.Grid();
+    const bool riderCell = SelCol >= 1 && SelRow >= 1 && SelCol < grid.ColCount() && SelRow < grid.RowCount() &&
+                           SelCol <= race_.HighlightLimitCol();
+    const QString number = riderCell ? grid.Cell(SelCol, SelRow) : QString();
+    TStatusStraf dialog(
+        [this](const QString& startNumber) {
+            const TRiderDecision* status = race_.Status().Find(startNumber);
+            return status ? *status : TRiderDecision{};
+        },
+        this);
+    if (const std::optional<TRiderDecision> status = dialog.Execute(number))
+        race_.SetRiderDecision(*status);
+}
+
 void TForm1::Vergelijkenmet1Click() {
     const QString path = FileDialogs::GetOpenFileName(this, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return;
-    // Read as a race's own passing list is read: Windows-1252, any line breaks.
-    const TTextFileRead other = ReadPassingFile(path);
+    const TOtherPassingList other = ReadOtherPassingList(path);
     if (!other.Outcome.Ok()) {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         return;
     }
-    TVergelijk dialog(QFileInfo(path).fileName(), SplitPassingText(other.Text), this);
+    TVergelijk dialog(QFileInfo(path).fileName(), other.Lines, this);
     dialog.SetOwnLines(Memo1->AllLines());
     connect(&dialog, &TVergelijk::goToLine, this, &TForm1::GoToLine);
     connect(&dialog, &TVergelijk::takeOver, this, [this, &dialog](const TLineDifference& difference) {
@@ -527,6 +559,10 @@ void TForm1::TakeOverLine(const TLineDifference& difference) {
     if (!edit)
         return;
     Memo1->ReplaceText(edit->From, edit->To, edit->Text);
+    RebuildAfterEdit();
+}
+
+void TForm1::RebuildAfterEdit() {
     // The chart follows the list, as after the operator's own edit and F9, without the count's message.
     StringGrid1->setUpdatesEnabled(false);
     race_.Rebuild(settings_);
@@ -556,6 +592,7 @@ void TForm1::LiveButton1Click() {
 void TForm1::ToolButton11Click() {
     race_.InsertFlagLine();
     Memo1->moveCursor(QTextCursor::End);
+    ShowAllWarnings();
     WriteRecovery();
 }
 
@@ -629,6 +666,9 @@ void TForm1::OpenRaceFile(const QString& path) {
     if (!opened.PassingFile.Ok())
         return fail();
     ShowOpenedEntryList(opened.EntryList);
+    if (!opened.StatusError.isEmpty())
+        MessageBoxes::Inform(this, QStringLiteral("De status en straffen (%1) konden niet worden gelezen: %2")
+                                       .arg(QFileInfo(RaceStatusFileName(path)).fileName(), opened.StatusError));
     ShowRebuiltChart(opened.Passings);
     if (!opened.TimeNamesFile.Ok())
         return fail();
@@ -696,7 +736,8 @@ bool TForm1::Bewaren1Click() {
     if (!written.Complete()) {
         const TFileOutcome& failed = !written.TimeNamesFile.Ok()     ? written.TimeNamesFile
                                      : !written.TimeRecordsFile.Ok() ? written.TimeRecordsFile
-                                                                     : written.EntryListFile;
+                                     : !written.EntryListFile.Ok()   ? written.EntryListFile
+                                                                     : written.StatusFile;
         MessageBoxes::Inform(this, SaveFailedMessage(failed));
         return false;
     }
@@ -731,6 +772,12 @@ TSheetFormat SheetFormatFromFilter(const QString& filter) {
 } // namespace
 
 void TForm1::Uitslagpubliceren1Click() {
+    // What the check still points at would be published as it stands.
+    if (const int open = static_cast<int>(race_.Check().Warnings().size()); open > 0) {
+        const QString question = OpenWarningsText(open) + QStringLiteral(" (Bewerken > Controle). Toch publiceren?");
+        if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
     QString filter = kHtmlFilter;
     // Beside the race, under its name.
     const QFileInfo race(race_.FileName());
@@ -749,9 +796,8 @@ void TForm1::Uitslagpubliceren1Click() {
 }
 
 bool TForm1::PublishResultSheet(const QString& path) {
-    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
-    const TResultSheet sheet = race_.ResultSheet(settings_, now ? now->date() : QDate::currentDate());
-    const QByteArray bytes = ResultSheetBytes(sheet, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_);
+    const QByteArray bytes =
+        SheetToPublish(race_, settings_, SheetFormatFromPath(path).value_or(TSheetFormat::Html), locale_).Bytes;
     const QString name = QFileInfo(path).fileName();
     if (bytes.isEmpty()) {
         MessageBoxes::Inform(this, QStringLiteral("Fout: de uitslag %1 kan niet worden gemaakt.").arg(name));

@@ -98,6 +98,7 @@ public slots:
     void Help1Click();
     void Informatie2Click();
     void Controle1Click();
+    void Statusenstraffen1Click();
     void Controleinstellingen1Click();
     void Vergelijkenmet1Click();
     void SpeedButton1Click(bool on);
@@ -138,6 +139,8 @@ private:
     void DropStaleWarnings();
     void ColourWarningLines();
     void TakeOverLine(const TLineDifference& difference);
+    void MoveFlagBefore(const TPlausibilityWarning& trap);
+    void RebuildAfterEdit();
 
     void OpenRaceFile(const QString& path);
     void ShowOpenedEntryList(const TEntryListOpened& opened);
@@ -189,8 +192,6 @@ private:
     QLabel* recoveryWarning_ = nullptr;
     // Names the latest suspicious passing while there is one; warnings never change the chart or the result.
     QLabel* checkWarning_ = nullptr;
-    // Companions of races opened in this run that could not be read: a save sets them aside, never over them.
-    QStringList unreadCompanions_;
     // The printer and its settings outlive each print dialog.
     std::unique_ptr<QPrinter> printer_;
     QString startFile_;

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/LineBreaks.h"
+
 namespace {
 // The text box's inner margin, as a Qt text box draws it.
 constexpr int kMargin = 4;
@@ -113,7 +115,7 @@ void TPassingListEdit::SetText(const QString& text) {
 void TPassingListEdit::SetText(const QString& text, const QStringList& lines) {
     // The lines of the list are the lines of the text, but for the empty one a final line break leaves.
     QStringList all = lines;
-    if (text.isEmpty() || text.back() == u'\n' || text.back() == u'\r')
+    if (text.isEmpty() || TextEndsWithLineBreak(text))
         all << QString();
     buffer_.Reset(std::move(all));
     AfterReset();

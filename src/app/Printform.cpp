@@ -371,16 +371,13 @@ void Tprinten::Button6Click() {
         MessageBoxes::Inform(this, QStringLiteral("Fout: er is geen printer beschikbaar."));
         return;
     }
-    // The engine reads some choices from the settings record: a copy carries them, the stored options stay.
-    const TPrintOptions chosen = ReadOptions();
-    TSettingsRec job = settings_;
-    StorePrintOptions(job, chosen);
-    const TPrintJobOptions options = PrintJobOptionsFrom(chosen, CheckBox4->isEnabled());
+    // The preview prints the choices as they stand; the stored options stay.
+    const TPrintJobOptions options = PrintJobOptionsFrom(ReadOptions(), CheckBox4->isEnabled());
     TPrintPreview preview(
         *printer_,
         [&](QPrinter& printer) {
             TQtPrinterDevice device(printer, TQtPrinterDevice::TTarget::Preview);
-            return race_.Print(device, job, options, [](const QString&) { return true; });
+            return race_.Print(device, settings_, options, [](const QString&) { return true; });
         },
         this);
     preview.exec();

@@ -6,7 +6,17 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-#include "chart/Results.h"
+int SpinEditTextValue(const QString& text, int minimum) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : minimum;
+}
+
+int ClampSpinValue(int value, int minimum, int maximum) {
+    if (minimum == 0 && maximum == 0)
+        return value;
+    return std::clamp(value, minimum, std::max(minimum, maximum));
+}
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);

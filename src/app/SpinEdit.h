@@ -2,6 +2,11 @@
 
 #include <QAbstractSpinBox>
 
+// A spin edit's value: its text as a whole number, or its minimum when the text is not one.
+int SpinEditTextValue(const QString& text, int minimum);
+// A spin edit keeps its value inside its bounds unless both bounds are 0.
+int ClampSpinValue(int value, int minimum, int maximum);
+
 // An integer field with spin buttons whose value is read from its text each time: a text that is not a whole
 // number reads as the minimum, and a number outside the range stays readable as typed until the field is left.
 // Setting a value, spinning and leaving the field keep the value inside the bounds, unless both bounds are 0.

@@ -17,6 +17,10 @@ namespace {
 const QString kFlagLabelDesign = QStringLiteral("Vlag gezet! Regel 8888");
 }
 
+QString FlagLineLabel(int flagLine) {
+    return QStringLiteral("Vlag gezet! Regel %1").arg(qint64(flagLine) + 1);
+}
+
 TUitslagInstel::TUitslagInstel(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("UitslagInstel"));
     setWindowTitle(QStringLiteral("Uitslag bepalen"));

@@ -13,6 +13,9 @@ class TSpinEdit;
 class TStringGrid;
 struct TSettingsRec;
 
+// "Vlag gezet! Regel N", the dialog's label for flag line `flagLine`, N counted from 1.
+QString FlagLineLabel(int flagLine);
+
 // The result options dialog. It is made once and kept, so its boxes remember their states between showings.
 class TUitslagInstel : public QDialog {
     Q_OBJECT

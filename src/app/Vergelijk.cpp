@@ -71,6 +71,7 @@ private:
 TVergelijk::TVergelijk(const QString& otherName, const QStringList& otherLines, QWidget* parent)
     : QDialog(parent), other_(otherLines) {
     setObjectName(QStringLiteral("Vergelijk"));
+    setProperty("helpContext", 80);
     setWindowTitle(QStringLiteral("Vergelijken met %1").arg(otherName));
     setFont(DesignDialogFont(11));
     auto* column = new QVBoxLayout(this);

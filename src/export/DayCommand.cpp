@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <optional>
 
+#include <QGuiApplication>
 #include <QLocale>
+
+#include "DaySheetPdf.h"
 
 #include "ResultOptionArgs.h"
 #include "day/DayFile.h"
@@ -26,11 +29,12 @@ const char* const kDayUsage =
     "                     achterstand, en de startvolgorde van manche 1\n"
     "  --red-flag RONDE   de uitslag van WEDSTRIJDBESTAND zoals die stond na ronde RONDE van de leider\n"
     "    --class KLASSE   bij deze drie: alleen deze klasse\n"
-    "    --sheet csv|html en --output BESTAND werken ook hier; zonder --sheet komt tab-gescheiden tekst in UTF-8\n";
+    "    --sheet csv|html|pdf en --output BESTAND werken ook hier (pdf altijd met --output); zonder --sheet\n"
+    "                     komt tab-gescheiden tekst in UTF-8\n";
 
 namespace {
 enum class TDayOutput { Day, Practice, RedFlag };
-enum class TDayFormat { Text, Csv, Html };
+enum class TDayFormat { Text, Csv, Html, Pdf };
 
 struct TDayOptions {
     TDayOutput output = TDayOutput::Day;
@@ -104,8 +108,10 @@ TDayParse ParseDayArguments(const QStringList& args) {
                 options.format = TDayFormat::Csv;
             else if (format == u"html")
                 options.format = TDayFormat::Html;
+            else if (format == u"pdf")
+                options.format = TDayFormat::Pdf;
             else
-                return {std::nullopt, QStringLiteral("--sheet verwacht hier csv of html")};
+                return {std::nullopt, QStringLiteral("--sheet verwacht csv, html of pdf")};
             ++i;
         } else if (arg == u"--class" || arg == u"--output" || arg == u"--settings") {
             if (!hasValue)
@@ -122,13 +128,36 @@ TDayParse ParseDayArguments(const QStringList& args) {
         return {std::nullopt, QStringLiteral("kies een van --day, --practice en --red-flag")};
     if (options.file.isEmpty())
         return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
+    if (options.format == TDayFormat::Pdf && options.outputPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--sheet pdf verwacht ook --output BESTAND")};
     return {options, {}};
+}
+
+// Standard error carries the tool's own messages; Qt's notes about the desktop it runs on are not for the script.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        PrintLine(stderr, QStringLiteral("kalvitor-export: ") + message);
+}
+
+// The PDF is laid out by Qt's text engine, which needs a QGuiApplication; the tool never shows a window.
+QByteArray PdfBytes(const TDaySheet& sheet) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQtMessages);
+    int qtArgc = 1;
+    char name[] = "kalvitor-export";
+    char* qtArgv[] = {name, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    return DaySheetPdf(sheet);
 }
 
 int Publish(const TDaySheet& sheet, const TDayOptions& options) {
     const QByteArray bytes = options.format == TDayFormat::Csv    ? DaySheetCsv(sheet)
                              : options.format == TDayFormat::Html ? DaySheetHtml(sheet)
+                             : options.format == TDayFormat::Pdf  ? PdfBytes(sheet)
                                                                   : DaySheetText(sheet).toUtf8();
+    if (bytes.isEmpty())
+        return FileError(QStringLiteral("de lijst kan niet worden gemaakt"));
     if (!options.outputPath.isEmpty()) {
         const TFileWrite written = WriteFileDurably(options.outputPath, bytes);
         if (!written)

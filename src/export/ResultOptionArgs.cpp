@@ -1,5 +1,6 @@
 #include "ResultOptionArgs.h"
 
+#include "chart/Results.h"
 #include "files/Settings.h"
 
 namespace {
@@ -10,14 +11,11 @@ struct TRange {
     std::optional<qint32> TResultOptionArgs::*Field;
 };
 
-constexpr qint32 kAllResultFlags =
-    rfMustHaveFinished | rfDetermineResult | rfShowLaps | rfMarkFinished | rfWinnerNotFirstFlagged;
-
-// The dialog's own bounds: five check boxes, the percentage spin edit 0..100, the extra-lap spin edit -9..9.
+// The dialog's own bounds: the flags of its five check boxes and its two spin edits.
 const TRange kRanges[] = {
     {"--result-flags", 0, kAllResultFlags, &TResultOptionArgs::ResultFlags},
-    {"--min-lap-percent", 0, 100, &TResultOptionArgs::MinLapPercent},
-    {"--extra-laps", -9, 9, &TResultOptionArgs::ExtraLaps},
+    {"--min-lap-percent", kMinLapPercentMin, kMinLapPercentMax, &TResultOptionArgs::MinLapPercent},
+    {"--extra-laps", kExtraLapsMin, kExtraLapsMax, &TResultOptionArgs::ExtraLaps},
 };
 
 QString RangeError(const TRange& range, const QString& value) {
@@ -40,8 +38,8 @@ TResultOptionTaken TakeResultOption(const QStringList& args, qsizetype& i, TResu
         const int value = text.toInt(&ok, 10);
         if (!ok || value < range.Min || value > range.Max)
             return {true, RangeError(range, text)};
-        // The dialog unticks "Geef aan als gefinisht" whenever "Rijder moet zijn gefinisht" is ticked.
-        if (range.Field == &TResultOptionArgs::ResultFlags && (value & rfMustHaveFinished) && (value & rfMarkFinished))
+        // Within the range only "8 with 1" is not a set of flags the dialog can store.
+        if (range.Field == &TResultOptionArgs::ResultFlags && !IsDialogResultFlags(value))
             return {true, QStringLiteral("--result-flags: 8 (geef aan als gefinisht) gaat niet samen met 1 (rijder "
                                          "moet zijn gefinisht), niet \"%1\"")
                               .arg(text)};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
@@ -51,8 +52,10 @@ const char* const kUsage =
     "  --entries BESTAND  de deelnemerslijst (CSV of tab-gescheiden) voor de namen op de uitslaglijst en\n"
     "                     de controle op onbekende startnummers;\n"
     "                     standaard NAAM.deelnemers.csv naast het wedstrijdbestand, als dat er is\n"
+    "  --status BESTAND   de status en straffen (diskwalificaties, straffen in plaatsen, ronden of seconden)\n"
+    "                     voor de uitslaglijst; standaard NAAM.status.csv naast het wedstrijdbestand\n"
     "  --check            verdachte doorkomsten: regelnummer, startnummer, code (DUBBEL, SNEL, GEMIST,\n"
-    "                     ONBEKEND) en de\n"
+    "                     ONBEKEND, NIEUW, VLAG) en de\n"
     "                     melding gescheiden door een tab, in de volgorde van de lijst; met de doorkomsttijden\n"
     "                     als het wedstrijdbestand die heeft\n"
     "  --compare ANDER    de verschillen met de doorkomstenlijst ANDER van een tweede teller: regelnummer in\n"
@@ -83,7 +86,8 @@ struct TOptions {
     QString pdfPath;
     QString otherPath;
     QString entriesPath;
-    QString sheetPath; // --output; empty: standard output
+    QString statusPath; // --status; empty: the race's own
+    QString sheetPath;  // --output; empty: standard output
     TSheetFormat sheetFormat = TSheetFormat::Html;
     TOutput output = TOutput::Chart;
     TResultOptionArgs resultOptions;
@@ -157,7 +161,7 @@ TParse ParseArguments(const QStringList& args) {
             if (!SetOutput(options, TOutput::Sheet, outputsChosen))
                 return {std::nullopt, kChooseOne};
         } else if (arg == u"--pdf" || arg == u"--settings" || arg == u"--entries" || arg == u"--output" ||
-                   arg == u"--compare") {
+                   arg == u"--compare" || arg == u"--status") {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return {std::nullopt, arg + QStringLiteral(" verwacht een bestandsnaam")};
             const QString value = args[++i];
@@ -169,6 +173,8 @@ TParse ParseArguments(const QStringList& args) {
                     return {std::nullopt, kChooseOne};
             } else if (arg == u"--entries") {
                 options.entriesPath = value;
+            } else if (arg == u"--status") {
+                options.statusPath = value;
             } else if (arg == u"--output") {
                 options.sheetPath = value;
             } else {
@@ -184,6 +190,8 @@ TParse ParseArguments(const QStringList& args) {
         return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
     if (options.output != TOutput::Sheet && !options.sheetPath.isEmpty())
         return {std::nullopt, QStringLiteral("--output hoort bij --sheet")};
+    if (options.output != TOutput::Sheet && !options.statusPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--status hoort bij --sheet")};
     if (options.output != TOutput::Sheet && options.output != TOutput::Check && !options.entriesPath.isEmpty())
         return {std::nullopt, QStringLiteral("--entries hoort bij --sheet of --check")};
     if (options.output == TOutput::Sheet && options.sheetFormat == TSheetFormat::Pdf && options.sheetPath.isEmpty())
@@ -246,12 +254,10 @@ void WriteLapTimes(const TRace& race, const QLocale& locale) {
 // ---- Operator errors ----
 
 int WriteComparison(const TPassingList& own, const QString& otherPath) {
-    // The other operator's list is read as a race's own passing list is: Windows-1252, any line breaks.
-    const TTextFileRead other = ReadPassingFile(otherPath);
+    const TOtherPassingList other = ReadOtherPassingList(otherPath);
     if (!other.Outcome.Ok())
         return FileError(FileMessage(other.Outcome));
-    const QStringList otherLines = SplitPassingText(other.Text);
-    WriteOut(CompareReportText(CompareLines(own, TStringListLines(otherLines))));
+    WriteOut(CompareReportText(CompareLines(own, TStringListLines(other.Lines))));
     return FinishOutput();
 }
 
@@ -320,6 +326,24 @@ std::optional<int> TakeSheetEntries(TRace& race, const TEntryListOpened& own, co
     return std::nullopt;
 }
 
+// The decisions for the sheet: the file asked for, else the race's own. One that cannot be used stops the tool, as
+// an entry list does: a sheet without a disqualification the officials made is wrong.
+std::optional<int> TakeSheetStatus(TRace& race, const QString& ownError, const QString& statusPath) {
+    if (statusPath.isEmpty()) {
+        if (!ownError.isEmpty())
+            return FileError(QStringLiteral("statuslijst %1 niet te gebruiken: %2")
+                                 .arg(RaceStatusFileName(race.FileName()), ownError));
+        return std::nullopt;
+    }
+    if (!QFileInfo::exists(statusPath))
+        return FileError(QStringLiteral("statuslijst %1 bestaat niet").arg(statusPath));
+    TRaceStatusRead read = ReadRaceStatusFile(statusPath);
+    if (!read.Status)
+        return FileError(QStringLiteral("statuslijst %1 niet te gebruiken: %2").arg(statusPath, read.Error));
+    race.SetStatus(std::move(*read.Status));
+    return std::nullopt;
+}
+
 int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions& options, const QLocale& locale,
                  char* programName) {
     // Only the PDF is laid out by Qt's text engine, which needs a QGuiApplication.
@@ -330,8 +354,13 @@ int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions
         UseOffscreenQt();
         app.emplace(qtArgc, qtArgv);
     }
-    const QByteArray bytes =
-        ResultSheetBytes(race.ResultSheet(settings, QDate::currentDate()), options.sheetFormat, locale);
+    const TSheetToPublish sheet = SheetToPublish(race, settings, options.sheetFormat, locale);
+    // Published all the same: a script decides, but is told.
+    if (sheet.OpenWarnings > 0)
+        PrintLine(
+            stderr,
+            QStringLiteral("kalvitor-export: waarschuwing: %1 (--check)").arg(OpenWarningsText(sheet.OpenWarnings)));
+    const QByteArray& bytes = sheet.Bytes;
     if (bytes.isEmpty())
         return FileError(QStringLiteral("de uitslaglijst kan niet worden gemaakt"));
     if (options.sheetPath.isEmpty()) {
@@ -357,8 +386,9 @@ int main(int argc, char** argv) {
         return UsageError(parse.error);
     const TOptions& options = *parse.options;
     if (options.help) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kDayUsage, stdout);
+        // The text is longer than the output buffer: a full device fails it here already, not at the flush.
+        if ((std::fputs(kUsage, stdout) < 0 || std::fputs(kDayUsage, stdout) < 0) && outputError == 0)
+            outputError = errno;
         return FinishOutput();
     }
     if (options.version) {
@@ -391,6 +421,10 @@ int main(int argc, char** argv) {
     }
     if (options.output == TOutput::Sheet || options.output == TOutput::Check) {
         if (const std::optional<int> stop = TakeSheetEntries(race, opened.EntryList, options.entriesPath))
+            return *stop;
+    }
+    if (options.output == TOutput::Sheet) {
+        if (const std::optional<int> stop = TakeSheetStatus(race, opened.StatusError, options.statusPath))
             return *stop;
     }
 

@@ -4,6 +4,9 @@
 
 #include "ResultSheetPdf.h"
 #include "publish/ResultSheet.h"
+#include "publish/ResultSheetCsv.h"
+#include "publish/ResultSheetHtml.h"
+#include "race/Race.h"
 
 std::optional<TSheetFormat> SheetFormatFromName(const QString& name) {
     const QString lower = name.toLower();
@@ -45,4 +48,15 @@ QByteArray ResultSheetBytes(const TResultSheet& sheet, TSheetFormat format, cons
         return ResultSheetPdf(sheet, locale);
     }
     return {};
+}
+
+TSheetToPublish SheetToPublish(const TRace& race, const TSettingsRec& settings, TSheetFormat format,
+                               const QLocale& locale) {
+    return {ResultSheetBytes(race.ResultSheet(settings), format, locale),
+            static_cast<int>(race.Check().Warnings().size())};
+}
+
+QString OpenWarningsText(int count) {
+    return count == 1 ? QStringLiteral("1 melding van de controle staat nog open")
+                      : QStringLiteral("%1 meldingen van de controle staan nog open").arg(count);
 }

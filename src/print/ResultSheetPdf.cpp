@@ -8,6 +8,7 @@
 #include <QTextOption>
 
 #include "publish/ResultSheet.h"
+#include "publish/ResultSheetHtml.h"
 
 QByteArray ResultSheetPdf(const TResultSheet& sheet, const QLocale& locale) {
     QByteArray bytes;

@@ -222,6 +222,62 @@ private slots:
         QCOMPARE(CaretLine(*fx), 22);
     }
 
+    void aFlagTypedAfterTheLeaderIsCaughtAndMovedBeforeHimInOneUndoableEdit() {
+        TypeRegularLaps(*fx, 2);
+        fx->TypeLine("10"); // the leader crosses with the flag, and is typed first
+        QVERIFY(fx->Race().Check().Warnings().empty());
+        QVERIFY(fx->Trigger("ToolButton11"));
+        const QString trap = "Let op: vlag na 10 getypt? 10 telt niet als gefinisht";
+        // At once: the line, the status line and the chart cell of his passing.
+        QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
+        QCOMPARE(ColouredLines(*fx), QList<int>{12});
+        QVERIFY(CheckWarning(*fx)->isVisible());
+        QCOMPARE(CheckWarning(*fx)->text(), trap);
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
+        QCOMPARE(fx->StringGrid1()->CellMark(3, 1), trap);
+        // The rest of the field crosses after the flag: still pointed out.
+        for (const char* number : {"11", "12"})
+            fx->TypeLine(number);
+        QCOMPARE(CheckWarning(*fx)->text(), trap);
+        const QString typed = fx->Memo1()->toPlainText();
+
+        bool offered = false;
+        AnswerNextDialog([&offered](QWidget* dialog) {
+            auto* controle = qobject_cast<TControle*>(dialog);
+            QVERIFY(controle);
+            QCOMPARE(controle->List->topLevelItemCount(), 1);
+            controle->List->setCurrentItem(controle->List->topLevelItem(0));
+            offered = controle->FlagButton->isEnabled();
+            QTest::mouseClick(controle->FlagButton, Qt::LeftButton);
+        });
+        QVERIFY(fx->Trigger("Controle1"));
+        QVERIFY(offered);
+        QCOMPARE(fx->Memo1()->Line(12), QString("vlag"));
+        QCOMPARE(fx->Memo1()->Line(13), QString("10"));
+        QVERIFY(fx->Race().Check().Warnings().empty());
+        QVERIFY(CheckWarning(*fx)->isHidden());
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
+        // One undo puts the flag back where it was typed.
+        fx->Memo1()->setFocus();
+        QTest::keyClick(fx->Memo1(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(fx->Memo1()->toPlainText(), typed);
+    }
+
+    void theFlagOfferIsOnlyForAFlagWarning() {
+        TypeRegularLaps(*fx);
+        fx->TypeLine("10");
+        fx->TypeLine("10");
+        bool offered = true;
+        AnswerNextDialog([&offered](QWidget* dialog) {
+            auto* controle = qobject_cast<TControle*>(dialog);
+            QVERIFY(controle);
+            offered = controle->FlagButton->isEnabled();
+            QTest::mouseClick(controle->CloseButton, Qt::LeftButton);
+        });
+        QVERIFY(fx->Trigger("Controle1"));
+        QVERIFY(!offered);
+    }
+
     void limitsAreKeptWithThePreferences() {
         TypeRegularLaps(*fx);
         fx->TypeLine("10");

@@ -3,6 +3,9 @@
 
 #include "AppTestSupport.h"
 
+#include "StatusStraf.h"
+#include "files/Settings.h"
+
 #include "ChartView.h"
 #include "Deelnemers.h"
 #include "FileDialogs.h"
@@ -14,9 +17,11 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -285,20 +290,30 @@ private slots:
         emit fx->form->findChild<QMenu*>("Bestand1")->aboutToShow();
         QVERIFY(action->isEnabled());
         MessageBoxes::ClearShown();
-
+        // 9 is not on the list: the check has one warning open, and publishing asks first.
+        const QString question = "1 melding van de controle staat nog open (Bewerken > Controle). Toch publiceren?";
         const QString csv = Folder("uitslag.csv");
+        // No: not even the file dialog comes.
+        MessageBoxes::SetNextAnswer(QMessageBox::No);
+        QVERIFY(fx->Trigger("Uitslagpubliceren1"));
+        QCOMPARE(MessageBoxes::Shown(), QStringList{question});
+        QVERIFY(!QFile::exists(csv));
+
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         FileDialogs::SetNextFileName(csv);
         QVERIFY(fx->Trigger("Uitslagpubliceren1"));
         const QByteArray csvBytes = FileBytes(csv);
-        QVERIFY2(csvBytes.startsWith("\xEF\xBB\xBFPos;Nr;Naam;Club;Klasse;Ronden\r\n"), csvBytes.constData());
-        QVERIFY2(csvBytes.contains(QString("1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2\r\n").toUtf8()),
+        QVERIFY2(csvBytes.startsWith("\xEF\xBB\xBFPos;Pos. klasse;Nr;Naam;Club;Klasse;Ronden;Status\r\n"),
                  csvBytes.constData());
-        QVERIFY2(csvBytes.contains(";9;;;;1\r\n"), csvBytes.constData());
+        QVERIFY2(csvBytes.contains(QString("1;1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2;\r\n").toUtf8()),
+                 csvBytes.constData());
+        QVERIFY2(csvBytes.contains(";;9;;;;1;"), csvBytes.constData());
         // The result is computed on the side: the live chart on screen keeps its two lap columns only.
         QCOMPARE(fx->Race().Grid().ColCount(), 3);
         QCOMPARE(fx->Race().Grid().Cell(2, 0), QString("2"));
 
         // Without an extension the filter's: HTML first.
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         FileDialogs::SetNextFileName(Folder("uitslag"));
         QVERIFY(fx->Trigger("Uitslagpubliceren1"));
         const QByteArray html = FileBytes(Folder("uitslag.html"));
@@ -306,15 +321,59 @@ private slots:
         QVERIFY(html.contains(QString("S\u00f8ren Kj\u00e6r").toUtf8()));
 
         const QString pdf = Folder("uitslag.pdf");
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         FileDialogs::SetNextFileName(pdf);
         QVERIFY(fx->Trigger("Uitslagpubliceren1"));
         QVERIFY(FileBytes(pdf).startsWith("%PDF-"));
-        QCOMPARE(MessageBoxes::Shown(), QStringList());
+        QCOMPARE(MessageBoxes::Shown(), QStringList(4, question));
 
         // A cancelled dialog writes nothing.
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         FileDialogs::SetNextFileName(QString());
         QVERIFY(fx->Trigger("Uitslagpubliceren1"));
         QCOMPARE(QDir(fx->folder.path()).entryList({"uitslag*"}, QDir::Files).size(), 3);
+    }
+
+    void aPenaltyFromTheChartCellIsOnTheSheetAndNotInTheChart() {
+        TypeRace();
+        fx->LiveButton1()->click(); // live off: the chart shows its own result
+        QVERIFY(fx->Trigger("Kalvitormaken1"));
+        QCOMPARE(fx->Cell(3, 0), QString("Uitslag"));
+        const QStringList chartResult{fx->Cell(3, 1), fx->Cell(3, 2), fx->Cell(3, 3)};
+        QCOMPARE(chartResult, (QStringList{"7", "12", "3a"}));
+        // The winner's cell, and the pop-up menu's command.
+        TChartView* chart = fx->StringGrid1();
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->CellRect(2, 1).center());
+        QCOMPARE(fx->form->SelectedCell().Col, 2);
+        QString shownNumber;
+        AnswerNextDialog([&](QWidget* dialog) {
+            auto* status = qobject_cast<TStatusStraf*>(dialog);
+            QVERIFY(status);
+            shownNumber = status->StartNumber->text();
+            status->Places->setValue(2);
+            QTest::mouseClick(status->OkButton, Qt::LeftButton);
+        });
+        auto* popup = fx->form->findChild<QMenu*>("PopupMenu1");
+        QVERIFY(popup);
+        QAction* item = fx->form->findChild<QAction*>("Statusenstraffen2");
+        QVERIFY(popup->actions().contains(item));
+        item->trigger();
+        QCOMPARE(shownNumber, QString("7"));
+        QVERIFY(fx->Race().Modified());
+        const TResultSheet sheet = fx->Race().ResultSheet(TSettingsRec{});
+        QStringList sheetOrder;
+        for (const TSheetRow& row : sheet.Overall.Ranked)
+            sheetOrder << row.StartNumber;
+        QCOMPARE(sheetOrder, (QStringList{"12", "3a", "7"}));
+        QCOMPARE(sheet.Overall.Ranked[2].Status, QString("2 pl. straf"));
+        // The chart's own result stays as it was.
+        QCOMPARE((QStringList{fx->Cell(3, 1), fx->Cell(3, 2), fx->Cell(3, 3)}), chartResult);
+        // Saved beside the race and read back with it.
+        const QString race = Folder("heat1.txt");
+        FileDialogs::SetNextFileName(race);
+        QVERIFY(fx->Trigger("Bewaren1"));
+        QVERIFY(QFile::exists(Folder("heat1.status.csv")));
+        QVERIFY(FileBytes(Folder("heat1.status.csv")).contains("\r\n7;;2;;\r\n"));
     }
 
     void aPublishThatCannotBeWrittenSaysWhy() {

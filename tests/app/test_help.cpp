@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "Vergelijk.h"
+
 #include "ChartView.h"
 #include "CopyVraag.h"
 #include "HelpSystem.h"
@@ -17,7 +19,7 @@
 #include <vector>
 
 namespace {
-const int kContexts[] = {10, 20, 30, 40, 50};
+const int kContexts[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
 
 QString RealHelpFile() {
     return QStringLiteral(KALVITOR_TEST_DATA "/../../resources/help/kalvitor.html");
@@ -204,6 +206,43 @@ private slots:
         QVERIFY(HelpWindow());
         QVERIFY(HelpWindow()->isVisible());
         QVERIFY(!HelpWindow()->parentWidget());
+    }
+
+    void f1InTheDialogsOfTheEntryListCheckCompareAndStatus() {
+        TWindowFixture fx;
+        WriteFile(besideProgram, SmallHelp("beside"));
+        SetHelpFile(besideProgram);
+        const struct {
+            const char* action;
+            const char* dialog;
+            const char* topic;
+        } cases[] = {
+            {"Deelnemers1", "Deelnemers", "context-60"},
+            {"Controle1", "Controle", "context-70"},
+            {"Controleinstellingen1", "ControleInstellingen", "context-70"},
+            {"Statusenstraffen1", "StatusStraf", "context-90"},
+        };
+        for (const auto& c : cases) {
+            QString fragment, seen;
+            AnswerNextDialog([&](QWidget* dialog) {
+                seen = dialog->objectName();
+                QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+                QTest::keyClick(focus, Qt::Key_F1);
+                if (QTextBrowser* browser = Browser())
+                    fragment = browser->source().fragment();
+                qobject_cast<QDialog*>(dialog)->reject();
+            });
+            QVERIFY2(fx.Trigger(c.action), c.action);
+            QCOMPARE(seen, QString(c.dialog));
+            QCOMPARE(fragment, QString(c.topic));
+            CloseHelpWindow();
+        }
+        TVergelijk compare("ander.txt", {"1", "2"}, fx.form.get());
+        compare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&compare));
+        QTest::keyClick(&compare, Qt::Key_F1);
+        QVERIFY(HelpWindow());
+        QCOMPARE(Browser()->source().fragment(), QString("context-80"));
     }
 
     void f1InTheCopyDialog() {

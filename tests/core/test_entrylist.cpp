@@ -1,6 +1,7 @@
 // Entry list import against the shapes club secretaries' spreadsheets really produce, and the list kept beside
 // the race read back.
 
+#include "checks/Plausibility.h"
 #include "files/EntryList.h"
 #include "files/Win1252.h"
 
@@ -240,6 +241,20 @@ TEST(EntryList, FindsAStartNumberAsTheChartWritesIt) {
     }
     EXPECT_EQ(list.IndexOf(u"7"_qs), 1);
     EXPECT_EQ(list.IndexOf(u"8"_qs), -1);
+}
+
+// The check's entry filter matches start numbers as the entry list does.
+TEST(EntryList, AFilterOfNumbersMatchesAsTheListDoes) {
+    const QStringList numbers = {u"12a"_qs, u"7"_qs, u" 3 "_qs, u"\u00e91"_qs};
+    TEntryList list;
+    for (const QString& number : numbers)
+        ASSERT_TRUE(list.Add({number, {}, {}, {}, {}}));
+    const TEntryFilter filter = EntryFilterFromNumbers({numbers.cbegin(), numbers.cend()});
+    for (const QString& typed : {u"12a"_qs, u"12A"_qs, u" 12A "_qs, u"7\t"_qs, u"3"_qs, u"07"_qs, u"\u00c91"_qs,
+                                 u"\u00e91"_qs, u""_qs, u"vlag"_qs})
+        EXPECT_EQ(filter(typed), list.Find(typed) != nullptr) << typed.toStdString();
+    EXPECT_TRUE(filter(u" 12A "_qs));
+    EXPECT_FALSE(filter(u"07"_qs));
 }
 
 TEST(EntryList, AddRefusesWhatCanNeverBeARider) {

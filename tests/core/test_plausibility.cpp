@@ -1,5 +1,7 @@
 #include "checks/Plausibility.h"
 
+#include "checks/FlagTrap.h"
+
 #include "model/PassingList.h"
 #include "model/TimeList.h"
 
@@ -99,11 +101,15 @@ TEST(PlausibilityCheck, PointsOutWhatLooksWrong) {
          {"35 DUBBEL Let op: 4 twee keer achter elkaar"}},
         {"letter case does not make another rider",
          Then(InTurn(n, 3), {"7a", "7A"}),
-         {"32 DUBBEL Let op: 7A twee keer achter elkaar"}},
-        {"a trailing blank does", Then(InTurn(n, 3), {"1", "1 "}), {}},
+         {"31 NIEUW Let op: 7a voor het eerst, na 3 ronden van het veld",
+          "32 DUBBEL Let op: 7A twee keer achter elkaar"}},
+        {"a trailing blank does",
+         Then(InTurn(n, 3), {"1", "1 "}),
+         {"32 NIEUW Let op: 1  voor het eerst, na 3 ronden van het veld"}},
         {"a number that reads like a placeholder",
          Then(InTurn(n, 3), {"%2", "5", "6", "%2"}),
-         {"34 DUBBEL Let op: %2 weer na 2 doorkomsten"}},
+         {"31 NIEUW Let op: %2 voor het eerst, na 3 ronden van het veld",
+          "34 DUBBEL Let op: %2 weer na 2 doorkomsten"}},
         {"a double in the first lap",
          QStringList{"1", "2", "3", "4", "5", "6", "7", "5"},
          {"8 DUBBEL Let op: 5 weer na 2 doorkomsten"}},
@@ -111,6 +117,34 @@ TEST(PlausibilityCheck, PointsOutWhatLooksWrong) {
         {"a passing missed and the rider back",
          Then(InTurn(n, 5), {"1", "2", "4", "5", "6", "7", "8", "9", "10", "1", "2", "3"}),
          {"62 GEMIST Let op: 3 pas na 18 doorkomsten terug, gewoonlijk 9"}},
+        {"a passing missed in his second lap, judged by the field's laps",
+         Then(InTurn(n, 1), {"1", "2", "4", "5", "6", "7", "8", "9", "10", "1", "2", "3"}),
+         {"22 GEMIST Let op: 3 pas na 18 doorkomsten terug, gewoonlijk 8"}},
+        {"a number new in the first lap is a rider", QStringList{"1", "2", "3", "4", "5", "6"}, {}},
+        {"a number first seen after two laps of the field",
+         Then(InTurn(n, 2), {"1", "71", "3"}),
+         {"22 NIEUW Let op: 71 voor het eerst, na 2 ronden van het veld"}},
+        {"the flag typed after the leader",
+         {"1", "2", "3", "1", "2", "3", "1", "vlag", "2", "3"},
+         {"7 VLAG Let op: vlag na 1 getypt? 1 telt niet als gefinisht"}},
+        {"... is pointed out at once",
+         {"1", "2", "3", "1", "2", "3", "1", "vlag"},
+         {"7 VLAG Let op: vlag na 1 getypt? 1 telt niet als gefinisht"}},
+        {"the flag before the leader", {"1", "2", "3", "1", "2", "3", "vlag", "1", "2", "3"}, {}},
+        {"the flag after the last of the leading lap", {"1", "2", "3", "1", "2", "3", "vlag"}, {}},
+        {"the flag after two riders of the leading lap count, seen once one passed after it",
+         {"1", "2", "3", "1", "2", "3", "1", "2", "vlag", "3"},
+         {"7 VLAG Let op: vlag na 1 getypt? 1 telt niet als gefinisht",
+          "8 VLAG Let op: vlag na 2 getypt? 2 telt niet als gefinisht"}},
+        {"the leader passing after the flag takes it back",
+         {"1", "2", "3", "1", "2", "3", "1", "vlag", "2", "3", "1"},
+         {}},
+        {"a later flag counts, as in the result",
+         {"1", "2", "3", "1", "vlag", "2", "3", "1", "vlag", "2", "3"},
+         {"8 VLAG Let op: vlag na 1 getypt? 1 telt niet als gefinisht"}},
+        {"a line already pointed out keeps its own warning",
+         {"1", "2", "3", "1", "2", "3", "1", "1", "vlag", "2", "3"},
+         {"8 DUBBEL Let op: 1 twee keer achter elkaar"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Describe(CheckPassingList(TStringListLines(c.lines))), c.expected) << c.name;
@@ -172,6 +206,12 @@ TEST(PlausibilityCheck, LapsAreJudgedByTimeWhenTimesAreKnown) {
         EXPECT_EQ(Describe(CheckPassingList(TStringListLines(r.lines), {}, {}, TimesOf(r.times))), c.timed) << c.name;
         EXPECT_EQ(Describe(CheckPassingList(TStringListLines(r.lines))), c.untimed) << c.name;
     }
+    // A passing typed without a time: the next lap is measured from nothing, not from the passing before it, which
+    // would make it two laps long and a miss.
+    TTimedLines untimed = race(60);
+    untimed.times[43] = 0;
+    EXPECT_EQ(Describe(CheckPassingList(TStringListLines(untimed.lines), {}, {}, TimesOf(untimed.times))),
+              std::vector<std::string>{});
     TPlausibilityLimits off;
     off.CheckShortLap = off.CheckMissed = false;
     for (const double seconds : {30.0, 0.0}) {
@@ -188,11 +228,21 @@ TEST(PlausibilityCheck, NumbersNotOnTheEntryList) {
     onlyEntries.CheckTooSoon = onlyEntries.CheckMissed = onlyEntries.CheckShortLap = false;
     EXPECT_EQ(Describe(CheckPassingList(TStringListLines(lines), onlyEntries, entered)),
               std::vector<std::string>{"9 ONBEKEND Onbekend startnummer: x"});
-    // An unknown number typed twice is named unknown first.
+    // An unknown number is named unknown once, at his first passing; typed twice it is a double after that.
     const QStringList twice = Then(InTurn(10, 3), {"71", "71"});
     const auto warnings = CheckPassingList(TStringListLines(twice), {}, EntryFilterFromNumbers({"1", "2"}));
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_EQ(Last(warnings), "32 ONBEKEND Onbekend startnummer: 71");
+    ASSERT_EQ(warnings.size(), 10u);
+    EXPECT_EQ(Describe({warnings.end() - 2, warnings.end()}),
+              (std::vector<std::string>{"31 ONBEKEND Onbekend startnummer: 71",
+                                        "32 DUBBEL Let op: 71 twee keer achter elkaar"}));
+    // A number on the list is no new one, however late it comes; off the list it is unknown rather than new.
+    const QStringList late = Then(InTurn(10, 3), {"71"});
+    QSet<QString> field{"71"};
+    for (int r = 1; r <= 10; ++r)
+        field.insert(QString::number(r));
+    EXPECT_TRUE(CheckPassingList(TStringListLines(late), {}, EntryFilterFromNumbers(field)).empty());
+    EXPECT_EQ(Describe(CheckPassingList(TStringListLines(late), {}, EntryFilterFromNumbers({"1"}))).back(),
+              "31 ONBEKEND Onbekend startnummer: 71");
 }
 
 TEST(PlausibilityCheck, LineByLineAsTheWholeList) {
@@ -311,7 +361,7 @@ TEST(PlausibilityLimits, KeptWithThePreferences) {
 TEST(CheckReportText, OneTabSeparatedLinePerWarning) {
     const QStringList lines = Then(InTurn(10, 3), {"4", "4", "x"});
     const auto warnings = CheckPassingList(TStringListLines(lines), {}, EntryFilterFromNumbers({"4"}));
-    ASSERT_EQ(warnings.size(), 29u); // 27 passings of riders not on the list, the double 4 and x
+    ASSERT_EQ(warnings.size(), 11u); // the nine riders not on the list, once each, the double 4 and x
     EXPECT_EQ(CheckReportText({warnings.end() - 2, warnings.end()}).toStdString(),
               "32\t4\tDUBBEL\tLet op: 4 twee keer achter elkaar\r\n"
               "33\tx\tONBEKEND\tOnbekend startnummer: x\r\n");
@@ -551,4 +601,189 @@ TEST(PlausibilityCheck, CatchesPlantedErrorsInRealisticRaces) {
                 "planted errors\n",
                 allCaught, allPlanted, 100.0 * allCleanFlags / allCleanLines, 100.0 * allStrayFlags / allPlantedLines);
     RecordProperty("false_flags_per_100_clean_lines", std::to_string(100.0 * allCleanFlags / allCleanLines));
+}
+
+namespace {
+
+struct TEarlyPlanted {
+    QStringList lines;
+    std::vector<TDateTime> times;
+    std::map<int, TWarningKind> expected; // line -> the warning it must carry
+};
+
+// The race with two kinds of error that show early: a passing left out in a rider's second to fourth lap, and a
+// rider's passing typed as a number nobody rides, once the field has gone round three times.
+TEarlyPlanted PlantEarly(const std::vector<TRaceLine>& race, int riders, unsigned seed) {
+    std::mt19937 random(seed);
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+    const int flagLine =
+        int(std::find_if(race.begin(), race.end(), [](const TRaceLine& l) { return l.rider < 0; }) - race.begin());
+    std::vector<int> nextOfRider(race.size(), -1);
+    std::map<int, int> later;
+    for (int i = int(race.size()) - 1; i >= 0; --i)
+        if (race[size_t(i)].rider >= 0) {
+            const auto it = later.find(race[size_t(i)].rider);
+            nextOfRider[size_t(i)] = it == later.end() ? -1 : it->second;
+            later[race[size_t(i)].rider] = i;
+        }
+    TEarlyPlanted out;
+    std::map<int, int> laps;
+    std::map<int, bool> planted, missedBefore;
+    int lastPlantLine = -100, fresh = 0;
+    for (int i = 0; i < int(race.size()); ++i) {
+        const TRaceLine& line = race[size_t(i)];
+        const int r = line.rider;
+        QString text = line.text;
+        if (r >= 0) {
+            ++laps[r];
+            const int next = nextOfRider[size_t(i)];
+            const bool free = i < flagLine && !planted[r] && i - lastPlantLine >= 4 && next >= 0 && next < flagLine;
+            if (free && laps[r] >= 2 && laps[r] <= 4 && chance(0.15)) {
+                planted[r] = missedBefore[r] = true;
+                lastPlantLine = i;
+                continue;
+            }
+            if (free && i >= 3 * riders && chance(1.0 / 50)) {
+                planted[r] = true;
+                lastPlantLine = i;
+                text = QString::number(1000 + fresh++);
+                out.expected[int(out.lines.size())] = TWarningKind::New;
+            } else if (missedBefore[r]) {
+                out.expected[int(out.lines.size())] = TWarningKind::Missed;
+                missedBefore[r] = false;
+            }
+        }
+        out.lines << text;
+        out.times.push_back(At(line.seconds));
+    }
+    return out;
+}
+
+QSet<QString> NumbersOf(const std::vector<TRaceLine>& race) {
+    QSet<QString> numbers;
+    for (const auto& l : race)
+        if (l.rider >= 0)
+            numbers.insert(l.text);
+    return numbers;
+}
+
+} // namespace
+
+TEST(PlausibilityCheck, EarlyMissesAndNewNumbersInRealisticRaces) {
+    const TShape shapes[] = {
+        {"club heat", 20, 100, 130, 20, 0.05, 0.05},
+        {"motocross", 40, 120, 170, 30, 0.05, 0.1},
+        {"mixed classes", 30, 90, 190, 30, 0.1, 0.1},
+        {"big field", 80, 100, 150, 40, 0.05, 0.1},
+        {"small field", 12, 60, 80, 30, 0.0, 0.05},
+        {"endurance", 60, 60, 90, 180, 0.1, 0.15},
+        {"rough track", 30, 100, 160, 30, 0.05, 0.1, 0.05, 0.1, 1.5},
+        {"no late starters", 30, 100, 160, 30, 0.0, 0.1},
+    };
+    const TPlausibilityLimits limits;
+    for (const TShape& shape : shapes) {
+        std::map<TWarningKind, int> planted, caught;
+        int cleanLines = 0, cleanFlags = 0, cleanFlagsWithList = 0, cleanNew = 0, traps = 0, trapsCaught = 0;
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            const std::vector<TRaceLine> race = MakeRace(shape, seed);
+            const TEarlyPlanted withErrors = PlantEarly(race, shape.riders, seed * 104729);
+            const TEntryFilter entered = EntryFilterFromNumbers(NumbersOf(race));
+            // The flag typed after the leader it came with: the flag line moved to just after the leader's first
+            // passing behind it (the first to complete one lap more than anyone before the flag).
+            {
+                QStringList lines = LinesOf(race);
+                const int flag = int(lines.indexOf(QStringLiteral("VLAG")));
+                std::map<int, int> laps;
+                int most = 0;
+                for (int i = 0; i < flag; ++i)
+                    most = std::max(most, ++laps[race[size_t(i)].rider]);
+                int leader = flag + 1;
+                while (leader < lines.size() && laps[race[size_t(leader)].rider] != most)
+                    ++leader;
+                if (leader < lines.size()) {
+                    lines.move(flag, leader);
+                    ++traps;
+                    const auto found = CheckPassingList(TStringListLines(lines), limits);
+                    trapsCaught += std::any_of(found.begin(), found.end(), [&](const TPlausibilityWarning& w) {
+                        return w.Line == leader - 1 && w.Kind == TWarningKind::FlagTrap;
+                    });
+                }
+            }
+            for (const bool timed : {false, true}) {
+                const QStringList clean = LinesOf(race);
+                const std::vector<TDateTime> cleanTimes = TimesOf(race);
+                const TLineTimes times = timed ? TimesOf(cleanTimes) : TLineTimes();
+                const auto onClean = CheckPassingList(TStringListLines(clean), limits, {}, times);
+                cleanLines += RiderLines(clean);
+                cleanFlags += int(onClean.size());
+                cleanNew += int(std::count_if(onClean.begin(), onClean.end(),
+                                              [](const auto& w) { return w.Kind == TWarningKind::New; }));
+                cleanFlagsWithList += int(CheckPassingList(TStringListLines(clean), limits, entered, times).size());
+
+                const auto found = CheckPassingList(TStringListLines(withErrors.lines), limits, {},
+                                                    timed ? TimesOf(withErrors.times) : TLineTimes());
+                std::map<int, TWarningKind> flagged;
+                for (const auto& w : found)
+                    flagged[w.Line] = w.Kind;
+                for (const auto& [line, kind] : withErrors.expected) {
+                    ++planted[kind];
+                    const auto it = flagged.find(line);
+                    caught[kind] += it != flagged.end() && it->second == kind;
+                }
+            }
+        }
+        const double rate = 100.0 * cleanFlags / cleanLines;
+        const double rateWithList = 100.0 * cleanFlagsWithList / cleanLines;
+        std::printf("%-16s early misses caught %3d of %3d, new numbers %3d of %3d, flag after the leader %2d of %2d; "
+                    "on clean races %.2f per 100 lines (%d of them NIEUW, late starters), with an entry list %.2f\n",
+                    shape.name, caught[TWarningKind::Missed], planted[TWarningKind::Missed], caught[TWarningKind::New],
+                    planted[TWarningKind::New], trapsCaught, traps, rate, cleanNew, rateWithList);
+        EXPECT_EQ(trapsCaught, traps) << shape.name;
+        EXPECT_GE(traps, 10) << shape.name;
+        // Every mistyped number is new to the race; a late starter is too, and is the only NIEUW on a clean race.
+        EXPECT_EQ(caught[TWarningKind::New], planted[TWarningKind::New]) << shape.name;
+        EXPECT_GE(planted[TWarningKind::New], 10) << shape.name;
+        EXPECT_GE(caught[TWarningKind::Missed] * 2, planted[TWarningKind::Missed]) << shape.name;
+        EXPECT_GE(planted[TWarningKind::Missed], 10) << shape.name;
+        EXPECT_LT(rateWithList, 0.5) << shape.name;
+        EXPECT_LT(100.0 * (cleanFlags - cleanNew) / cleanLines, 0.5) << shape.name;
+    }
+}
+
+namespace {
+// The text after a replacement, the lines joined by line breaks as the text box keeps them.
+QString Applied(const QStringList& textLines, const TTextReplacement& edit) {
+    const auto offset = [&](TTextPosition at) {
+        qsizetype o = 0;
+        for (int i = 0; i < at.Line; ++i)
+            o += textLines[i].size() + 1;
+        return o + at.Column;
+    };
+    QString text = textLines.join(u'\n');
+    return text.replace(offset(edit.From), offset(edit.To) - offset(edit.From), edit.Text);
+}
+} // namespace
+
+TEST(MoveFlagBeforeEdit, TheFlagGoesBeforeThePassingInOneEdit) {
+    struct Case {
+        const char* name;
+        QStringList textLines;
+        int passing, flag;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"right after it", {"1", "2", "1", "VLAG", "2"}, 2, 3, QString("1\n2\nVLAG\n1\n2")},
+        {"a few lines after it", {"1", "2", "1", "2", "vlag", "3"}, 2, 4, QString("1\n2\nvlag\n1\n2\n3")},
+        {"the flag last, with a final break", {"1", "2", "1", "vlag", ""}, 2, 3, QString("1\n2\nvlag\n1\n")},
+        {"no flag there any more", {"1", "2", "1", "3"}, 2, 3, std::nullopt},
+        {"the flag before the passing", {"vlag", "1"}, 1, 0, std::nullopt},
+        {"no passing there", {"1", "", "vlag"}, 1, 2, std::nullopt},
+        {"beyond the list", {"1", "vlag"}, 0, 5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TTextReplacement> edit = MoveFlagBeforeEdit(c.textLines, c.passing, c.flag);
+        ASSERT_EQ(edit.has_value(), c.expected.has_value()) << c.name;
+        if (edit) {
+            EXPECT_EQ(Applied(c.textLines, *edit), *c.expected) << c.name;
+        }
+    }
 }

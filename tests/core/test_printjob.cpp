@@ -199,3 +199,45 @@ TEST(PrintJob, AFailingPrinterEndsTheJobWithItsMessage) {
     EXPECT_EQ(printer.calls.back().kind, FakePrinterDevice::Kind::AbortDoc);
     EXPECT_FALSE(printer.DocumentOpen());
 }
+
+// A job prints its own choices: "results only" and "results in bold" come from the job, whatever the settings record
+// it is given holds, so no caller has to copy them there first.
+TEST(PrintJob, TheJobsOwnChoicesCountNotTheRecords) {
+    const TStringGrid grid = Chart(8, 4);
+    const auto drawn = [&](const TSettingsRec& settings, const TPrintJobOptions& job) {
+        FakePrinterDevice printer;
+        RunPrintJob(printer, grid, settings, job, QString(), TFixedClock(45000.5), QLocale::c(),
+                    [](const QString&) { return true; });
+        QStringList texts;
+        for (const FakePrinterDevice::Call& call : printer.calls)
+            if (call.kind == FakePrinterDevice::Kind::Text)
+                texts << call.text + u'|' + QString::number(call.font.Style);
+        return texts;
+    };
+    TSettingsRec stored;
+    SetFirstUsePrintSettings(stored);
+    std::vector<QStringList> outputs;
+    for (const bool resultsOnly : {false, true}) {
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(testing::Message() << resultsOnly << bold);
+            TPrintOptions chosen = PrintOptionsFromSettings(stored);
+            chosen.ResultsOnly = resultsOnly;
+            chosen.ResultsBold = bold;
+            TPrintOptions contrary = chosen;
+            contrary.ResultsOnly = !resultsOnly;
+            contrary.ResultsBold = !bold;
+            TSettingsRec matching = stored;
+            StorePrintOptions(matching, chosen);
+            TSettingsRec other = stored;
+            StorePrintOptions(other, contrary);
+            const TPrintJobOptions job = PrintJobOptionsFrom(chosen, false);
+            outputs.push_back(drawn(matching, job));
+            EXPECT_EQ(drawn(other, job), outputs.back());
+            EXPECT_EQ(drawn(stored, job), outputs.back());
+        }
+    }
+    // The four choices print four different pages.
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            EXPECT_NE(outputs[i], outputs[j]) << i << " " << j;
+}

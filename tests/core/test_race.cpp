@@ -325,7 +325,7 @@ TEST(Race, TheResultSheetIsComputedOnTheSideWithTheNames) {
     fx.race.SetEntries(ClubList());
     ASSERT_TRUE(fx.race.LiveMode());
     ASSERT_FALSE(fx.race.HasResult());
-    const TResultSheet sheet = fx.race.ResultSheet(fx.settings, QDate(2026, 5, 1));
+    const TResultSheet sheet = fx.race.ResultSheet(fx.settings);
     EXPECT_FALSE(fx.race.HasResult());
     ASSERT_EQ(sheet.Overall.Ranked.size(), 2u);
     EXPECT_EQ(sheet.Overall.Ranked[0].StartNumber, QString("6"));
@@ -333,7 +333,48 @@ TEST(Race, TheResultSheetIsComputedOnTheSideWithTheNames) {
     ASSERT_EQ(sheet.Overall.NotRanked.size(), 1u);
     EXPECT_EQ(sheet.Overall.NotRanked[0].StartNumber, QString("9"));
     EXPECT_TRUE(sheet.ByClass);
-    EXPECT_EQ(sheet.Subtitle, QString("01-05-2026"));
+    // Untimed and never saved: the day of the clock.
+    EXPECT_EQ(sheet.Subtitle, QString("15-03-2023"));
+}
+
+TEST(Race, ANumberTypedTwiceGivesTheSheetNoFastestLap) {
+    TRaceFixture fx;
+    fx.race.SwitchRegistration(true);
+    // Six riders a minute apart in turn, four laps; rider 3 is typed a second time 0.4 s into the fourth lap.
+    for (int lap = 1; lap <= 4; ++lap)
+        for (int r = 1; r <= 6; ++r) {
+            fx.clock.Advance(10 * kSecond);
+            fx.Type(QString::number(r));
+            if (lap == 4 && r == 3) {
+                fx.clock.Advance(0.4 * kSecond);
+                fx.Type("3");
+            }
+        }
+    ASSERT_EQ(fx.race.Check().Warnings().size(), size_t(1));
+    ASSERT_EQ(fx.race.Check().Warnings()[0].Code(), QString("DUBBEL"));
+    const TResultSheet sheet = fx.race.ResultSheet(fx.settings);
+    ASSERT_TRUE(sheet.FastestLap.has_value());
+    // The 0.4 s "lap" of the double is none; the fastest is a first lap, ten seconds from the start.
+    EXPECT_GT(*sheet.FastestLap, 9 * kSecond);
+    for (const TSheetRow& row : sheet.Overall.Ranked)
+        EXPECT_TRUE(!row.FastestLap || *row.FastestLap > 9 * kSecond) << row.StartNumber.toStdString();
+}
+
+TEST(Race, AnUntimedSheetIsDatedByItsRaceFileNotByTheDayItIsMade) {
+    QTemporaryDir dir;
+    TRaceFixture fx;
+    for (const char* line : {"5", "6", "5", "6"})
+        fx.Type(QString::fromLatin1(line));
+    const QString path = dir.filePath("race.txt");
+    ASSERT_TRUE(fx.race.Save(path).Complete());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 5, 1), QTime(15, 0)), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(fx.race.ResultSheet(fx.settings).Subtitle, QString("01-05-2026"));
+    TRaceFixture opened;
+    ASSERT_TRUE(opened.race.Open(path, opened.settings).Ok());
+    EXPECT_EQ(opened.race.ResultSheet(opened.settings).Subtitle, QString("01-05-2026"));
 }
 
 TEST(Race, TheJournalStateHoldsTheEntryList) {
@@ -719,16 +760,16 @@ TEST(Race, OpenedRaceIsCheckedWithItsTimesWhenAskedAndEntryListAndLimitsRecheck)
     limits.CheckShortLap = false;
     other.race.SetCheckLimits(limits);
     EXPECT_TRUE(other.race.Check().Warnings().empty());
-    // Every passing of a number not on the entry list.
+    // A number not on the entry list, once, at his first passing.
     other.race.SetEntryFilter(EntryFilterFromNumbers({QStringLiteral("6")}));
-    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(5));
-    for (const TPlausibilityWarning& warning : other.race.Check().Warnings())
-        EXPECT_EQ(warning.Text, QString("Onbekend startnummer: 5"));
+    ASSERT_EQ(other.race.Check().Warnings().size(), size_t(1));
+    EXPECT_EQ(other.race.Check().Warnings()[0].Line, 0);
+    EXPECT_EQ(other.race.Check().Warnings()[0].Text, QString("Onbekend startnummer: 5"));
 
     // The race's own entry list does the same, matching numbers as the list does ("5 " is rider 5); an empty list
     // points at nothing.
     other.race.SetEntries(*ImportEntryList(QByteArray("Nr;Naam\n6;Zes\n")).List);
-    EXPECT_EQ(other.race.Check().Warnings().size(), size_t(5));
+    EXPECT_EQ(other.race.Check().Warnings().size(), size_t(1));
     other.race.SetEntries(*ImportEntryList(QByteArray("Nr;Naam\n5 ;Vijf\n")).List);
     EXPECT_TRUE(other.race.Check().Warnings().empty());
     other.race.SetEntries(TEntryList());

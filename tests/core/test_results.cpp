@@ -412,7 +412,6 @@ TEST(FindFlagLine, OnlyTheTailWindowAndTheLatestFlag) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindFlagLine(TStringListLines(c.lines), c.rowCount), c.expected) << c.lines.size();
-    EXPECT_EQ(FlagLineLabel(41), "Vlag gezet! Regel 42");
 }
 
 TEST(ResultOptions, ChecksFromFlagsAndBack) {
@@ -435,6 +434,32 @@ TEST(ResultOptions, ChecksFromFlagsAndBack) {
     }
 }
 
+// The flags the dialog can store: its five bits, and "mark finished" (8) never with "must have finished" (1).
+TEST(ResultOptions, FlagsTheDialogCanStore) {
+    const struct {
+        qint32 flags;
+        bool dialog;
+    } cases[] = {
+        {0, true},
+        {1, true},
+        {8, true},
+        {9, false},
+        {31, false},
+        {23, true},
+        {30, true},
+        {32, false},
+        {-1, false},
+        {1 | 32, false},
+        {kAllResultFlags, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDialogResultFlags(c.flags), c.dialog) << c.flags;
+    for (qint32 flags = 0; flags <= kAllResultFlags; ++flags)
+        EXPECT_EQ(IsDialogResultFlags(flags),
+                  (flags & (rfMustHaveFinished | rfMarkFinished)) != (rfMustHaveFinished | rfMarkFinished))
+            << flags;
+}
+
 TEST(ResultOptions, MustHaveFinishedDrivesMarkFinished) {
     TResultChecks checks = ResultChecksFromFlags(rfDetermineResult);
     EXPECT_TRUE(MarkFinishedEnabled(checks));
@@ -446,32 +471,6 @@ TEST(ResultOptions, MustHaveFinishedDrivesMarkFinished) {
     MustHaveFinishedToggled(checks);
     EXPECT_TRUE(checks.MarkFinished);
     EXPECT_TRUE(MarkFinishedEnabled(checks));
-}
-
-TEST(ResultOptions, SpinValuesOutsideTheirRangeKeepTheOldSetting) {
-    struct Case {
-        QString percentText, extraText;
-        qint32 percent, extra;
-    } cases[] = {
-        {"75", "-2", 75, -2},    {"101", "10", 40, 3}, {"abc", "", 0, -9},
-        {" 100 ", "+9", 100, 9}, {"-1", "-10", 40, 3}, {"99999999999", "1.5", 0, -9},
-    };
-    for (const auto& c : cases) {
-        TSettingsRec settings = Options(rfDetermineResult, 40, 3);
-        StoreResultOptions(settings, ResultChecksFromFlags(rfMustHaveFinished), SpinEditTextValue(c.percentText, 0),
-                           SpinEditTextValue(c.extraText, -9));
-        EXPECT_EQ(settings.MinLapPercent, c.percent) << c.percentText.toStdString();
-        EXPECT_EQ(settings.ExtraLaps, c.extra) << c.extraText.toStdString();
-        EXPECT_EQ(settings.ResultFlags, rfMustHaveFinished);
-    }
-}
-
-TEST(ResultOptions, SpinEditClampsUnlessBothBoundsAreZero) {
-    EXPECT_EQ(ClampSpinValue(150, 0, 100), 100);
-    EXPECT_EQ(ClampSpinValue(-3, 0, 100), 0);
-    EXPECT_EQ(ClampSpinValue(-12, -9, 9), -9);
-    EXPECT_EQ(ClampSpinValue(5, -9, 9), 5);
-    EXPECT_EQ(ClampSpinValue(1234, 0, 0), 1234);
 }
 
 TEST(ResultOptions, ChartNeedsTwoRiderRows) {

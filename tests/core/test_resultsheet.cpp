@@ -12,6 +12,9 @@
 #include "model/StringGrid.h"
 #include "model/TextMeasure.h"
 #include "publish/ResultSheet.h"
+#include "publish/ResultSheetCsv.h"
+#include "publish/ResultSheetHtml.h"
+#include "publish/SheetCells.h"
 #include "timing/TimeFormat.h"
 #include "timing/Timing.h"
 
@@ -114,13 +117,13 @@ TEST(ResultSheet, HandWorkedRaceAsCsv) {
     // The date and time of the last passing (rider 3, 150.123 s after noon); the given date is only a stand-in.
     EXPECT_EQ(sheet.Subtitle, QStringLiteral("15-03-2023, laatste doorkomst 12:02:30, circuit 1000\u00A0m"));
     const QString expected = QStringLiteral(
-        "\uFEFFPos;Nr;Naam;Club;Klasse;Ronden;Totaaltijd;Achterstand;Snelste ronde;In ronde;Gem. "
-        "snelheid\r\n"
-        "1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2;1:58,500;;0:58,500;2;60,76\r\n"
-        "2;12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2;2;2:01,000;0:02,500;0:58,750;2;59,5\r\n"
-        "3;3;Pawe\u0142 \u0141ukasz;\"'=HYPERLINK(\"\"x\"\")\";MX1;2;2:30,123;0:31,623;1:10,000;1;47,96\r\n"
-        "4;9;;;;1;2:05,000;+1 ronde;2:05,000;1;28,8\r\n"
-        ";5;\"Jan; \"\"de Snelle\"\"\";<b>&Co</b>;MX2;1;1:15,500;;1:15,500;1;47,68\r\n");
+        "\uFEFFPos;Pos. klasse;Nr;Naam;Club;Klasse;Ronden;Totaaltijd;Achterstand;Snelste ronde;In ronde;Gem. "
+        "snelheid;Status\r\n"
+        "1;1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2;1:58,500;;0:58,500;2;60,76;\r\n"
+        "2;1;12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2;2;2:01,000;0:02,500;0:58,750;2;59,5;\r\n"
+        "3;2;3;Pawe\u0142 \u0141ukasz;\"'=HYPERLINK(\"\"x\"\")\";MX1;2;2:30,123;0:31,623;1:10,000;1;47,96;\r\n"
+        "4;1;9;;;;1;2:05,000;+1 ronde;2:05,000;1;28,8;\r\n"
+        ";;5;\"Jan; \"\"de Snelle\"\"\";<b>&Co</b>;MX2;1;1:15,500;;1:15,500;1;47,68;Uitgevallen\r\n");
     EXPECT_EQ(ResultSheetCsv(sheet).toStdString(), expected.toUtf8().toStdString());
 }
 
@@ -175,6 +178,104 @@ TEST(ResultSheet, OneTablePerClassWithPlacesInClassAndOverall) {
     EXPECT_EQ(sheet.Overall.Ranked[3].LapsBehind, 1);
 }
 
+TEST(ResultSheet, ClassNamesIgnoreLetterCase) {
+    const TWorkedRace race;
+    const TResultSheet sheet =
+        MakeResultSheet(race.grid, race.list, kStart, 1000,
+                        Entries("Nr;Naam;Klasse\n7;A;MX2\n12;B;mx2\n3;C;MX1\n5;D;Mx2\n"), QString(), QDate(), kDutch);
+    std::vector<std::string> titles;
+    for (const TSheetTable& table : sheet.Classes)
+        titles.push_back(table.Title.toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"MX2", "MX1", kNoClassTitle.toStdString()}));
+    ASSERT_EQ(sheet.Classes.size(), 3u);
+    EXPECT_EQ(Numbers(sheet.Classes[0].Ranked), (std::vector<std::string>{"7", "12"}));
+    EXPECT_EQ(sheet.Classes[0].Ranked[1].ClassPosition, 2);
+    EXPECT_EQ(Numbers(sheet.Classes[0].NotRanked), (std::vector<std::string>{"5"}));
+}
+
+TEST(ResultSheet, ALapTheCheckDoubtsIsNoFastestLap) {
+    const TWorkedRace race;
+    struct Case {
+        const char* name;
+        QSet<QPair<QString, int>> doubtful;
+        std::string sevensFastest;
+        int sevensLap;
+        std::string racesFastest;
+    } cases[] = {
+        {"nothing doubted", {}, "0:58.500", 2, "0:58.500"},
+        {"his best lap doubted", {{"7", 2}}, "1:00.000", 1, "0:58.750"},
+        {"another rider's lap doubted", {{"12", 1}}, "0:58.500", 2, "0:58.500"},
+    };
+    for (const Case& c : cases) {
+        TSheetJudgement judged;
+        judged.DoubtfulLaps = c.doubtful;
+        const TResultSheet sheet =
+            MakeResultSheet(race.grid, race.list, kStart, 1000, TEntryList(), QString(), QDate(), kDutch, judged);
+        const TSheetRow& seven = sheet.Overall.Ranked.front();
+        ASSERT_TRUE(seven.FastestLap && sheet.FastestLap) << c.name;
+        EXPECT_EQ(SheetDurationText(*seven.FastestLap, kDutch).toStdString(), c.sevensFastest) << c.name;
+        EXPECT_EQ(seven.FastestLapNo, c.sevensLap) << c.name;
+        EXPECT_EQ(SheetDurationText(*sheet.FastestLap, kDutch).toStdString(), c.racesFastest) << c.name;
+    }
+}
+
+TEST(ResultSheet, TheOfficialsDecisionsMoveRidersAsTheySay) {
+    // The chart ranks 7, 12, 3 (two laps, by finishing order) and 9 (one lap); 5 has no place.
+    const TWorkedRace race;
+    struct Case {
+        const char* name;
+        std::vector<TRiderDecision> decisions;
+        std::vector<std::string> ranked;
+        std::vector<std::string> notRanked;
+    } cases[] = {
+        {"none", {}, {"7", "12", "3", "9"}, {"5"}},
+        {"the winner disqualified", {{"7", true, 0, 0, 0}}, {"12", "3", "9"}, {"5", "7"}},
+        {"two places", {{"7", false, 2, 0, 0}}, {"12", "3", "7", "9"}, {"5"}},
+        {"more places than riders behind", {{"12", false, 9, 0, 0}}, {"7", "3", "9", "12"}, {"5"}},
+        {"a lap: behind the riders of more laps, before the slower one of his own",
+         {{"7", false, 0, 1, 0}},
+         {"12", "3", "7", "9"},
+         {"5"}},
+        {"three seconds: behind the rider he beat by two and a half",
+         {{"7", false, 0, 0, 3000}},
+         {"12", "7", "3", "9"},
+         {"5"}},
+        {"a place each for two riders in a row",
+         {{"7", false, 1, 0, 0}, {"12", false, 1, 0, 0}},
+         {"3", "7", "12", "9"},
+         {"5"}},
+    };
+    for (const Case& c : cases) {
+        TSheetJudgement judged;
+        for (const TRiderDecision& d : c.decisions)
+            judged.Status.Set(d);
+        const TResultSheet sheet =
+            MakeResultSheet(race.grid, race.list, kStart, 1000, TEntryList(), QString(), QDate(), kDutch, judged);
+        EXPECT_EQ(Numbers(sheet.Overall.Ranked), c.ranked) << c.name;
+        EXPECT_EQ(Numbers(sheet.Overall.NotRanked), c.notRanked) << c.name;
+        for (size_t k = 0; k < sheet.Overall.Ranked.size(); ++k)
+            EXPECT_EQ(sheet.Overall.Ranked[k].Position, int(k + 1)) << c.name;
+    }
+    TSheetJudgement dsq;
+    dsq.Status.Set({"7", true, 0, 0, 0});
+    dsq.Status.Set({"3", false, 2, 0, 0});
+    dsq.MinimumLaps = 2;
+    const TResultSheet sheet =
+        MakeResultSheet(race.grid, race.list, kStart, 1000, Entries(kWorkedEntries + "44;Piet Niet;;MX1\n"), QString(),
+                        QDate(), kDutch, dsq);
+    const QByteArray csv = ResultSheetCsv(sheet);
+    // With 7 out, 3 goes two places down from second: last, behind 9. 5 lacks the laps for a place.
+    EXPECT_NE(csv.indexOf(";;5;"), -1);
+    EXPECT_TRUE(csv.contains(";Te weinig ronden\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(";DSQ\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(";2 pl. straf\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith(";;44;Piet Niet;;MX1;0;;;;;;Niet gestart\r\n")) << csv.toStdString();
+    EXPECT_EQ(Numbers(sheet.Overall.NotStarted), std::vector<std::string>{"44"});
+    ASSERT_TRUE(sheet.ByClass);
+    EXPECT_EQ(Numbers(sheet.Classes[0].NotStarted), std::vector<std::string>{"44"});
+    EXPECT_EQ(sheet.Classes[0].NotRanked.back().Reason, kReasonDisqualified);
+}
+
 TEST(ChartCellEntry, NamesTheRiderOfAStartNumberCellOnly) {
     const TWorkedRace race;
     // Riders "1" and "2" are on the list only so a lap count that equals their number is seen not to name them.
@@ -227,7 +328,8 @@ TEST(ResultSheet, WithoutTimesOrResultColumns) {
                                                  QStringLiteral("heat.txt"), QDate(2024, 5, 12), kDutch);
     EXPECT_FALSE(untimed.HasTimes);
     EXPECT_EQ(untimed.Subtitle, QStringLiteral("12-05-2024"));
-    EXPECT_TRUE(ResultSheetCsv(untimed).startsWith("\xEF\xBB\xBFPos;Nr;Naam;Club;Klasse;Ronden\r\n1;7;;;;2\r\n"));
+    EXPECT_TRUE(ResultSheetCsv(untimed).startsWith(
+        "\xEF\xBB\xBFPos;Pos. klasse;Nr;Naam;Club;Klasse;Ronden;Status\r\n1;;7;;;;2;\r\n"));
     const TResultSheet noList = MakeResultSheet(race.grid, {}, 0, 1000, TEntryList(), {}, QDate(2024, 5, 12), kDutch);
     EXPECT_EQ(noList.Title, QStringLiteral("Uitslag"));
     EXPECT_EQ(noList.Subtitle, QStringLiteral("12-05-2024"));
@@ -241,7 +343,7 @@ TEST(ResultSheet, WithoutTimesOrResultColumns) {
 
     const TResultSheet empty = MakeResultSheet(TStringGrid(), {}, 0, 1000, TEntryList(), {}, {}, kDutch);
     EXPECT_EQ(empty.Overall.RiderCount(), 0);
-    EXPECT_EQ(ResultSheetCsv(empty), QByteArray("\xEF\xBB\xBFPos;Nr;Naam;Club;Klasse;Ronden\r\n"));
+    EXPECT_EQ(ResultSheetCsv(empty), QByteArray("\xEF\xBB\xBFPos;Pos. klasse;Nr;Naam;Club;Klasse;Ronden;Status\r\n"));
 }
 
 TEST(ResultSheet, HostileTimesAreLeftOut) {
@@ -264,7 +366,7 @@ TEST(ResultSheet, HostileTimesAreLeftOut) {
     EXPECT_EQ(SheetDurationText(*three.FastestLap, kDutch), QStringLiteral("1:10.000"));
     EXPECT_FALSE(sheet.Overall.NotRanked[0].TotalTime.has_value());
     const QString csv = QString::fromUtf8(ResultSheetCsv(sheet));
-    EXPECT_TRUE(csv.contains(QStringLiteral("\r\n1;7;;;;2;;;1:00,000;1;\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("\r\n1;;7;;;;2;;;1:00,000;1;;\r\n"))) << csv.toStdString();
 }
 
 TEST(SheetDuration, HoursAreKeptOnTheSheet) {
@@ -313,7 +415,7 @@ TEST(SheetSpeed, AnEnduranceRaceKeepsItsDays) {
     EXPECT_EQ(SheetDurationText(*row.TotalTime, kDutch), QStringLiteral("25:01:20.000"));
     // 1001 x 1100 m in 90080 s is 44.005 km/h.
     EXPECT_TRUE(QString::fromUtf8(ResultSheetCsv(sheet))
-                    .endsWith(QStringLiteral("\r\n1;1;;;;1001;25:01:20,000;;1:20,000;500;44\r\n")));
+                    .endsWith(QStringLiteral("\r\n1;;1;;;;1001;25:01:20,000;;1:20,000;500;44;\r\n")));
 }
 
 // ---- Random races ----
@@ -603,14 +705,16 @@ TEST(ResultSheetHtml, WellFormedWithOneRowPerRider) {
         EXPECT_FALSE(html.contains("src=") || html.contains("href=") || html.contains("@import"));
         EXPECT_TRUE(html.contains("@page") && html.contains("A4"));
         if (byClass) {
-            EXPECT_EQ(count.headers, (QStringList{"Pos", "Pos. alg.", "Nr", "Naam", "Club", "Ronden", "Totaaltijd",
-                                                  "Achterstand", "Snelste ronde", "In ronde", "Gem. snelheid"}));
+            EXPECT_EQ(count.headers,
+                      (QStringList{"Pos", "Pos. alg.", "Nr", "Naam", "Club", "Ronden", "Totaaltijd", "Achterstand",
+                                   "Snelste ronde", "In ronde", "Gem. snelheid", "Status"}));
             EXPECT_EQ(count.firstCells.mid(0, 4),
                       (QStringList{"1", "1", "7", QStringLiteral("Andr\u00e9 Dupr\u00e9")}));
         } else {
-            EXPECT_EQ(count.headers, ResultSheetColumns(true));
-            EXPECT_EQ(count.firstCells, (QStringList{"1", "7", "", "", "", "2", "1:58.500", "", "0:58.500", "2",
-                                                     QStringLiteral("60,76 km/u")}));
+            EXPECT_EQ(count.headers, ResultSheetColumns(true) << QStringLiteral("Status"));
+            // One decimal comma throughout, as in the CSV.
+            EXPECT_EQ(count.firstCells, (QStringList{"1", "7", "", "", "", "2", "1:58,500", "", "0:58,500", "2",
+                                                     QStringLiteral("60,76 km/u"), ""}));
             EXPECT_TRUE(QString::fromUtf8(html).contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
             EXPECT_TRUE(html.contains(QByteArray("Niet geklasseerd")));
         }

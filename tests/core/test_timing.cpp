@@ -64,6 +64,32 @@ TEST(FormatLapTime, ATimeThatCannotBeShownIsEmpty) {
         EXPECT_EQ(Str(FormatLapTime(d, kDutch)), "") << d;
 }
 
+// Every duration shown, on screen, on paper or on a result sheet, is held to the one bound.
+TEST(ShowableDuration, UpToTheLastDayDateTimeValuesCanName) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double duration;
+        std::optional<qint64> ms;
+    } cases[] = {
+        {0.0, 0},
+        {Lap(1, 2, 345), 62345},
+        {1.5, 129600000},
+        {kLastDateTimeDay, qint64(2958466) * 86400000},
+        {std::nextafter(kLastDateTimeDay, inf), std::nullopt},
+        {-1e-9, std::nullopt},
+        {std::nan(""), std::nullopt},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        EXPECT_EQ(IsShowableDuration(c.duration), c.ms.has_value());
+        EXPECT_EQ(DurationMs(c.duration), c.ms);
+        EXPECT_EQ(DecodeDuration(c.duration).has_value(), c.ms.has_value());
+        EXPECT_EQ(FormatLapTime(c.duration, kDutch).isEmpty(), !c.ms.has_value());
+    }
+}
+
 TEST(TimeSeparator, TakenFromTheLocale) {
     EXPECT_EQ(Str(TimeSeparator(kDutch)), ":");
     EXPECT_EQ(Str(TimeSeparator(QLocale(QLocale::Finnish, QLocale::Finland))), ".");

@@ -82,6 +82,12 @@ TEST(ExportDay, DayResultAsTextCsvAndHtml) {
     EXPECT_TRUE(page.contains("<h1>Daguitslag Voorjaarscross</h1>"));
     EXPECT_TRUE(page.contains("<h2>MX2</h2>"));
     EXPECT_TRUE(page.contains("<tr><td>1</td><td>12</td><td>Piet</td><td>2 (22)</td><td>1 (25)</td><td>47</td>"));
+
+    const QString pdf = folder.Path("uit/dag.pdf");
+    const TRun printed = RunExport({"--day", day, "--sheet", "pdf", "--output", pdf});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_TRUE(printed.err.isEmpty());
+    EXPECT_TRUE(Read(pdf).startsWith("%PDF-"));
 }
 
 struct TBadDay {
@@ -112,6 +118,7 @@ TEST(ExportDay, BadDaysEndWithTheFileAndLine) {
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(RunExport({"--red-flag", "0", "race.txt"}).exitCode, 2);
     EXPECT_EQ(RunExport({"--day", "a.kvd", "--sheet", "pdf"}).exitCode, 2);
+    EXPECT_EQ(RunExport({"--day", "a.kvd", "--sheet", "docx", "--output", "a.docx"}).exitCode, 2);
 }
 
 // A race file with its time companions: every passing timed, `seconds` after the start.

@@ -33,10 +33,13 @@ const QByteArray kBom = "\xEF\xBB\xBF";
 const QByteArray kRace = "7\r\n12\r\n9\r\nVLAG\r\n7\r\n12\r\n";
 const QByteArray kOwnList =
     Utf8(u"Nr;Naam;Club;Klasse\r\n7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1\r\n12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2\r\n");
-const QByteArray kOwnSheet = kBom + Utf8(u"Pos;Nr;Naam;Club;Klasse;Ronden\r\n"
-                                         u"1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2\r\n"
-                                         u"2;12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2;2\r\n"
-                                         u";9;;;;1\r\n");
+const QByteArray kOwnSheet = kBom + Utf8(u"Pos;Pos. klasse;Nr;Naam;Club;Klasse;Ronden;Status\r\n"
+                                         u"1;1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2;\r\n"
+                                         u"2;1;12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2;2;\r\n"
+                                         u";;9;;;;1;Te weinig ronden\r\n");
+// 9 is on neither list: the check's one open warning is named, and the sheet written all the same.
+const QByteArray kOneOpenWarning =
+    "kalvitor-export: waarschuwing: 1 melding van de controle staat nog open (--check)\n";
 
 struct TRaceFolder {
     QTemporaryDir dir;
@@ -49,19 +52,22 @@ TEST(ExportSheet, CsvWithTheRacesOwnEntryListByDefault) {
     const TRun bare = RunExport({"--sheet", "csv", folder.race});
     EXPECT_EQ(bare.exitCode, 0) << bare.err.toStdString();
     EXPECT_EQ(bare.out,
-              QByteArray("\xEF\xBB\xBFPos;Nr;Naam;Club;Klasse;Ronden\r\n1;7;;;;2\r\n2;12;;;;2\r\n;9;;;;1\r\n"));
+              QByteArray("\xEF\xBB\xBFPos;Pos. klasse;Nr;Naam;Club;Klasse;Ronden;Status\r\n1;;7;;;;2;\r\n2;;12;;;;2;"
+                         "\r\n;;9;;;;1;Te weinig ronden\r\n"));
+    EXPECT_TRUE(bare.err.isEmpty()) << bare.err.toStdString();
 
     Put(folder.Path("heat1.deelnemers.csv"), kOwnList);
     const TRun own = RunExport({"--sheet", "csv", folder.race});
     EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
-    EXPECT_TRUE(own.err.isEmpty());
+    EXPECT_EQ(own.err, kOneOpenWarning);
     EXPECT_EQ(own.out, kOwnSheet);
 
     // --entries goes before the race's own list; a club's export in Windows-1252 with tabs will do.
     const QString club = Put(folder.Path("club.tsv"), QByteArray("Startnummer\tNaam\n9\tRen\xE9 Rijder\n"));
     const TRun chosen = RunExport({"--sheet", "CSV", "--entries", club, folder.race});
     EXPECT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
-    EXPECT_TRUE(chosen.out.endsWith(Utf8(u"2;12;;;;2\r\n;9;Ren\u00e9 Rijder;;;1\r\n"))) << chosen.out.toStdString();
+    EXPECT_TRUE(chosen.out.endsWith(Utf8(u"2;;12;;;;2;\r\n;;9;Ren\u00e9 Rijder;;;1;Te weinig ronden\r\n")))
+        << chosen.out.toStdString();
 }
 
 TEST(ExportSheet, HtmlAndPdfToAFile) {
@@ -86,7 +92,7 @@ TEST(ExportSheet, HtmlAndPdfToAFile) {
     const TRun printed = RunExport({"--sheet", "pdf", "--output", pdf, folder.race});
     EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
     EXPECT_TRUE(Read(pdf).startsWith("%PDF-"));
-    EXPECT_TRUE(printed.err.isEmpty()) << printed.err.toStdString();
+    EXPECT_EQ(printed.err, kOneOpenWarning);
 }
 
 TEST(ExportSheet, AnEntryListThatCannotBeUsedStopsTheTool) {
@@ -121,11 +127,43 @@ TEST(ExportSheet, RowsLeftOutOfTheListAreNamedAndTheSheetIsWritten) {
     const QString list = Put(folder.Path("club.csv"), "Nr;Naam\r\n7;Zeven\r\n;Niemand\r\n7;Nog een zeven\r\n");
     const TRun run = RunExport({"--sheet", "csv", "--entries", list, folder.race});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.contains("1;7;Zeven;;;2\r\n"));
+    EXPECT_TRUE(run.out.contains("1;;7;Zeven;;;2;\r\n"));
     const QString prefix = "kalvitor-export: waarschuwing: " + list + ": ";
     EXPECT_EQ(QString::fromLocal8Bit(run.err),
               prefix + "Regel 3: geen startnummer; deze regel is overgeslagen.\n" + prefix +
-                  "Regel 4: startnummer 7 staat al op regel 2; deze regel is overgeslagen.\n");
+                  "Regel 4: startnummer 7 staat al op regel 2; deze regel is overgeslagen.\n"
+                  "kalvitor-export: waarschuwing: 2 meldingen van de controle staan nog open (--check)\n");
+}
+
+TEST(ExportSheet, TheOfficialsDecisionsFromTheRacesStatusListOrOneGiven) {
+    TRaceFolder folder;
+    Put(folder.Path("heat1.status.csv"), "Nr;Status;Plaatsen;Ronden;Seconden\r\n7;;1;;\r\n");
+    const TRun own = RunExport({"--sheet", "csv", folder.race});
+    EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
+    EXPECT_TRUE(own.out.contains("\r\n1;;12;;;;2;\r\n2;;7;;;;2;1 pl. straf\r\n")) << own.out.toStdString();
+    const QString given = Put(folder.Path("jury.csv"), "Nr;Status\r\n7;DSQ\r\n");
+    const TRun chosen = RunExport({"--sheet", "csv", "--status", given, folder.race});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    EXPECT_TRUE(chosen.out.contains("\r\n1;;12;;;;2;\r\n;;9;;;;1;Te weinig ronden\r\n;;7;;;;2;DSQ\r\n"))
+        << chosen.out.toStdString();
+
+    const QString broken = Put(folder.Path("kapot.csv"), "Nr;Status\r\n7;DNF\r\n");
+    const TRun refused = RunExport({"--sheet", "csv", "--status", broken, folder.race});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_TRUE(refused.err.contains("statuslijst")) << refused.err.toStdString();
+    EXPECT_EQ(RunExport({"--sheet", "csv", "--status", folder.Path("weg.csv"), folder.race}).exitCode, 1);
+    EXPECT_EQ(RunExport({"--result", "--status", given, folder.race}).exitCode, 2);
+}
+
+TEST(ExportSheet, TheFlagTypedAfterTheLeaderIsNamedBeforeTheSheetGoesOut) {
+    TRaceFolder folder;
+    const QString race = Put(folder.Path("vlag.txt"), "1\r\n2\r\n3\r\n1\r\n2\r\n3\r\n1\r\nvlag\r\n2\r\n3\r\n");
+    const TRun check = RunExport({"--check", race});
+    EXPECT_EQ(check.out, QByteArray("7\t1\tVLAG\tLet op: vlag na 1 getypt? 1 telt niet als gefinisht\r\n"));
+    const TRun sheet = RunExport({"--sheet", "csv", race});
+    EXPECT_EQ(sheet.exitCode, 0);
+    EXPECT_EQ(sheet.err, kOneOpenWarning);
 }
 
 TEST(ExportSheet, ASheetThatCannotBeWrittenSaysWhy) {

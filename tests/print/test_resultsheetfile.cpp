@@ -4,6 +4,8 @@
 
 #include "ResultSheetPdf.h"
 #include "publish/ResultSheet.h"
+#include "publish/ResultSheetCsv.h"
+#include "publish/ResultSheetHtml.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,6 @@
 #include "model/StringGrid.h"
 #include "model/TextMeasure.h"
 
-#include <QHash>
-
 #include <array>
 #include <vector>
 
@@ -94,18 +92,17 @@ std::optional<int> BuildLapChart(TStringGrid& grid, const TLineSource& lines, co
     grid.SetCell(0, 0, QStringLiteral("PL"));
     const TEightsCache eights(measure);
 
-    // A rider's k-th passing always lands in lap column k, and each column fills from row 1 without gaps,
-    // so the latest lap per rider and the fill height per column say where every passing goes.
-    QHash<QString, int> latestLap;
+    // A passing lands in the column of its lap, and each column fills from row 1 without gaps, so the fill
+    // height per column says where every passing goes.
+    TLapCounter laps;
     std::vector<int> filled(2, 0);
     int passings = 0;
     for (int i = 0; i < n; ++i) {
         const QString s = lines.Line(i);
-        if (s.isEmpty() || IsFlagLine(s))
+        const int col = laps.Take(s);
+        if (col == 0)
             continue;
         ++passings;
-        int& lap = latestLap[FoldStartNumber(s)];
-        const int col = ++lap;
         if (col > grid.ColCount() - 1) {
             AppendLapColumn(grid, col);
             filled.resize(static_cast<size_t>(col) + 1, 0);
@@ -117,25 +114,6 @@ std::optional<int> BuildLapChart(TStringGrid& grid, const TLineSource& lines, co
         Widen(grid, col, eights.WidthFor(s));
     }
     return passings;
-}
-
-int TLapCountIndex::CountBefore(const TLineSource& lines, int line, const QString& startNumber) {
-    if (line < covered_)
-        InvalidateFrom(0);
-    for (; covered_ < line; ++covered_) {
-        const QString text = lines.Line(covered_);
-        if (!text.isEmpty() && !IsFlagLine(text))
-            ++counts_[FoldStartNumber(text)];
-    }
-    return counts_.value(FoldStartNumber(startNumber));
-}
-
-void TLapCountIndex::InvalidateFrom(int line) {
-    if (line >= covered_)
-        return;
-    // Counts cannot be taken back line by line without the old text, so start again.
-    counts_.clear();
-    covered_ = 0;
 }
 
 std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSource& lines, int caretLine,

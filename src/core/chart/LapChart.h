@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "chart/LapCount.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,21 +27,6 @@ struct TLivePlacement {
     int lap = 0;         // the lap column it went to
     int row = 0;         // the position row it went to
     bool columnAdded = false;
-};
-
-// How many times each rider (ASCII-folded) occurs in the first lines of the passing list. Live entry mostly
-// confirms the line after the last one it counted, so each passing costs a step of one line, not a pass
-// over the whole list. Any edit above the counted lines must be reported through InvalidateFrom.
-class TLapCountIndex {
-public:
-    // Occurrences of `startNumber` (ASCII case ignored) in lines 0 .. line-1.
-    int CountBefore(const TLineSource& lines, int line, const QString& startNumber);
-    // Lines from `line` on may have changed.
-    void InvalidateFrom(int line);
-
-private:
-    QHash<QString, int> counts_;
-    int covered_ = 0; // lines 0 .. covered_-1 are counted
 };
 
 // Places the line just above the caret line in the chart, as a passing confirmed with Enter. Answers

@@ -309,20 +309,12 @@ qint32 ResultFlagsFromChecks(const TResultChecks& checks) {
     return flags;
 }
 
+bool IsDialogResultFlags(qint32 resultFlags) {
+    return ResultFlagsFromChecks(ResultChecksFromFlags(resultFlags)) == resultFlags;
+}
+
 void MustHaveFinishedToggled(TResultChecks& checks) {
     checks.MarkFinished = !checks.MustHaveFinished;
-}
-
-int SpinEditTextValue(const QString& text, int minimum) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return ok ? value : minimum;
-}
-
-int ClampSpinValue(int value, int minimum, int maximum) {
-    if (minimum == 0 && maximum == 0)
-        return value;
-    return std::clamp(value, minimum, std::max(minimum, maximum));
 }
 
 void StoreResultOptions(TSettingsRec& settings, const TResultChecks& checks, int minLapPercent, int extraLaps) {
@@ -335,8 +327,4 @@ void StoreResultOptions(TSettingsRec& settings, const TResultChecks& checks, int
 
 bool ChartHasResultRows(const TStringGrid& grid) {
     return grid.ColCount() > 1 && grid.RowCount() > 2;
-}
-
-QString FlagLineLabel(int flagLine) {
-    return QStringLiteral("Vlag gezet! Regel %1").arg(qint64(flagLine) + 1);
 }

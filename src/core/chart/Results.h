@@ -1,13 +1,13 @@
 #pragma once
 
 #include "chart/KalvitorAlg.h"
+#include "files/Settings.h"
 
 #include <QString>
 
 class TStringGrid;
 class TTextMeasure;
 class TLineSource;
-struct TSettingsRec;
 
 // What a result computation leaves behind for the race.
 struct TResultFields {
@@ -58,24 +58,27 @@ TResultChecks ResultChecksFromFlags(qint32 resultFlags);
 // Builds the flags afresh: bits the dialog has no box for are dropped, and "mark finished" only counts while
 // "must have finished" is off.
 qint32 ResultFlagsFromChecks(const TResultChecks& checks);
+// Every bit the dialog has a box for.
+inline constexpr qint32 kAllResultFlags =
+    rfMustHaveFinished | rfDetermineResult | rfShowLaps | rfMarkFinished | rfWinnerNotFirstFlagged;
+// Flags the dialog can store, the ones ResultFlagsFromChecks can give: only bits it has a box for, and "mark
+// finished" (8) never together with "must have finished" (1). Everything that takes result flags from outside the
+// dialog holds them to this.
+bool IsDialogResultFlags(qint32 resultFlags);
 // Checking "must have finished" clears and disables "mark finished"; unchecking it ticks and enables it.
 void MustHaveFinishedToggled(TResultChecks& checks);
 inline bool MarkFinishedEnabled(const TResultChecks& checks) {
     return !checks.MustHaveFinished;
 }
 
+// The bounds of the dialog's two spin edits, the minimum-lap percentage and the extra laps; a value outside them is
+// never stored.
 inline constexpr int kMinLapPercentMin = 0;
 inline constexpr int kMinLapPercentMax = 100;
 inline constexpr int kExtraLapsMin = -9;
 inline constexpr int kExtraLapsMax = 9;
 
-// A spin edit's value: its text as a whole number, or its minimum when the text is not one.
-int SpinEditTextValue(const QString& text, int minimum);
-// A spin edit keeps its value inside its bounds unless both bounds are 0.
-int ClampSpinValue(int value, int minimum, int maximum);
 // Stores the confirmed options: the flags from the checks, each spin value only when inside its range.
 void StoreResultOptions(TSettingsRec& settings, const TResultChecks& checks, int minLapPercent, int extraLaps);
 // Whether the chart has anything to rank after the dialog's OK.
 bool ChartHasResultRows(const TStringGrid& grid);
-// "Vlag gezet! Regel N", N counted from 1.
-QString FlagLineLabel(int flagLine);

@@ -23,17 +23,6 @@ std::optional<TGridCell> FindLastLapCell(const TStringGrid& grid, int resultCol,
     return std::nullopt;
 }
 
-std::optional<int> FindPassingLine(const TLineSource& lines, const QString& startNumber, int lap) {
-    if (lap < 1 || startNumber.isEmpty())
-        return std::nullopt;
-    int seen = 0;
-    const int count = lines.LineCount();
-    for (int i = 0; i < count; ++i)
-        if (SameStartNumber(lines.Line(i), startNumber) && ++seen == lap)
-            return i;
-    return std::nullopt;
-}
-
 TStartNumberSearch SearchStartNumber(const TStringGrid& grid, int selCol, int selRow, const TLineSource& lines) {
     TStartNumberSearch search{{selCol, selRow}, std::nullopt};
     if (!InGrid(grid, selCol, selRow))

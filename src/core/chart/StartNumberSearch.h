@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/LapCount.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,9 +16,8 @@ struct TGridCell {
     friend bool operator==(const TGridCell&, const TGridCell&) = default;
 };
 
-// What to select in the passing list: line `Line` from its beginning for `Length` characters.
-// The line is given by index rather than as a character offset: the text box counts one character per
-// line break, the files two, so only the window knows where its line starts (its text block's position).
+// What to select in the passing list: line `Line` from its beginning for `Length` characters. The passing list is
+// addressed by line, as the text box keeps it; a character offset would depend on how line breaks are counted.
 struct TLineSelection {
     int Line = 0;
     int Length = 0;
@@ -28,10 +29,6 @@ struct TLineSelection {
 // An empty result cell is no rider and finds nothing.
 std::optional<TGridCell> FindLastLapCell(const TStringGrid& grid, int resultCol, int resultRow);
 
-// Index of the `lap`-th passing-list line that is the rider `startNumber` (ASCII case ignored);
-// nothing when fewer lines match, when `lap` < 1 or when the start number is empty.
-std::optional<int> FindPassingLine(const TLineSource& lines, const QString& startNumber, int lap);
-
 // The outcome of "Zoek startnummer" from the selected cell.
 struct TStartNumberSearch {
     TGridCell Cell;                          // where the grid selection ends: the last lap cell found for a
@@ -40,5 +37,6 @@ struct TStartNumberSearch {
 };
 
 // From a result cell (row 0 reads exactly "Uitslag") the search first moves to the rider's last lap cell;
-// then the cell's column is its lap number, which picks the rider's passing among the list's lines.
+// then the cell's column is its lap number, which picks the rider's passing among the list's lines
+// (FindPassingLine).
 TStartNumberSearch SearchStartNumber(const TStringGrid& grid, int selCol, int selRow, const TLineSource& lines);

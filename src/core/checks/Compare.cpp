@@ -328,3 +328,10 @@ QString CompareReportText(const std::vector<TLineDifference>& differences) {
     }
     return text;
 }
+
+TOtherPassingList ReadOtherPassingList(const QString& path) {
+    const TTextFileRead read = ReadPassingFile(path);
+    if (!read.Outcome.Ok())
+        return {read.Outcome, {}};
+    return {read.Outcome, SplitPassingText(read.Text)};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/RaceFiles.h"
 #include "model/LineBuffer.h"
 
 #include <QString>
@@ -26,7 +27,8 @@ struct TLineDifference {
 // The differences between two lists, lines compared as the chart compares start numbers: a shortest edit script
 // (Myers' O(ND) algorithm in linear space) in which a deletion and an insertion at the same place pair up as a
 // changed line, in list order. Applying TakeOverLine to every difference from the last to the first turns A
-// into B. On lists that differ in many places the search for each split is capped, so the script may then be a
+// into a list the chart reads as B: lines that differ only in ASCII letter case are no difference and keep A's
+// text. On lists that differ in many places the search for each split is capped, so the script may then be a
 // little longer than the shortest; up to about five hundred removed and added lines it is the shortest.
 std::vector<TLineDifference> CompareLines(const TLineSource& a, const TLineSource& b);
 
@@ -63,3 +65,11 @@ std::optional<TTextReplacement> TakeOverEdit(const QStringList& textLines, const
 // One line per difference: line number in A, line number in B (from 1; empty where that side has no line),
 // A's text and B's text, tab-separated, each ending in CR LF.
 QString CompareReportText(const std::vector<TLineDifference>& differences);
+
+// The other operator's passing list, read as a race's own passing list is: Windows-1252, any line breaks. No
+// lines when the file could not be read.
+struct TOtherPassingList {
+    TFileOutcome Outcome;
+    QStringList Lines;
+};
+TOtherPassingList ReadOtherPassingList(const QString& path);

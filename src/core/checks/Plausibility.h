@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -29,7 +30,8 @@ struct TPlausibilityLimits {
     // passings: a passing probably missed.
     bool CheckMissed = true;
     double MissedFactor = 1.5;
-    // Laps a rider needs behind him before his usual lap and his usual number of passings count.
+    // Laps a rider needs behind him before his usual lap counts for a lap too short. A passing missed is judged by
+    // his own laps from his second one on, and before that by the field's.
     int UsualFrom = 3;
 
     friend bool operator==(const TPlausibilityLimits&, const TPlausibilityLimits&) = default;
@@ -46,9 +48,9 @@ inline constexpr int kUsualFromMax = 15;
 TPlausibilityLimits LoadPlausibilityLimits(const QSettings& settings);
 void SavePlausibilityLimits(QSettings& settings, const TPlausibilityLimits& limits);
 
-enum class TWarningKind { Unknown, TooSoon, ShortLap, Missed };
+enum class TWarningKind { Unknown, TooSoon, ShortLap, Missed, New, FlagTrap };
 
-// The short code of a warning as scripts see it: "ONBEKEND", "DUBBEL", "SNEL", "GEMIST".
+// The short code of a warning as scripts see it: "ONBEKEND", "DUBBEL", "SNEL", "GEMIST", "NIEUW", "VLAG".
 QString WarningCode(TWarningKind kind);
 
 struct TPlausibilityWarning {
@@ -59,14 +61,16 @@ struct TPlausibilityWarning {
     int UsualPassings = 0; // his usual number of them (Missed, judged by passings)
     TDateTime Lap = 0;     // his lap and his usual lap (ShortLap, Missed judged by time); 0 otherwise
     TDateTime UsualLap = 0;
-    QString Text; // Dutch, for the status area and the list of warnings
+    int FieldLaps = 0; // New: the laps the field had done before his first passing
+    int FlagLine = -1; // FlagTrap: the flag line typed after this passing
+    QString Text;      // Dutch, for the status area and the list of warnings
 
     QString Code() const { return WarningCode(Kind); }
 };
 
 // Whether a start number is on the entry list; an empty filter means there is no entry list.
 using TEntryFilter = std::function<bool(const QString& startNumber)>;
-// An entry list of start numbers, matched as the chart matches riders (ASCII letter case ignored, not trimmed).
+// An entry list of start numbers, matched as TEntryList matches them (TEntryList::Key).
 TEntryFilter EntryFilterFromNumbers(const QSet<QString>& startNumbers);
 
 // The passing time of a line, 0 when it is not known.
@@ -101,13 +105,21 @@ public:
     void InvalidateFrom(int line);
 
     int LinesChecked() const { return checked_; }
-    // In list order.
-    const std::vector<TPlausibilityWarning>& Warnings() const { return warnings_; }
+    // In list order, at most one a line.
+    const std::vector<TPlausibilityWarning>& Warnings() const;
     const TPlausibilityWarning* WarningAt(int line) const;
+    // The warning to name first: a flag typed after the rider it should have come before, else the latest one.
+    const TPlausibilityWarning* Headline() const;
+    // Counts the changes of the flag warnings, which may name lines checked earlier.
+    int FlagTrapChanges() const { return flagTrapChanges_; }
 
 private:
     struct TRider {
         int lastOrdinal = -1; // passing number of his latest passing, counting rider lines only
+        int lastLine = -1;
+        QString lastText;
+        int passings = 0;
+        int flagEpoch = -1; // the flag he last passed after
         TDateTime lastTime = 0;
         int inWindow = 0; // his passings among the recent ones
         std::vector<int> gaps;
@@ -122,6 +134,11 @@ private:
     int OthersStillRacing(int rider);
     void AddToWindow(int rider);
     void RememberFieldGap(int gap);
+    void RememberFieldLap(TDateTime lap);
+    void CountLap(int id, int line);
+    void FlagSeen(int line);
+    void FindFlagTraps();
+    void MergeWarnings() const;
     QString TextOf(const TPlausibilityWarning& warning) const;
 
     TPlausibilityLimits limits_;
@@ -137,7 +154,24 @@ private:
     int windowRiders_ = 0;        // different riders among them
     std::vector<int> recentGaps_; // the latest gaps of all riders, for the size of the window
     int nextRecentGap_ = 0;
-    int typicalGap_ = -1; // median of recentGaps_; -1 before the first rider came round again
+    int typicalGap_ = -1;               // median of recentGaps_; -1 before the first rider came round again
+    int fieldGap_ = -1;                 // the slower end of recentGaps_, for a rider with no gap of his own yet
+    std::vector<TDateTime> recentLaps_; // likewise the latest laps of all riders, when times are known
+    int nextRecentLap_ = 0;
+    TDateTime fieldLap_ = 0;
+
+    // The flag as the result reads it: riders on the leading lap count who have not passed after the latest flag.
+    int flagLine_ = -1;
+    int flagEpoch_ = 0;
+    int lastRider_ = -1;      // the rider of the latest rider line
+    int flagAfterRider_ = -1; // the rider whose passing came right before the latest flag
+    bool passedAfterFlag_ = false;
+    int maxLaps_ = 0;
+    std::vector<int> atMaxLaps_; // riders with maxLaps_ passings, the first of them the leader
+    std::vector<TPlausibilityWarning> traps_;
+    int flagTrapChanges_ = 0;
+    mutable std::vector<TPlausibilityWarning> merged_;
+    mutable bool mergedStale_ = false;
 };
 
 // The whole list at once.
@@ -147,3 +181,9 @@ CheckPassingList(const TLineSource& lines, const TPlausibilityLimits& limits = {
 
 // One line per warning: line number (from 1), start number, code and text, tab-separated, each ending in CR LF.
 QString CheckReportText(const std::vector<TPlausibilityWarning>& warnings);
+
+// The warnings that speak against a lap's time: a number typed again too soon or a lap far too short. Such a lap
+// is no fastest lap.
+bool DoubtsLapTime(TWarningKind kind);
+// Those laps, by folded start number and lap number (the rider's passings up to the warned one).
+QSet<QPair<QString, int>> DoubtfulLaps(const std::vector<TPlausibilityWarning>& warnings, const TLineSource& lines);

@@ -40,7 +40,9 @@ public:
     // At least one entry is in a class: the result sheet then has a table per class.
     bool HasClasses() const;
 
-    // The key start numbers are matched by: trimmed, ASCII letters upper-cased.
+    // The key start numbers are matched by, wherever an entry list is asked about a rider: trimmed, then ASCII
+    // letters upper-cased as the chart matches riders. The list's numbers come from a club's file, where spaces
+    // around a number are no part of it.
     static QString Key(const QString& startNumber);
 
     friend bool operator==(const TEntryList& a, const TEntryList& b) {

@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include "files/Win1252.h"
+#include "model/LineBreaks.h"
 
 namespace {
 #ifdef Q_OS_WIN
@@ -108,8 +109,8 @@ qsizetype RecordsPresent(qsizetype byteCount) {
     return std::max<qsizetype>(1, (body + kTimeRecordBytes - 1) / kTimeRecordBytes);
 }
 
-// Where the line ending at `at` (a CR or LF) is over: a CR LF pair is one break.
-template <class TText> qsizetype AfterLineBreak(const TText& text, qsizetype at) {
+// Where the line ending at byte `at` (a CR or LF) is over: a CR LF pair is one break, as LineBreakAt has it.
+qsizetype AfterLineBreak(const QByteArray& text, qsizetype at) {
     return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
 }
 
@@ -270,10 +271,10 @@ QByteArray EncodePassingText(const QString& memoText) {
     qsizetype n = 0;
     for (qsizetype i = 0; i < size;) {
         const QChar c = memoText[i];
-        if (c == u'\r' || c == u'\n') {
+        if (const qsizetype lineBreak = LineBreakAt(memoText, i)) {
             out[n++] = '\r';
             out[n++] = '\n';
-            i = AfterLineBreak(memoText, i);
+            i += lineBreak;
             continue;
         }
         // A surrogate pair is one character without a byte: one "?".

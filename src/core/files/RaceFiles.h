@@ -143,9 +143,10 @@ struct TRaceWrite {
     TFileOutcome TimeRecordsFile;        // failed: the passing list and the ".tmn" were saved, the times were not
     std::vector<TSetAsideFile> SetAside; // unreadable companions moved out of the way, to tell the operator
     TFileOutcome EntryListFile;          // the race's entry list, written by the race after the passing list
+    TFileOutcome StatusFile;             // the officials' decisions, likewise
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
-    bool Complete() const { return Ok() && TimeRecordsFile.Ok() && EntryListFile.Ok(); }
+    bool Complete() const { return Ok() && TimeRecordsFile.Ok() && EntryListFile.Ok() && StatusFile.Ok(); }
 };
 
 // Writes the passing list to `path` (used as given: apply AddDefaultExtension first), then the ".tmn" and

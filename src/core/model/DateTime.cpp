@@ -14,7 +14,7 @@ TDateTime DateTimeFromQDateTime(const QDateTime& moment) {
 }
 
 std::optional<QDateTime> QDateTimeFromDateTime(TDateTime value) {
-    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+    if (!std::isfinite(value) || value < kFirstDateTimeDay || value > kLastDateTimeDay)
         return std::nullopt;
     const double whole = std::floor(value);
     qint64 ms = std::llround((value - whole) * kMsPerDay);

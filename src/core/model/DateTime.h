@@ -9,6 +9,10 @@
 // being the time of day.
 using TDateTime = double;
 
+// The first and the last day date-time values can name: 1 January of the year 1 and 31 December 9999.
+inline constexpr double kFirstDateTimeDay = -693593.0;
+inline constexpr double kLastDateTimeDay = 2958466.0;
+
 TDateTime DateTimeFromQDateTime(const QDateTime& moment);
 // Back to a wall-clock moment, rounded to the millisecond; nothing for NaN, infinities and values outside
 // the years 1 to 9999.

@@ -1,5 +1,7 @@
 #include "model/LineBuffer.h"
 
+#include "model/LineBreaks.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -15,17 +17,10 @@ TTextPosition EndOfInsert(TTextPosition from, const QString& text) {
 QString WithPlainBreaks(const QString& text) {
     QString plain;
     plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            plain += u'\n';
-        } else if (c == QChar::ParagraphSeparator) {
-            plain += u'\n';
-        } else {
-            plain += c;
-        }
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype lineBreak = LineBreakAt(text, i, TLineBreaks::TextBox);
+        plain += lineBreak == 0 ? text[i] : QChar(u'\n');
+        i += std::max<qsizetype>(lineBreak, 1);
     }
     return plain;
 }
@@ -34,14 +29,15 @@ QString WithPlainBreaks(const QString& text) {
 QStringList TLineBuffer::SplitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator)
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype lineBreak = LineBreakAt(text, i, TLineBreaks::TextBox);
+        if (lineBreak == 0) {
             ++i;
-        start = i + 1;
+            continue;
+        }
+        lines << text.mid(start, i - start);
+        i += lineBreak;
+        start = i;
     }
     lines << text.mid(start);
     return lines;

@@ -45,8 +45,8 @@ public:
     void Reset(const QString& text) { Reset(SplitLines(text)); }
     void Reset(QStringList lines);
 
-    // Replaces the text between two places (in either order) with `text`, whose CR LF, CR, LF and U+2029 break
-    // lines; one step for undo.
+    // Replaces the text between two places (in either order) with `text`, broken into lines as the text box breaks
+    // them (TLineBreaks::TextBox); one step for undo.
     TLineEdit Replace(TTextPosition from, TTextPosition to, const QString& text, TUndoJoin join = TUndoJoin::Separate);
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
@@ -59,7 +59,8 @@ public:
     // Counts every change of the text, so a caller can tell that nothing changed.
     quint64 Revision() const { return revision_; }
 
-    // The lines of a text: CR LF, CR, LF and U+2029 end a line; a final line break leaves an empty last line.
+    // The lines of a text as the text box breaks them (TLineBreaks::TextBox: the list's breaks and U+2029); a final
+    // line break leaves an empty last line.
     static QStringList SplitLines(const QString& text);
 
 private:

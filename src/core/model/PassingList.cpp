@@ -1,5 +1,6 @@
 #include "model/PassingList.h"
 
+#include "model/LineBreaks.h"
 #include "model/SharedTexts.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@ namespace {
 QChar FoldChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - (u'a' - u'A'))) : c;
-}
-
-bool IsLineBreak(QChar c) {
-    return c == u'\n' || c == u'\r';
 }
 } // namespace
 
@@ -37,7 +34,7 @@ void TTextPassingList::SetText(const QString& text) {
 
 void TTextPassingList::SetText(const QString& text, const QStringList& lines) {
     lines_ = lines;
-    endsWithBreak_ = !text.isEmpty() && IsLineBreak(text.back());
+    endsWithBreak_ = TextEndsWithLineBreak(text);
     ReportEdit(0);
 }
 
@@ -46,7 +43,7 @@ void TTextPassingList::Append(const QString& text) {
     const int firstTouched = std::max(0, LineCount() - (endsWithBreak_ ? 0 : 1));
     const QString whole = Text() + text;
     lines_ = SplitPassingText(whole);
-    endsWithBreak_ = !whole.isEmpty() && IsLineBreak(whole.back());
+    endsWithBreak_ = TextEndsWithLineBreak(whole);
     modified_ = true;
     ReportEdit(firstTouched);
 }
@@ -92,14 +89,15 @@ QStringList SplitPassingText(const QString& text) {
     TSharedTexts<QStringView> shared;
     qsizetype start = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (!IsLineBreak(c))
-            continue;
-        lines.append(shared.Take(QStringView(text).sliced(start, i - start)));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype lineBreak = LineBreakAt(text, i);
+        if (lineBreak == 0) {
             ++i;
-        start = i + 1;
+            continue;
+        }
+        lines.append(shared.Take(QStringView(text).sliced(start, i - start)));
+        i += lineBreak;
+        start = i;
     }
     if (start < n)
         lines.append(shared.Take(QStringView(text).sliced(start)));

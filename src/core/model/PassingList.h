@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// Read access to the passing list by line index. The window answers straight from its text document,
+// Read access to the passing list by line index. The window's text box answers straight from the lines it keeps,
 // so nothing has to copy the whole list for one passing.
 class TLineSource {
 public:
@@ -96,6 +96,6 @@ bool IsFlagLine(const QString& text);
 // The text of a flag line as F12 and the flag button append it.
 inline const QString kFlagLineText = QStringLiteral("vlag");
 
-// Lines of a text as the passing list counts them: CR LF, LF or CR end a line, and an empty last line
+// Lines of a text as the passing list counts them: a line break (LineBreakAt) ends a line, and an empty last line
 // after a final line break is not a line.
 QStringList SplitPassingText(const QString& text);

@@ -35,7 +35,11 @@ TPrintJobOutcome Failed(TPrintObject& po, TPrinterDevice& device, qint32 countPa
 TPrintJobOutcome RunPrintJob(TPrinterDevice& device, const TStringGrid& grid, const TSettingsRec& settings,
                              const TPrintJobOptions& options, const QString& currentFileName, const TClock& clock,
                              const QLocale& locale, const TPageCountConfirm& confirm) {
-    TPrintObject po(device, grid, settings);
+    // The engine reads "results only" and "results in bold" from its settings record: a copy carries the job's
+    // choices there, and the caller's record stays as it is.
+    TSettingsRec engineSettings = settings;
+    StorePrintOptions(engineSettings, options);
+    TPrintObject po(device, grid, engineSettings);
     po.CreateColumnData();
     if (!po.BeginJob())
         return Failed(po, device, 0);

@@ -58,8 +58,8 @@ struct TPrintJobOutcome {
 // Asked with the page-count question once the pages are counted; true prints, false discards.
 using TPageCountConfirm = std::function<bool(const QString& question)>;
 
-// Lays out, counts, asks and prints or discards. `settings` must already hold the job's print flags: the engine
-// reads "results only" and "results in bold" from it. On any failure the open document is discarded.
+// Lays out, counts, asks and prints or discards, all with the job's options; `settings` is left as it is. On any
+// failure the open document is discarded.
 TPrintJobOutcome RunPrintJob(TPrinterDevice& device, const TStringGrid& grid, const TSettingsRec& settings,
                              const TPrintJobOptions& options, const QString& currentFileName, const TClock& clock,
                              const QLocale& locale, const TPageCountConfirm& confirm);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "model/DateTime.h"
+#include "model/RaceStatus.h"
 #include "model/TimeList.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QLocale>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +22,11 @@ class TEntryList;
 
 inline const QString kNotRankedTitle = QStringLiteral("Niet geklasseerd");
 inline const QString kNoClassTitle = QStringLiteral("Zonder klasse");
+inline const QString kNotStartedTitle = QStringLiteral("Niet gestart");
+// Why a rider has no place.
+inline const QString kReasonRetired = QStringLiteral("Uitgevallen");
+inline const QString kReasonTooFewLaps = QStringLiteral("Te weinig ronden");
+inline const QString kReasonDisqualified = QStringLiteral("Gediskwalificeerd");
 
 struct TSheetRow {
     int Position = 0;      // place in the chart's result; 0 for a rider without a valid result
@@ -34,14 +42,19 @@ struct TSheetRow {
     int FastestLapNo = 0;
     int LapsBehind = 0;                  // laps behind the table's winner
     std::optional<TDateTime> TimeBehind; // on the winner's lap, when both times are known
+    QString Status;                      // the officials' decision as shown: "DSQ", "2 pl. straf"; empty without
+    QString Reason;                      // without a place: why ("Uitgevallen", "Te weinig ronden", ...)
 };
 
 struct TSheetTable {
     QString Title; // the class; empty for the single table of a race without classes
     std::vector<TSheetRow> Ranked;
-    std::vector<TSheetRow> NotRanked; // "Niet geklasseerd": most laps first, then in the order they completed it
+    std::vector<TSheetRow> NotRanked;  // "Niet geklasseerd": most laps first, then in the order they completed it
+    std::vector<TSheetRow> NotStarted; // on the entry list without a passing, in the list's order
 
-    qsizetype RiderCount() const { return static_cast<qsizetype>(Ranked.size() + NotRanked.size()); }
+    qsizetype RiderCount() const {
+        return static_cast<qsizetype>(Ranked.size() + NotRanked.size() + NotStarted.size());
+    }
 };
 
 struct TResultSheet {
@@ -55,34 +68,29 @@ struct TResultSheet {
     std::vector<TSheetTable> Classes;    // with ByClass: one per class, gaps to the class winner
 };
 
+// What the race's officials and checks add to the chart's result.
+struct TSheetJudgement {
+    // Laps whose time the check doubts (a number typed twice, a lap far too short), by folded start number and lap
+    // number: none of them is a fastest lap.
+    QSet<QPair<QString, int>> DoubtfulLaps;
+    // The officials' decisions: a disqualified rider loses his place, a penalty in laps or time can move him down
+    // among the riders of his lap count, one in places moves him down exactly that many.
+    TRaceStatus Status;
+    // Laps a rider needs for a place, to tell "Te weinig ronden" from "Uitgevallen"; nothing when not known.
+    std::optional<int> MinimumLaps;
+};
+
 // Builds the sheet from a chart whose result has been computed (without an "Uitslag" column every rider is listed
 // as not ranked). Lap and total times follow the cell readout: a rider's c-th time-list entry (exact text) ends
 // lap c, the last one ends the race. `date` stands in for the date when no passing was timed.
 TResultSheet MakeResultSheet(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart,
                              qint32 circuitLength, const TEntryList& entries, const QString& raceFileName,
-                             const QDate& date, const QLocale& locale);
+                             const QDate& date, const QLocale& locale, const TSheetJudgement& judged = {});
+
+// The milliseconds of a duration the sheet can show: finite, not negative, inside the date range.
+std::optional<qint64> SheetDurationMs(TDateTime duration);
 
 // Who the start number in a chart cell is, for its tooltip: the name, club and class from the entry list, one a
 // line. Empty for a fixed cell, an empty one, a column after "Uitslag" (lap counts, finish marks) or a number
 // that is not on the list.
 QString ChartCellEntryText(const TStringGrid& grid, int col, int row, const TEntryList& entries);
-
-// "Pos", "Nr", "Naam", "Club", "Klasse", "Ronden", and with times "Totaaltijd", "Achterstand", "Snelste ronde",
-// "In ronde", "Gem. snelheid".
-QStringList ResultSheetColumns(bool hasTimes);
-
-// A duration on the sheet: "n:ss.zzz" as everywhere in the program below an hour; from an hour on "h:mm:ss.zzz"
-// with every hour counted (a long race must not lose its whole hours or days). `fraction` goes before the
-// milliseconds. Empty when the duration cannot be shown.
-QString SheetDurationText(TDateTime duration, const QLocale& locale, QChar fraction = u'.');
-
-// Who reads the HTML: a browser, or Qt's text engine laying out the PDF, which gets the print rules only.
-enum class TSheetHtmlReader { Browser, QtText };
-
-// One self-contained, well-formed HTML file: readable on a phone, printed on A4 (landscape when the time columns
-// are there).
-QByteArray ResultSheetHtml(const TResultSheet& sheet, const QLocale& locale,
-                           TSheetHtmlReader reader = TSheetHtmlReader::Browser);
-// UTF-8 with BOM, `;` between fields, decimal comma, CR LF: the header row, then one row per rider in result
-// order, riders without a result last with an empty "Pos".
-QByteArray ResultSheetCsv(const TResultSheet& sheet);

@@ -1,6 +1,7 @@
 #include "race/Race.h"
 
 #include "chart/KalvitorAlg.h"
+#include "chart/LapCount.h"
 #include "files/DurableWrite.h"
 #include "files/InterruptedWrites.h"
 #include "files/Settings.h"
@@ -46,6 +47,7 @@ TTimingLabels TRace::New() {
     passing_.SetText(QString());
     passing_.SetModified(false);
     fileName_.clear();
+    status_ = TRaceStatus();
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
@@ -75,6 +77,11 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     if (!read.PassingFile.Ok())
         return opened;
     opened.EntryList = OpenEntryList(path);
+    TRaceStatusRead status = ReadRaceStatusFile(RaceStatusFileName(path));
+    if (status.Status)
+        status_ = std::move(*status.Status);
+    else
+        opened.StatusError = status.Error;
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
     const QStringList lines = SplitPassingText(read.PassingText);
@@ -107,6 +114,12 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
         const QString listPath = EntryListFileName(path);
         const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_);
         written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
+    }
+    // Decisions taken back must not come back from an earlier file either.
+    const QString statusPath = RaceStatusFileName(path);
+    if (written.PassingFile.Ok() && (!status_.IsEmpty() || QFileInfo::exists(statusPath))) {
+        const TFileWrite status = WriteFileDurably(statusPath, EncodeRaceStatus(status_));
+        written.StatusFile = {status ? TFileFault::None : TFileFault::Write, statusPath, status.Reason};
     }
     for (const TSetAsideFile& moved : written.SetAside)
         unreadCompanions_.removeAll(moved.From);
@@ -194,12 +207,40 @@ std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
     return passings;
 }
 
-TResultSheet TRace::ResultSheet(const TSettingsRec& settings, const QDate& date) const {
+TResultSheet TRace::ResultSheet(const TSettingsRec& settings) const {
     TStringGrid grid = grid_;
     TResultFields fields = resultFields_;
     ::ComputeResults(grid, passing_, settings, measure_, fields);
-    return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_, date,
-                           locale_);
+    TSheetJudgement judged;
+    judged.DoubtfulLaps = DoubtfulLaps(Check().Warnings(), passing_);
+    judged.Status = status_;
+    if (const int resultCol = FindColumn(grid, kResultHeader); resultCol > 1)
+        judged.MinimumLaps = std::max(MinimumLap(resultCol - 1, settings.MinLapPercent, settings.ExtraLaps), 1);
+    return MakeResultSheet(grid, timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, entries_, fileName_,
+                           SheetDate(), locale_, judged);
+}
+
+void TRace::SetRiderDecision(const TRiderDecision& status) {
+    const TRaceStatus before = status_;
+    status_.Set(status);
+    if (status_ != before)
+        passing_.SetModified(true);
+}
+
+void TRace::SetStatus(TRaceStatus status) {
+    if (status == status_)
+        return;
+    status_ = std::move(status);
+    passing_.SetModified(true);
+}
+
+QDate TRace::SheetDate() const {
+    // The race happened when its file was last written, not when its sheet is made.
+    const QFileInfo file(fileName_);
+    if (!fileName_.isEmpty() && file.exists())
+        return file.lastModified().date();
+    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
+    return now ? now->date() : QDate();
 }
 
 void TRace::ComputeResults(const TSettingsRec& settings) {
@@ -241,11 +282,10 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     if (checkStale_)
         Recheck();
     confirmed.WarningsRechecked = check_.LinesChecked() != line;
-    if (check_.LinesChecked() < line) {
-        // An edit above started the check again: the lines before this one are judged with their times too.
-        const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
-        check_.CheckThrough(passing_, line - 1, TimesOf(times));
-    }
+    // An edit above started the check again: the lines before this one are judged with their times too.
+    if (check_.LinesChecked() < line)
+        CheckThroughWithTimes(line - 1);
+    const int flagTraps = check_.FlagTrapChanges();
     // Only a passing the time list recorded for this very line carries its time.
     TDateTime time = 0;
     if (!timing_.TimeList.empty()) {
@@ -256,6 +296,14 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     }
     if (const TPlausibilityWarning* warning = check_.ConfirmLine(passing_, line, time))
         confirmed.Warning = *warning;
+    // A passing after the flag can point out, or clear, a rider before it.
+    if (check_.FlagTrapChanges() != flagTraps)
+        confirmed.WarningsRechecked = true;
+}
+
+void TRace::CheckThroughWithTimes(int lastLine) {
+    const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
+    check_.CheckThrough(passing_, lastLine, TimesOf(times));
 }
 
 const TPlausibilityCheck& TRace::Check() const {
@@ -285,20 +333,17 @@ std::vector<TWarningCell> TRace::WarningCells() const {
     const std::vector<TPlausibilityWarning>& warnings = Check().Warnings();
     if (warnings.empty())
         return cells;
-    // A line's lap is how often its rider appears up to it; its cell is where he stands in that lap's column.
-    QHash<QString, int> laps;
+    // A warning's cell is where its rider stands in the column of the warned line's lap.
+    TLapCounter laps;
     std::unordered_map<int, QHash<QString, int>> rowsByLap;
     int line = 0;
     const int lineCount = passing_.LineCount();
     for (size_t i = 0; i < warnings.size(); ++i) {
         const TPlausibilityWarning& warning = warnings[i];
-        for (; line <= warning.Line && line < lineCount; ++line) {
-            const QString text = passing_.Line(line);
-            if (!text.isEmpty() && !IsFlagLine(text))
-                ++laps[FoldStartNumber(text)];
-        }
+        for (; line <= warning.Line && line < lineCount; ++line)
+            laps.Take(passing_.Line(line));
         const QString number = FoldStartNumber(warning.StartNumber);
-        const int lap = laps.value(number);
+        const int lap = laps.LapsOf(number);
         if (lap < 1 || lap >= grid_.ColCount())
             continue;
         // The riders of a lap column by number, gathered once for each column a warning points into: a long race
@@ -322,6 +367,9 @@ int TRace::InsertFlagLine() {
     const QString lineBreak = QStringLiteral("\n");
     passing_.Append(atLineStart ? kFlagLineText + lineBreak : lineBreak + kFlagLineText);
     timing_.AddFlagRecord(line);
+    // A flag typed right after the leader is to be pointed out at once, not at the next Enter.
+    if (!checkStale_)
+        CheckThroughWithTimes(line);
     return line;
 }
 

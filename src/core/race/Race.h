@@ -7,6 +7,7 @@
 #include "checks/Plausibility.h"
 #include "files/EntryList.h"
 #include "files/RaceFiles.h"
+#include "files/RaceStatusFile.h"
 #include "files/Recovery.h"
 #include "model/DateTime.h"
 #include "model/StringGrid.h"
@@ -47,6 +48,7 @@ struct TRaceOpened {
     std::optional<int> Passings;  // the batch build's count; nothing when the list has fewer than two lines
     TTimingLabels Labels;         // the timing strip of the new race the open began with
     TEntryListOpened EntryList;   // read once the passing list was
+    QString StatusError;          // NAME.status.csv could not be used; the race opens without decisions
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
 };
@@ -123,6 +125,12 @@ public:
     // The list also tells the check which numbers are entered: with a list, a number off it is pointed out.
     void SetEntries(TEntryList entries);
 
+    // The officials' decisions of this race (disqualifications, penalties), for the sheet; saved beside the race.
+    // Changing them is unsaved work. A new race has none.
+    const TRaceStatus& Status() const { return status_; }
+    void SetRiderDecision(const TRiderDecision& status);
+    void SetStatus(TRaceStatus status);
+
     // ---- The race as a whole ----
     // An empty race: the chart reset, no times, no start, no file, not modified, live entry on. The circuit length
     // and time registration stay. Answers the timing strip's texts.
@@ -191,9 +199,12 @@ public:
     // The same text a piece at a time, for output too long to hold whole.
     void WriteCopyText(TCopyContent content, const TTextSink& sink) const;
     // The result sheet to publish: the result computed as ComputeResults would, on a copy of the chart (the race is
-    // left as it is), with the names of the entry list. `date` stands in when no passing was timed.
-    TResultSheet ResultSheet(const TSettingsRec& settings, const QDate& date) const;
-    // Prints the chart with the job's options; `settings` holds the flags the engine reads.
+    // left as it is), with the names of the entry list; no lap the check doubts is a fastest lap. Dated by the
+    // passing times, else by the race file, else (a race never saved) by the clock.
+    TResultSheet ResultSheet(const TSettingsRec& settings) const;
+    // The date of an untimed race's sheet.
+    QDate SheetDate() const;
+    // Prints the chart with the job's options.
     TPrintJobOutcome Print(TPrinterDevice& device, const TSettingsRec& settings, const TPrintJobOptions& options,
                            const TPageCountConfirm& confirm) const;
     // Prints with the options the settings record keeps (the first-use ones when it keeps none), as the print
@@ -206,6 +217,7 @@ private:
     const TTimeListIndex& CurrentTimeIndex() const;
     std::optional<int> BuildChart();
     void CheckConfirmedLine(TConfirmedLine& confirmed);
+    void CheckThroughWithTimes(int lastLine);
     // The whole list checked afresh, with the passing times the time list keeps.
     void Recheck() const;
     TEntryListOpened OpenEntryList(const QString& racePath);
@@ -221,6 +233,7 @@ private:
     bool liveMode_ = true;
     TResultFields resultFields_;
     TEntryList entries_;
+    TRaceStatus status_;
     // The list as the journal and the race's list file hold it.
     QByteArray entriesEncoded_;
     // Companion files of races opened by this object that exist but could not be read; kept across races, so a

@@ -5,7 +5,6 @@
 
 namespace {
 constexpr qint64 kMsPerDay = 86400000;
-constexpr double kMaxDuration = 2958466.0; // 31 December 9999 counted from the epoch
 
 // A piece of a Qt time pattern: a field token ("HH", "mm", "AP", "t") or literal text.
 struct TPatternPiece {
@@ -115,8 +114,18 @@ QString SeparatorOf(const QString& format) {
 }
 } // namespace
 
+bool IsShowableDuration(TDateTime duration) {
+    return std::isfinite(duration) && duration >= 0 && duration <= kLastDateTimeDay;
+}
+
+std::optional<qint64> DurationMs(TDateTime duration) {
+    if (!IsShowableDuration(duration))
+        return std::nullopt;
+    return std::llround(duration * static_cast<double>(kMsPerDay));
+}
+
 std::optional<TTimeParts> DecodeDuration(TDateTime duration) {
-    if (!std::isfinite(duration) || duration < 0 || duration > kMaxDuration)
+    if (!IsShowableDuration(duration))
         return std::nullopt;
     const double whole = std::floor(duration);
     qint64 ms = std::llround((duration - whole) * static_cast<double>(kMsPerDay));

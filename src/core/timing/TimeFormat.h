@@ -15,8 +15,14 @@ struct TTimeParts {
     int Msec = 0;
 };
 
-// Nothing for a duration that has no sensible time of day: negative, NaN, infinite or beyond the date range.
-// Negative lap times only arise from a clock set back or hostile file data, and are never shown.
+// Whether a duration can be shown at all: finite, not negative and not beyond the last day date-time values can name
+// (31 December 9999). Negative lap times only arise from a clock set back or hostile file data, and are never shown.
+// Every shown duration, on screen, on paper and on a result sheet, passes this one test.
+bool IsShowableDuration(TDateTime duration);
+// The whole duration in milliseconds, days included; nothing when it cannot be shown.
+std::optional<qint64> DurationMs(TDateTime duration);
+
+// Nothing for a duration that cannot be shown.
 std::optional<TTimeParts> DecodeDuration(TDateTime duration);
 
 // The separator between hours and minutes in the locale's short time format; ":" when that format has

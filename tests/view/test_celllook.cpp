@@ -1,4 +1,4 @@
-#include "chart/CellLook.h"
+#include "CellLook.h"
 #include "model/StringGrid.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "chart/CellLook.h"
+#include "CellLook.h"
 
 #include "chart/KalvitorAlg.h"
 #include "model/PassingList.h"
