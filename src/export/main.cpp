@@ -19,6 +19,7 @@
 #include "checks/Compare.h"
 #include "checks/Plausibility.h"
 #include "files/DurableWrite.h"
+#include "files/FileSizeLimit.h"
 #include "files/Settings.h"
 #include "files/Win1252.h"
 #include "model/PassingList.h"
@@ -374,6 +375,7 @@ int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions
 } // namespace
 
 int main(int argc, char** argv) {
+    ReportFileSizeLimitAsError();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

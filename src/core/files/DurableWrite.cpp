@@ -223,6 +223,24 @@ TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes, TFollowLi
     return {};
 }
 
+TFileWrite AppendFileDurably(const QString& path, QByteArrayView bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return Failure(errno);
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    int error = WriteAll(fd, bytes.data(), bytes.size());
+    if (error == 0)
+        error = SyncData(fd);
+    // A record cut off by a full disk or a size limit would end every later one; what was there stays readable.
+    if (error != 0 && sized && ::ftruncate(fd, before.st_size) == 0)
+        (void)SyncData(fd);
+    const int closeError = CloseFile(fd);
+    if (error == 0)
+        error = closeError;
+    return error ? Failure(error) : TFileWrite{};
+}
+
 TFileWrite MakeFolder(const QString& folder) {
     if (folder.isEmpty())
         return Failure(ENOENT);
@@ -271,6 +289,15 @@ TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes, TFollowLi
         return {false, EIO, reason};
     }
     if (!file.commit() || file.error() != QFileDevice::NoError)
+        return {false, EIO, file.errorString()};
+    return {};
+}
+
+TFileWrite AppendFileDurably(const QString& path, QByteArrayView bytes) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return {false, ENOENT, file.errorString()};
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
         return {false, EIO, file.errorString()};
     return {};
 }

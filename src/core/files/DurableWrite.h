@@ -30,6 +30,11 @@ enum class TFollowLinks {
 // A folder, FIFO, device or socket of that name is never replaced.
 TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes, TFollowLinks follow = TFollowLinks::Trusted);
 
+// Adds `bytes` at the end of the existing file `path` and makes them durable with one data sync: no temporary file, no
+// rename, no folder sync. On failure the file is cut back to its old size where that can be done, and the failure says
+// why; a file that does not exist is not made.
+TFileWrite AppendFileDurably(const QString& path, QByteArrayView bytes);
+
 // Creates `folder` and its missing parents, answering why when it cannot.
 TFileWrite MakeFolder(const QString& folder);
 

@@ -3,13 +3,16 @@
 #include "chart/KalvitorAlg.h"
 #include "chart/LapCount.h"
 #include "files/DurableWrite.h"
+#include "files/InterruptedWrites.h"
 #include "files/Settings.h"
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -21,6 +24,7 @@ TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& loca
     passing_.SetEditListener([this](int fromLine) {
         lapIndex_.InvalidateFrom(fromLine);
         check_.InvalidateFrom(fromLine);
+        changes_.FromLine = std::min(changes_.FromLine, fromLine);
     });
 }
 
@@ -47,11 +51,22 @@ TTimingLabels TRace::New() {
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
     checkStale_ = true;
     return labels;
 }
 
+namespace {
+// What a save killed halfway left beside the race's files goes at its next open or save.
+void RemoveInterruptedSaves(const QString& path) {
+    RemoveInterruptedWrites({path, CompanionFileName(path, QStringLiteral(".tmn")),
+                             CompanionFileName(path, QStringLiteral(".tim")), EntryListFileName(path)},
+                            QDateTime::currentDateTime());
+}
+} // namespace
+
 TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
+    RemoveInterruptedSaves(path);
     TRaceRead read = ReadRaceFile(path);
     unreadCompanions_ += UnreadCompanions(read);
     TRaceOpened opened;
@@ -90,6 +105,7 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
+    RemoveInterruptedSaves(path);
     TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
                                        timing_.CircuitLength, unreadCompanions_);
     // Without its list the race would open without names. A race without one leaves a list of that name alone: it
@@ -375,6 +391,7 @@ TTimingLabels TRace::SwitchRegistration(bool on) {
         return timing_.SwitchOn();
     timing_.SwitchOff(passing_);
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
     return {};
 }
 
@@ -389,6 +406,7 @@ QString TRace::ClockText() const {
 void TRace::ReplaceTimeList(TTimeList list) {
     timing_.TimeList = std::move(list);
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
 }
 
 const TTimeListIndex& TRace::CurrentTimeIndex() const {
