@@ -30,6 +30,7 @@
 #include "checks/Compare.h"
 #include "checks/FlagTrap.h"
 #include "files/DurableWrite.h"
+#include "files/FileSizeLimit.h"
 #include "files/PassingFileLook.h"
 #include "files/Win1252Check.h"
 #include "model/PassingList.h"
@@ -106,7 +107,9 @@ const TCommand kCommands[] = {
 
 TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     : QMainWindow(parent), clock_(clock), locale_(locale), Memo1(new TPassingListEdit),
-      race_(*Memo1, clock, locale, chartMeasure_) {
+      race_(*Memo1, clock, locale, chartMeasure_), session_(race_, clock) {
+    // The journal and every save must survive a file-size limit, whoever started the window.
+    ReportFileSizeLimitAsError();
     setObjectName(QStringLiteral("Form1"));
     // F1 over a control without a topic of its own opens the lap chart's.
     setProperty("helpContext", 10);
@@ -135,9 +138,12 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     Instel = new TInstel(this);
     ConnectPanels();
     race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
+    Preferences::SetWriteWarning([this](const QString& message) { MessageBoxes::Inform(this, message); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    Preferences::SetWriteWarning({});
+}
 
 QAction* TForm1::Action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
@@ -307,15 +313,14 @@ void TForm1::CreatePanels() {
     connect(recheckTimer_, &QTimer::timeout, this, &TForm1::ShowAllWarnings);
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setSingleShot(true);
-    recoveryTimer_->setInterval(1000);
-    connect(recoveryTimer_, &QTimer::timeout, this, &TForm1::WriteRecovery);
+    connect(recoveryTimer_, &QTimer::timeout, this, [this] { ShowRecoveryWarning(session_.WritePending()); });
 }
 
 void TForm1::ConnectPanels() {
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // The race follows the button whoever sets it; a click also runs the command.
-    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { race_.SetLiveMode(on); });
+    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { session_.SetLiveMode(on); });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
     connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
     connect(Panel2, &TTimingStrip::fastestLapResetClicked, this, &TForm1::SpeedButton2Click);
@@ -393,11 +398,9 @@ void TForm1::FormPaint() {
         StringGrid1->SetFontColor(QColorFromSpec(font.Color, palette()));
         race_.FitChartToFont();
     }
-    // Races a crashed run left behind are found before this run claims a journal of its own.
-    orphans_ = TRecoveryJournal::FindOrphans(recoveryFolder_, clock_.Now());
-    journal_ = std::make_unique<TRecoveryJournal>(recoveryFolder_);
+    session_.Start(recoveryFolder_);
     Nieuw1Click();
-    if (!orphans_.empty() || !startFile_.isEmpty())
+    if (session_.Leftover() || !startFile_.isEmpty())
         QTimer::singleShot(0, this, &TForm1::AfterStart);
 }
 
@@ -750,8 +753,16 @@ bool TForm1::Bewaren1Click() {
         if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return false;
     }
-    const QString path = FileDialogs::GetSaveFileName(this, race_.FileName(),
-                                                      QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    QString preset = race_.FileName();
+    // A pulled stick or a removed share: the dialog would quietly start in the working folder instead.
+    if (!preset.isEmpty() && !QFileInfo(QFileInfo(preset).absolutePath()).isDir()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: %1 kan niet worden bewaard (map bestaat niet). Kies een "
+                                                  "andere map.")
+                                       .arg(QFileInfo(preset).fileName()));
+        preset = QFileInfo(preset).fileName();
+    }
+    const QString path =
+        FileDialogs::GetSaveFileName(this, preset, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return false;
     const TRaceWrite written = race_.Save(path);
@@ -854,32 +865,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ScheduleRecovery() {
-    if (journal_ && !recoveryTimer_->isActive())
-        recoveryTimer_->start();
+    session_.Changed();
+    ArmRecoveryTimer();
 }
 
-bool TForm1::WriteRecovery() {
-    if (!journal_)
-        return false;
+void TForm1::ArmRecoveryTimer() {
+    if (recoveryTimer_->isActive())
+        return;
+    if (const std::optional<qint64> due = session_.MsUntilDue())
+        recoveryTimer_->start(static_cast<int>(std::min<qint64>(*due, TRaceSession::kJournalDelayMs)));
+}
+
+void TForm1::WriteRecovery() {
     recoveryTimer_->stop();
-    const TFileWrite written = journal_->Write(race_.RecoveryState());
-    ShowRecoveryWarning(written);
-    if (written && restoredFrom_) {
-        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
-        restoredFrom_.reset();
-    }
-    return written.Ok;
+    ShowRecoveryWarning(session_.WriteNow());
 }
 
 void TForm1::DropRecovery() {
-    if (journal_)
-        journal_->Remove();
-    if (restoredFrom_) {
-        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
-        restoredFrom_.reset();
-    }
-    // Nothing unsaved is left to protect; the next change tries the journal again.
-    ShowRecoveryWarning({});
+    recoveryTimer_->stop();
+    session_.Drop();
+    ShowRecoveryWarning(session_.JournalState());
 }
 
 void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
@@ -894,23 +899,28 @@ void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
 
 void TForm1::OfferRecovery() {
     // One window holds one race: the newest left-over is offered; any others wait for the next start.
-    std::vector<TRecoveryCandidate> orphans = std::move(orphans_);
-    if (orphans.empty())
+    const TRecoveryCandidate* leftover = session_.Leftover();
+    if (!leftover)
         return;
-    TRecoveryCandidate& newest = orphans.front();
-    if (MessageBoxes::Ask(this, RestorePrompt(newest, locale_), QMessageBox::Yes | QMessageBox::No) !=
+    if (MessageBoxes::Ask(this, RestorePrompt(*leftover, locale_), QMessageBox::Yes | QMessageBox::No) ==
         QMessageBox::Yes) {
-        TRecoveryJournal::KeepAside(newest, clock_.Now());
+        ShowRestoredRace(session_.RestoreLeftover());
+        ShowRecoveryWarning(session_.JournalState());
         return;
     }
-    RestoreRace(newest.State);
-    // Its file stays until this run holds the race safely elsewhere.
-    restoredFrom_ = std::make_unique<TRecoveryCandidate>(std::move(newest));
-    WriteRecovery();
+    const std::optional<QString> kept = session_.KeepLeftoverAside();
+    if (!kept)
+        return;
+    const QString question =
+        QStringLiteral("De wedstrijd is opzij gezet als %1. Over %2 dagen wordt dit bestand verwijderd. Nu al "
+                       "verwijderen?")
+            .arg(QDir::toNativeSeparators(*kept))
+            .arg(TRaceSession::kKeptAsideDays);
+    if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        TRaceSession::RemoveKeptAside(*kept);
 }
 
-void TForm1::RestoreRace(const TRecoveryState& state) {
-    const TRaceRestored restored = race_.Restore(state);
+void TForm1::ShowRestoredRace(const TRaceRestored& restored) {
     ShowNewRace(restored.Labels);
     ShowRebuiltChart(restored.Passings);
     ShowCaretLine();
@@ -971,9 +981,11 @@ void TForm1::Circuitlengte1Click() {
 }
 
 void TForm1::Bewaarhuidigeinstellingen1Click() {
-    MessageBoxes::Inform(this, SaveSettingsFile(settingsPath_, settings_)
-                                   ? QStringLiteral("Instellingen zijn bewaard.")
-                                   : QStringLiteral("Fout: instellingen niet kunnen bewaren!"));
+    const TFileWrite saved = SaveSettingsFile(settingsPath_, settings_);
+    // Below the fixed text, which file and why, as every other writer says.
+    MessageBoxes::Inform(this, saved ? QStringLiteral("Instellingen zijn bewaard.")
+                                     : QStringLiteral("Fout: instellingen niet kunnen bewaren!\n%1 (%2)")
+                                           .arg(QDir::toNativeSeparators(settingsPath_), saved.Reason));
 }
 
 void TForm1::SpeedButton1Click(bool on) {

@@ -1,5 +1,7 @@
 #include "PassingListEdit.h"
 
+#include "LineMeasure.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -674,7 +676,7 @@ int TPassingListEdit::LastVisibleLine() const {
 }
 
 qreal TPassingListEdit::ColumnX(int line, int column) const {
-    return QFontMetricsF(font()).horizontalAdvance(buffer_.Line(line).left(column));
+    return TLineMeasure(font()).X(buffer_.Line(line), column);
 }
 
 TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
@@ -684,19 +686,7 @@ TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
     const int line = std::clamp(FirstVisibleLine() + row, 0, buffer_.LineCount() - 1);
     const QString& text = buffer_.Line(line);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
-    const QFontMetricsF metrics(font());
-    // The first column whose left edge lies past x, by halving: lines may be long when pasted.
-    int low = 0, high = static_cast<int>(text.size());
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        const qreal left = metrics.horizontalAdvance(text.left(middle));
-        const qreal right = metrics.horizontalAdvance(text.left(middle + 1));
-        if ((left + right) / 2 < x)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return {line, WholeCharacter(text, low)};
+    return {line, WholeCharacter(text, static_cast<int>(TLineMeasure(font()).ColumnAt(text, x)))};
 }
 
 QRect TPassingListEdit::cursorRect() const {
@@ -740,7 +730,7 @@ void TPassingListEdit::UpdateScrollBars() {
 void TPassingListEdit::GrowTextWidth(int line) {
     if (line < 0 || line >= buffer_.LineCount())
         return;
-    const qreal width = QFontMetricsF(font()).horizontalAdvance(buffer_.Line(line));
+    const qreal width = TLineMeasure(font()).Width(buffer_.Line(line));
     if (width > textWidth_) {
         textWidth_ = width;
         UpdateScrollBars();
@@ -759,6 +749,7 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setFont(font());
     const QFontMetricsF metrics(font());
+    const TLineMeasure measure(font());
     const int height = LineHeight();
     const int left = kMargin - horizontalScrollBar()->value();
     const int width = viewport()->width();
@@ -783,7 +774,7 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
             painter.restore();
         }
         painter.setPen(colours.color(QPalette::Text));
-        painter.drawText(QPointF(left, y + metrics.ascent()), text);
+        measure.Draw(painter, QPointF(left, y + metrics.ascent()), text, area.left(), area.right() + 1);
         // A line cannot be wider than its characters at their widest.
         if (text.size() * metrics.maxWidth() > textWidth_)
             GrowTextWidth(line);
@@ -791,16 +782,15 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
             continue;
         // The selected part: from its start (or the line's) to its end, or past the line's end when the break
         // is selected too.
-        const qreal from =
-            line == selectionStart.Line ? metrics.horizontalAdvance(text.left(selectionStart.Column)) : 0;
-        const qreal to = line == selectionEnd.Line ? metrics.horizontalAdvance(text.left(selectionEnd.Column))
-                                                   : metrics.horizontalAdvance(text) + metrics.horizontalAdvance(u' ');
+        const qreal from = line == selectionStart.Line ? measure.X(text, selectionStart.Column) : 0;
+        const qreal to = line == selectionEnd.Line ? measure.X(text, selectionEnd.Column)
+                                                   : measure.Width(text) + metrics.horizontalAdvance(u' ');
         const QRectF selected(left + from, y, to - from, height);
         painter.fillRect(selected, colours.color(QPalette::Highlight));
         painter.save();
         painter.setClipRect(selected);
         painter.setPen(colours.color(QPalette::HighlightedText));
-        painter.drawText(QPointF(left, y + metrics.ascent()), text);
+        measure.Draw(painter, QPointF(left, y + metrics.ascent()), text, area.left(), area.right() + 1);
         painter.restore();
     }
     if (hasFocus() && caretShown_) {

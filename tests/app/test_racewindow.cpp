@@ -35,6 +35,40 @@ private slots:
         fx.reset();
     }
 
+    // A race with one line of 10 MB: a click into that line lands on the character under the mouse, a click on the
+    // chart selects the cell, and an Enter below places its passing; each returns as in any race.
+    void aTenMegabyteLineAnswersClicksAndEnter() {
+        const QString path = fx->folder.filePath("lang.txt");
+        const QString longLine = QString(10'000'000, u'9');
+        QVERIFY(WriteRaceFile(path, "7\n8\n" + longLine + "\n7\n", {}, 0, 1100).Ok());
+        FileDialogs::SetNextFileName(path);
+        QVERIFY(fx->Trigger("Openen1"));
+        QCOMPARE(fx->Memo1()->Line(2), longLine);
+
+        TPassingListEdit* list = fx->Memo1();
+        const QRect first = list->cursorRect();
+        const int x = list->viewport()->width() / 2;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, first.center().y() + 2 * first.height()));
+        QCOMPARE(list->CaretLine(), 2);
+        // The caret stands where the mouse was, within a character.
+        const QRect caret = list->cursorRect();
+        QVERIFY2(qAbs(caret.x() - x) <= list->fontMetrics().maxWidth(), qPrintable(QString::number(caret.x())));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->cursorRect().y(), caret.y());
+        list->viewport()->repaint();
+
+        TChartView* chart = fx->StringGrid1();
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->CellRect(1, 2).center());
+        QCOMPARE(fx->form->SelectedCell().Row, 2);
+        chart->viewport()->repaint();
+
+        fx->LiveButton1()->setChecked(true);
+        list->moveCursor(QTextCursor::End);
+        fx->TypeLine("8");
+        QCOMPARE(fx->Cell(2, 2), QString("8"));
+        fx->form->repaint();
+    }
+
     void registrationTimesLivePassingsAndTheClock() {
         const double start = fx->clock.Now();
         ClickRegistration();
