@@ -42,13 +42,17 @@ private slots:
         const QString longLine = QString(10'000'000, u'9');
         QVERIFY(WriteRaceFile(path, "7\n8\n" + longLine + "\n7\n", {}, 0, 1100).Ok());
         FileDialogs::SetNextFileName(path);
+        // Such a line does not look like a passing list: the operator opens it all the same.
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(fx->Trigger("Openen1"));
         QCOMPARE(fx->Memo1()->Line(2), longLine);
 
         TPassingListEdit* list = fx->Memo1();
+        // The open leaves the caret at the end of the list; line 2 is found from there.
         const QRect first = list->cursorRect();
         const int x = list->viewport()->width() / 2;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, first.center().y() + 2 * first.height()));
+        const int y = first.center().y() + (2 - list->CaretLine()) * first.height();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, y));
         QCOMPARE(list->CaretLine(), 2);
         // The caret stands where the mouse was, within a character.
         const QRect caret = list->cursorRect();

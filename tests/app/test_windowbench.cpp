@@ -241,6 +241,8 @@ private slots:
         QVERIFY(WriteRaceFile(longPath, "7\n8\n" + QString(10'000'000, u'9') + "\n7\n", {}, 0, 1100).Ok());
         QBENCHMARK_ONCE {
             FileDialogs::SetNextFileName(longPath);
+            // Such a line does not look like a passing list: the operator opens it all the same.
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
             QVERIFY(fx->Trigger("Openen1"));
         }
         QCOMPARE(fx->Memo1()->Line(2).size(), 10'000'000);

@@ -5,7 +5,7 @@
 #include "race/RaceSession.h"
 
 #include "FailureInjection.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "files/FileSizeLimit.h"
 #include "files/Recovery.h"
 #include "files/Settings.h"
