@@ -10,7 +10,7 @@
 #include "chart/Results.h"
 #include "checks/Compare.h"
 #include "checks/Plausibility.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "files/RaceFiles.h"
 #include "files/Recovery.h"
 #include "files/Settings.h"

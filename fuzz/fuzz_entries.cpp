@@ -2,7 +2,7 @@
 // and a loaded list read back from its own file is the same list.
 #include "FuzzSupport.h"
 
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "model/PassingList.h"
 
 #include <QSet>

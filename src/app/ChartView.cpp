@@ -1,7 +1,8 @@
 #include "ChartView.h"
 
 #include "CellLook.h"
-#include "files/EntryList.h"
+#include "LineMeasure.h"
+#include "model/EntryList.h"
 #include "model/StringGrid.h"
 #include "publish/ResultSheet.h"
 
@@ -12,6 +13,7 @@
 #include <QPolygon>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -205,8 +207,18 @@ void TChartView::PaintCell(QPainter& painter, int col, int row, const QRect& rec
     painter.save();
     painter.setClipRect(rect);
     painter.setPen(text);
-    const int x = CentredTextX(rect.left(), grid_.ColWidth(col), painter.fontMetrics().horizontalAdvance(cell));
-    painter.drawText(QPoint(x, rect.top() + 1 + painter.fontMetrics().ascent()), cell);
+    const int baseline = rect.top() + 1 + painter.fontMetrics().ascent();
+    if (TLineMeasure::IsLong(cell)) {
+        // Only the part of a far too long entry that lies in sight is looked at.
+        const TLineMeasure measure(painter.font());
+        const int x = CentredTextX(rect.left(), grid_.ColWidth(col), qCeil(measure.Width(cell)));
+        const int left = std::max(rect.left(), 0);
+        const int right = std::min(rect.right() + 1, viewport()->width());
+        measure.Draw(painter, QPointF(x, baseline), cell, left, right);
+    } else {
+        const int x = CentredTextX(rect.left(), grid_.ColWidth(col), painter.fontMetrics().horizontalAdvance(cell));
+        painter.drawText(QPoint(x, baseline), cell);
+    }
     painter.restore();
 }
 

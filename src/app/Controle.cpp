@@ -5,14 +5,18 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TControle::TControle(QWidget* parent) : QDialog(parent) {
@@ -72,9 +76,12 @@ std::optional<int> TControle::Execute(const std::vector<TPlausibilityWarning>& w
         item->setData(0, Qt::UserRole, warning.Line);
         item->setData(1, Qt::UserRole, static_cast<int>(items.size()));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(1, warning.StartNumber);
+        item->setToolTip(2, warning.Text);
         items << item;
     }
     List->addTopLevelItems(items);
+    FitListToTexts();
     Summary->setText(warnings.empty() ? QStringLiteral("Geen meldingen.")
                                       : QStringLiteral("%1 melding(en) in de doorkomstlijst.").arg(warnings.size()));
     GoButton->setEnabled(!warnings.empty());
@@ -83,6 +90,19 @@ std::optional<int> TControle::Execute(const std::vector<TPlausibilityWarning>& w
     List->setFocus();
     exec();
     return chosen_;
+}
+
+void TControle::FitListToTexts() {
+    // Wide enough for every warning whole, in whatever font the machine has; never wider than the screen, where a
+    // cut text still reads whole in its tooltip.
+    int width = 2 * List->frameWidth() + List->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < List->columnCount(); ++c) {
+        List->resizeColumnToContents(c);
+        width += List->columnWidth(c);
+    }
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : width;
+    List->setMinimumWidth(std::clamp(width, 420, std::max(420, room)));
 }
 
 const TPlausibilityWarning* TControle::Current() const {
@@ -144,6 +164,8 @@ TControleInstellingen::TControleInstellingen(QWidget* parent) : QDialog(parent) 
 
     MissedBox = named(new QCheckBox(QStringLiteral("Gemiste doorkomst: pas terug na meer dan"), this), "MissedBox");
     MissedFactor = named(new QDoubleSpinBox(this), "MissedFactor");
+    // The program's own dialog speaks Dutch numbers, whatever the system's locale: "1,5", and "2,5" reads as 2.5.
+    MissedFactor->setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
     MissedFactor->setDecimals(1);
     MissedFactor->setSingleStep(0.1);
     MissedFactor->setRange(kMissedFactorMin, kMissedFactorMax);

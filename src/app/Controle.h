@@ -35,6 +35,7 @@ public:
 
 private:
     void Choose();
+    void FitListToTexts();
     void ChooseFlagMove();
     const TPlausibilityWarning* Current() const;
     std::optional<int> chosen_;

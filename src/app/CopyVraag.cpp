@@ -16,7 +16,7 @@ TCopyData::TCopyData(QWidget* parent) : QDialog(parent) {
     setFont(DesignDialogFont(11));
     auto* layout = new TDesignLayout(this, QSize(194, 128));
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Kopieer gegevens naar het clipboard:"), QRect(6, 8, 184, 13));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Kopieer gegevens naar het klembord:"), QRect(6, 8, 184, 13));
     RadioGroup1 = MakeGroup(this, "RadioGroup1", QString(), QRect(8, 26, 178, 62));
     items_ = new QButtonGroup(this);
     const QString texts[] = {QStringLiteral("Uitslag"), QStringLiteral("Alle gegevens")};

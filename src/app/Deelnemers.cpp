@@ -15,7 +15,7 @@
 #include "DialogFont.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 
 namespace {
 struct TEntryColumn {

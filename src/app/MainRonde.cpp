@@ -8,6 +8,7 @@
 #include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
+#include "ElidedLabel.h"
 #include "Evenement.h"
 #include "FileDialogs.h"
 #include "HelpSystem.h"
@@ -24,11 +25,15 @@
 #include "StandardKeys.h"
 #include "StatusStraf.h"
 #include "TimingStrip.h"
+#include "TypingHome.h"
 #include "Uistag.h"
 #include "Vergelijk.h"
 #include "checks/Compare.h"
 #include "checks/FlagTrap.h"
 #include "files/DurableWrite.h"
+#include "files/FileSizeLimit.h"
+#include "files/PassingFileLook.h"
+#include "files/Win1252Check.h"
 #include "model/PassingList.h"
 
 #include <QAction>
@@ -104,7 +109,9 @@ const TCommand kCommands[] = {
 
 TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     : QMainWindow(parent), clock_(clock), locale_(locale), Memo1(new TPassingListEdit),
-      race_(*Memo1, clock, locale, chartMeasure_) {
+      race_(*Memo1, clock, locale, chartMeasure_), session_(race_, clock) {
+    // The journal and every save must survive a file-size limit, whoever started the window.
+    ReportFileSizeLimitAsError();
     setObjectName(QStringLiteral("Form1"));
     // F1 over a control without a topic of its own opens the lap chart's.
     setProperty("helpContext", 10);
@@ -133,9 +140,12 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     Instel = new TInstel(this);
     ConnectPanels();
     race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
+    Preferences::SetWriteWarning([this](const QString& message) { MessageBoxes::Inform(this, message); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    Preferences::SetWriteWarning({});
+}
 
 QAction* TForm1::Action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
@@ -271,7 +281,7 @@ void TForm1::CreatePanels() {
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     row->addWidget(StringGrid1, 1);
 
-    recoveryWarning_ = new QLabel(central);
+    recoveryWarning_ = new TElidedLabel(central);
     recoveryWarning_->setObjectName(QStringLiteral("RecoveryWarning"));
     QPalette warning = recoveryWarning_->palette();
     warning.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
@@ -282,7 +292,7 @@ void TForm1::CreatePanels() {
     column->addWidget(recoveryWarning_);
 
     // Below the journal warning, in its own row, so both can show at once.
-    checkWarning_ = new QLabel(central);
+    checkWarning_ = new TElidedLabel(central);
     checkWarning_->setObjectName(QStringLiteral("CheckWarning"));
     QPalette caution = checkWarning_->palette();
     caution.setColor(QPalette::WindowText, QColor(0xA0, 0x50, 0x00));
@@ -299,26 +309,35 @@ void TForm1::CreatePanels() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    recheckTimer_ = new QTimer(this);
+    recheckTimer_->setSingleShot(true);
+    // Whoever asked for the check in between ran it; what the window shows still has to follow.
+    connect(recheckTimer_, &QTimer::timeout, this, &TForm1::ShowAllWarnings);
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setSingleShot(true);
-    recoveryTimer_->setInterval(1000);
-    connect(recoveryTimer_, &QTimer::timeout, this, &TForm1::WriteRecovery);
+    connect(recoveryTimer_, &QTimer::timeout, this, [this] { ShowRecoveryWarning(session_.WritePending()); });
 }
 
 void TForm1::ConnectPanels() {
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // The race follows the button whoever sets it; a click also runs the command.
-    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { race_.SetLiveMode(on); });
+    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { session_.SetLiveMode(on); });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
     connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
     connect(Panel2, &TTimingStrip::fastestLapResetClicked, this, &TForm1::SpeedButton2Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    typingHome_ = new TTypingHome(*this, *Memo1);
     connect(Memo1, &TPassingListEdit::caretLineChanged, this, &TForm1::ShowCaretLine);
     connect(Memo1, &TPassingListEdit::lineConfirmed, this, &TForm1::Memo1LineConfirmed);
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ScheduleRecovery);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::DropStaleWarnings);
+    // A taken-over line rebuilt the chart; taking it back with undo (or again with redo) does too.
+    connect(Memo1, &TPassingListEdit::undoneOrRedone, this, [this] {
+        if (chartFollowsUndo_)
+            RebuildAfterEdit();
+    });
     // F12 asks for a flag exactly when the flag button can be pressed.
     QAction* flag = Action("ToolButton11");
     connect(flag, &QAction::changed, this, [this, flag] { Memo1->SetFlagKeyEnabled(flag->isEnabled()); });
@@ -346,6 +365,8 @@ void TForm1::ShowCaretLine() {
 void TForm1::RefreshChart() {
     StringGrid1->SetHighlightLimitCol(race_.HighlightLimitCol());
     StringGrid1->Refresh();
+    // Printing is offered whenever the chart can be printed: after live entry and a result too.
+    SetPrintButtonFromChart();
 }
 
 QFont TForm1::ChartFont() const {
@@ -379,11 +400,9 @@ void TForm1::FormPaint() {
         StringGrid1->SetFontColor(QColorFromSpec(font.Color, palette()));
         race_.FitChartToFont();
     }
-    // Races a crashed run left behind are found before this run claims a journal of its own.
-    orphans_ = TRecoveryJournal::FindOrphans(recoveryFolder_, clock_.Now());
-    journal_ = std::make_unique<TRecoveryJournal>(recoveryFolder_);
+    session_.Start(recoveryFolder_);
     Nieuw1Click();
-    if (!orphans_.empty() || !startFile_.isEmpty())
+    if (session_.Leftover() || !startFile_.isEmpty())
         QTimer::singleShot(0, this, &TForm1::AfterStart);
 }
 
@@ -449,10 +468,11 @@ void TForm1::ShowAllWarnings() {
 }
 
 void TForm1::DropStaleWarnings() {
-    // An edit above the checked lines starts the check again at the next Enter; until then the marks on the chart
-    // and the status line would name passings that may have moved or changed.
-    if (!checkWarning_->isHidden() && race_.Check().Warnings().empty())
-        ShowAllWarnings();
+    // An edit above the checked lines has the list checked again, so the marks and the status line always speak of
+    // the list on screen. Checked once the edit's handling is over (a whole list of 100,000 lines takes some 20 ms);
+    // a much longer list waits until the typing pauses.
+    if (race_.CheckPending())
+        recheckTimer_->start(Memo1->LineCount() > 100000 ? 150 : 0);
 }
 
 void TForm1::ShowWarningStatus() {
@@ -488,8 +508,7 @@ void TForm1::SetEntryFilter(TEntryFilter entered) {
 void TForm1::GoToLine(int line) {
     if (line < 0 || line >= Memo1->BlockCount())
         return;
-    Memo1->setFocus();
-    Memo1->GoToLine(line);
+    Memo1->ShowFoundLine(line);
     ShowCaretLine();
 }
 
@@ -561,6 +580,7 @@ void TForm1::TakeOverLine(const TLineDifference& difference) {
     if (!edit)
         return;
     Memo1->ReplaceText(edit->From, edit->To, edit->Text);
+    chartFollowsUndo_ = true;
     RebuildAfterEdit();
 }
 
@@ -570,7 +590,6 @@ void TForm1::RebuildAfterEdit() {
     race_.Rebuild(settings_);
     StringGrid1->setUpdatesEnabled(true);
     RefreshChart();
-    SetPrintButtonFromChart();
     ShowAllWarnings();
 }
 
@@ -593,7 +612,7 @@ void TForm1::LiveButton1Click() {
 
 void TForm1::ToolButton11Click() {
     race_.InsertFlagLine();
-    Memo1->moveCursor(QTextCursor::End);
+    typingHome_->SendKeyboardHome();
     ShowAllWarnings();
     WriteRecovery();
 }
@@ -627,12 +646,14 @@ void TForm1::StartNewRace() {
 }
 
 void TForm1::ShowNewRace(const TTimingLabels& labels) {
+    chartFollowsUndo_ = false;
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
     ShowCaption();
     LiveButton1->setChecked(race_.LiveMode());
     Panel2->Show(labels);
     RefreshChart();
+    typingHome_->SendKeyboardHome();
 }
 
 void TForm1::ShowCaption() {
@@ -657,6 +678,11 @@ void TForm1::OpenRace(const QString& path) {
 }
 
 void TForm1::OpenRaceFile(const QString& path) {
+    // A picture or a long text opened by mistake would become a race of nonsense lines; the operator decides.
+    if (!FileLooksLikePassingList(path) &&
+        MessageBoxes::Ask(this, QStringLiteral("Dit lijkt geen doorkomstenlijst: toch openen?"),
+                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
     const auto fail = [this] {
         MessageBoxes::Inform(this, QStringLiteral("Fout bij openen van bestand!"));
         StartNewRace();
@@ -721,8 +747,24 @@ QString SetAsideMessage(const std::vector<TSetAsideFile>& moved) {
 } // namespace
 
 bool TForm1::Bewaren1Click() {
-    const QString path = FileDialogs::GetSaveFileName(this, race_.FileName(),
-                                                      QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
+    // The race file keeps Windows-1252 only; the operator hears of any character that would come back as "?".
+    if (const QString lost = CharactersWin1252CannotHold(Memo1->Text()); !lost.isEmpty()) {
+        const QString question = QStringLiteral("De lijst bevat tekens die het bestand niet kan bewaren: %1\n"
+                                                "Ze worden als \"?\" bewaard. Toch opslaan?")
+                                     .arg(lost);
+        if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
+    QString preset = race_.FileName();
+    // A pulled stick or a removed share: the dialog would quietly start in the working folder instead.
+    if (!preset.isEmpty() && !QFileInfo(QFileInfo(preset).absolutePath()).isDir()) {
+        MessageBoxes::Inform(this, QStringLiteral("Fout: %1 kan niet worden bewaard (map bestaat niet). Kies een "
+                                                  "andere map.")
+                                       .arg(QFileInfo(preset).fileName()));
+        preset = QFileInfo(preset).fileName();
+    }
+    const QString path =
+        FileDialogs::GetSaveFileName(this, preset, QStringLiteral("Tekstbestand (*.txt);;Alle bestanden (*)"));
     if (path.isEmpty())
         return false;
     const TRaceWrite written = race_.Save(path);
@@ -832,32 +874,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ScheduleRecovery() {
-    if (journal_ && !recoveryTimer_->isActive())
-        recoveryTimer_->start();
+    session_.Changed();
+    ArmRecoveryTimer();
 }
 
-bool TForm1::WriteRecovery() {
-    if (!journal_)
-        return false;
+void TForm1::ArmRecoveryTimer() {
+    if (recoveryTimer_->isActive())
+        return;
+    if (const std::optional<qint64> due = session_.MsUntilDue())
+        recoveryTimer_->start(static_cast<int>(std::min<qint64>(*due, TRaceSession::kJournalDelayMs)));
+}
+
+void TForm1::WriteRecovery() {
     recoveryTimer_->stop();
-    const TFileWrite written = journal_->Write(race_.RecoveryState());
-    ShowRecoveryWarning(written);
-    if (written && restoredFrom_) {
-        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
-        restoredFrom_.reset();
-    }
-    return written.Ok;
+    ShowRecoveryWarning(session_.WriteNow());
 }
 
 void TForm1::DropRecovery() {
-    if (journal_)
-        journal_->Remove();
-    if (restoredFrom_) {
-        TRecoveryJournal::DiscardCandidate(*restoredFrom_);
-        restoredFrom_.reset();
-    }
-    // Nothing unsaved is left to protect; the next change tries the journal again.
-    ShowRecoveryWarning({});
+    recoveryTimer_->stop();
+    session_.Drop();
+    ShowRecoveryWarning(session_.JournalState());
 }
 
 void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
@@ -872,23 +908,28 @@ void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
 
 void TForm1::OfferRecovery() {
     // One window holds one race: the newest left-over is offered; any others wait for the next start.
-    std::vector<TRecoveryCandidate> orphans = std::move(orphans_);
-    if (orphans.empty())
+    const TRecoveryCandidate* leftover = session_.Leftover();
+    if (!leftover)
         return;
-    TRecoveryCandidate& newest = orphans.front();
-    if (MessageBoxes::Ask(this, RestorePrompt(newest, locale_), QMessageBox::Yes | QMessageBox::No) !=
+    if (MessageBoxes::Ask(this, RestorePrompt(*leftover, locale_), QMessageBox::Yes | QMessageBox::No) ==
         QMessageBox::Yes) {
-        TRecoveryJournal::KeepAside(newest, clock_.Now());
+        ShowRestoredRace(session_.RestoreLeftover());
+        ShowRecoveryWarning(session_.JournalState());
         return;
     }
-    RestoreRace(newest.State);
-    // Its file stays until this run holds the race safely elsewhere.
-    restoredFrom_ = std::make_unique<TRecoveryCandidate>(std::move(newest));
-    WriteRecovery();
+    const std::optional<QString> kept = session_.KeepLeftoverAside();
+    if (!kept)
+        return;
+    const QString question =
+        QStringLiteral("De wedstrijd is opzij gezet als %1. Over %2 dagen wordt dit bestand verwijderd. Nu al "
+                       "verwijderen?")
+            .arg(QDir::toNativeSeparators(*kept))
+            .arg(TRaceSession::kKeptAsideDays);
+    if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        TRaceSession::RemoveKeptAside(*kept);
 }
 
-void TForm1::RestoreRace(const TRecoveryState& state) {
-    const TRaceRestored restored = race_.Restore(state);
+void TForm1::ShowRestoredRace(const TRaceRestored& restored) {
     ShowNewRace(restored.Labels);
     ShowRebuiltChart(restored.Passings);
     ShowCaretLine();
@@ -907,6 +948,7 @@ void TForm1::Uitslagen1Click() {
     LiveButton1->setChecked(false);
     race_.ComputeResults(settings_);
     RefreshChart();
+    typingHome_->SendKeyboardHome();
 }
 
 void TForm1::ToolButton8Click() {
@@ -917,7 +959,8 @@ void TForm1::ToolButton8Click() {
     SelRow = search.Cell.Row;
     if (!search.Selection)
         return;
-    Memo1->SelectInLine(search.Selection->Line, search.Selection->Length);
+    // Shown and framed, not selected: the next number typed must not replace an old passing.
+    Memo1->ShowFoundLine(search.Selection->Line);
     ShowCaretLine();
 }
 
@@ -947,9 +990,11 @@ void TForm1::Circuitlengte1Click() {
 }
 
 void TForm1::Bewaarhuidigeinstellingen1Click() {
-    MessageBoxes::Inform(this, SaveSettingsFile(settingsPath_, settings_)
-                                   ? QStringLiteral("Instellingen zijn bewaard.")
-                                   : QStringLiteral("Fout: instellingen niet kunnen bewaren!"));
+    const TFileWrite saved = SaveSettingsFile(settingsPath_, settings_);
+    // Below the fixed text, which file and why, as every other writer says.
+    MessageBoxes::Inform(this, saved ? QStringLiteral("Instellingen zijn bewaard.")
+                                     : QStringLiteral("Fout: instellingen niet kunnen bewaren!\n%1 (%2)")
+                                           .arg(QDir::toNativeSeparators(settingsPath_), saved.Reason));
 }
 
 void TForm1::SpeedButton1Click(bool on) {

@@ -6,6 +6,7 @@
 #include "files/Settings.h"
 #include "model/DateTime.h"
 #include "race/Race.h"
+#include "race/RaceSession.h"
 
 #include <QColor>
 #include <QLocale>
@@ -28,6 +29,7 @@ class TPassingListEdit;
 class TUitslagInstel;
 class TPanel;
 class TTimingStrip;
+class TTypingHome;
 struct TLineDifference;
 
 // The main window: passing list on the left, lap chart in the middle, timing strip at the bottom. It shows the race
@@ -40,6 +42,7 @@ public:
     ~TForm1() override;
 
     TRace& Race() { return race_; }
+    TRaceSession& Session() { return session_; }
     const TRace& Race() const { return race_; }
     // The options that outlive a run.
     TSettingsRec& Settings() { return settings_; }
@@ -143,16 +146,17 @@ private:
 
     void OpenRaceFile(const QString& path);
     void ShowOpenedEntryList(const TEntryListOpened& opened);
-    // The journal: at once after each confirmed passing, flag and time record; within a second otherwise.
-    // True when the race is in the journal now.
-    bool WriteRecovery();
+    // The journal, as the session decides: at once after each confirmed passing, flag and time record; within a
+    // second otherwise.
+    void WriteRecovery();
     void ScheduleRecovery();
+    void ArmRecoveryTimer();
     // The race is saved or given up: its journal, and the left-over it was restored from, are no longer needed.
     void DropRecovery();
     void ShowRecoveryWarning(const TFileWrite& written);
     void OfferRecovery();
     void AfterStart();
-    void RestoreRace(const TRecoveryState& state);
+    void ShowRestoredRace(const TRaceRestored& restored);
     void StartNewRace();
 
     // Fields shared between the commands.
@@ -176,6 +180,7 @@ private:
     TTimingStrip* Panel2 = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    TTypingHome* typingHome_ = nullptr;
     // The dialogs that live for the whole run.
     TUitslagInstel* UitslagInstel = nullptr;
     TInstel* Instel = nullptr;
@@ -184,11 +189,10 @@ private:
     TQtTextMeasure chartMeasure_;
     // Declared after the passing list and the measure it is built on.
     TRace race_;
-    std::unique_ptr<TRecoveryJournal> journal_;
-    std::vector<TRecoveryCandidate> orphans_;
-    // The left-over a restored race came from; removed only once this run's journal or a save holds the race.
-    std::unique_ptr<TRecoveryCandidate> restoredFrom_;
+    TRaceSession session_;
     QTimer* recoveryTimer_ = nullptr;
+    // Runs the check again once edits above the checked lines pause.
+    QTimer* recheckTimer_ = nullptr;
     // Red and lasting while the journal cannot be written.
     QLabel* recoveryWarning_ = nullptr;
     // Names the latest suspicious passing while there is one; warnings never change the chart or the result.
@@ -196,4 +200,6 @@ private:
     // The printer and its settings outlive each print dialog.
     std::unique_ptr<QPrinter> printer_;
     QString startFile_;
+    // Set once "Overnemen" rebuilt the chart from an edit that undo can take back.
+    bool chartFollowsUndo_ = false;
 };

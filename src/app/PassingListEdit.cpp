@@ -1,5 +1,7 @@
 #include "PassingListEdit.h"
 
+#include "LineMeasure.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -181,6 +183,7 @@ void TPassingListEdit::DeleteSelectionOr(TTextPosition other) {
 
 void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
     wantedX_.reset();
+    foundLine_ = -1;
     // Marks from the edit down may now stand on other lines; the window marks them afresh after its next check.
     markedLines_.erase(std::lower_bound(markedLines_.begin(), markedLines_.end(), edit.FromLine), markedLines_.end());
     caret_ = buffer_.Clamp(caret_);
@@ -198,6 +201,7 @@ void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
 
 void TPassingListEdit::AfterReset() {
     caret_ = anchor_ = {};
+    foundLine_ = -1;
     wantedX_.reset();
     markedLines_.clear();
     // The longest line by characters stands for the widest; lines drawn later widen the range if need be.
@@ -240,6 +244,24 @@ void TPassingListEdit::SelectInLine(int line, int length) {
 void TPassingListEdit::GoToLine(int line) {
     SetCaret({line, 0}, false);
     centerCursor();
+}
+
+void TPassingListEdit::ShowFoundLine(int line) {
+    TakeKeyboardAtEnd();
+    foundLine_ = std::clamp(line, 0, buffer_.LineCount() - 1);
+    // Centred as GoToLine centres, but the caret stays where the next passing goes.
+    verticalScrollBar()->setValue(foundLine_ - VisibleLineCapacity() / 2);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void TPassingListEdit::TakeKeyboardAtEnd() {
+    // Only a caret that is not there yet moves, so a found line in sight stays in sight.
+    if (caret_ != buffer_.End() || anchor_ != caret_) {
+        wantedX_.reset();
+        SetCaret(buffer_.End(), false);
+    }
+    setFocus();
 }
 
 void TPassingListEdit::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
@@ -290,10 +312,11 @@ TTextPosition TPassingListEdit::MovedCaret(QTextCursor::MoveOperation operation)
         return {caret_.Line, WordBoundary(line, caret_.Column, false)};
     case QTextCursor::Up:
     case QTextCursor::PreviousBlock:
-        return caret_.Line == 0 ? TTextPosition{0, 0} : toLine(caret_.Line - 1);
+        // On the first or last line the caret stays put, as in Qt's own text boxes.
+        return caret_.Line == 0 ? caret_ : toLine(caret_.Line - 1);
     case QTextCursor::Down:
     case QTextCursor::NextBlock:
-        return caret_.Line + 1 >= buffer_.LineCount() ? buffer_.End() : toLine(caret_.Line + 1);
+        return caret_.Line + 1 >= buffer_.LineCount() ? caret_ : toLine(caret_.Line + 1);
     default:
         return caret_;
     }
@@ -493,6 +516,7 @@ void TPassingListEdit::undo() {
     if (const std::optional<TLineEdit> edit = buffer_.Undo()) {
         caret_ = anchor_ = edit->Caret;
         AfterEdit(*edit);
+        emit undoneOrRedone();
     }
 }
 
@@ -500,6 +524,7 @@ void TPassingListEdit::redo() {
     if (const std::optional<TLineEdit> edit = buffer_.Redo()) {
         caret_ = anchor_ = edit->Caret;
         AfterEdit(*edit);
+        emit undoneOrRedone();
     }
 }
 
@@ -549,6 +574,8 @@ void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     wantedX_.reset();
+    if (std::exchange(foundLine_, -1) >= 0)
+        viewport()->update();
     const QPoint point = event->position().toPoint();
     // A third click soon after a double-click, in the same place, takes the whole line.
     if (tripleClick_.isActive() && (point - doubleClickAt_).manhattanLength() < QApplication::startDragDistance() &&
@@ -649,7 +676,7 @@ int TPassingListEdit::LastVisibleLine() const {
 }
 
 qreal TPassingListEdit::ColumnX(int line, int column) const {
-    return QFontMetricsF(font()).horizontalAdvance(buffer_.Line(line).left(column));
+    return TLineMeasure(font()).X(buffer_.Line(line), column);
 }
 
 TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
@@ -659,19 +686,7 @@ TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
     const int line = std::clamp(FirstVisibleLine() + row, 0, buffer_.LineCount() - 1);
     const QString& text = buffer_.Line(line);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
-    const QFontMetricsF metrics(font());
-    // The first column whose left edge lies past x, by halving: lines may be long when pasted.
-    int low = 0, high = static_cast<int>(text.size());
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        const qreal left = metrics.horizontalAdvance(text.left(middle));
-        const qreal right = metrics.horizontalAdvance(text.left(middle + 1));
-        if ((left + right) / 2 < x)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return {line, WholeCharacter(text, low)};
+    return {line, WholeCharacter(text, static_cast<int>(TLineMeasure(font()).ColumnAt(text, x)))};
 }
 
 QRect TPassingListEdit::cursorRect() const {
@@ -715,7 +730,7 @@ void TPassingListEdit::UpdateScrollBars() {
 void TPassingListEdit::GrowTextWidth(int line) {
     if (line < 0 || line >= buffer_.LineCount())
         return;
-    const qreal width = QFontMetricsF(font()).horizontalAdvance(buffer_.Line(line));
+    const qreal width = TLineMeasure(font()).Width(buffer_.Line(line));
     if (width > textWidth_) {
         textWidth_ = width;
         UpdateScrollBars();
@@ -734,6 +749,7 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setFont(font());
     const QFontMetricsF metrics(font());
+    const TLineMeasure measure(font());
     const int height = LineHeight();
     const int left = kMargin - horizontalScrollBar()->value();
     const int width = viewport()->width();
@@ -749,8 +765,16 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
         const QRect row(0, y, width, height);
         if (std::binary_search(markedLines_.begin(), markedLines_.end(), line))
             painter.fillRect(row, markColour_);
+        if (line == foundLine_) {
+            // A frame, not a selection: a warning's colour inside stays visible, and typing cannot replace it.
+            painter.save();
+            painter.setPen(QPen(colours.color(QPalette::Highlight), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+            painter.restore();
+        }
         painter.setPen(colours.color(QPalette::Text));
-        painter.drawText(QPointF(left, y + metrics.ascent()), text);
+        measure.Draw(painter, QPointF(left, y + metrics.ascent()), text, area.left(), area.right() + 1);
         // A line cannot be wider than its characters at their widest.
         if (text.size() * metrics.maxWidth() > textWidth_)
             GrowTextWidth(line);
@@ -758,16 +782,15 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
             continue;
         // The selected part: from its start (or the line's) to its end, or past the line's end when the break
         // is selected too.
-        const qreal from =
-            line == selectionStart.Line ? metrics.horizontalAdvance(text.left(selectionStart.Column)) : 0;
-        const qreal to = line == selectionEnd.Line ? metrics.horizontalAdvance(text.left(selectionEnd.Column))
-                                                   : metrics.horizontalAdvance(text) + metrics.horizontalAdvance(u' ');
+        const qreal from = line == selectionStart.Line ? measure.X(text, selectionStart.Column) : 0;
+        const qreal to = line == selectionEnd.Line ? measure.X(text, selectionEnd.Column)
+                                                   : measure.Width(text) + metrics.horizontalAdvance(u' ');
         const QRectF selected(left + from, y, to - from, height);
         painter.fillRect(selected, colours.color(QPalette::Highlight));
         painter.save();
         painter.setClipRect(selected);
         painter.setPen(colours.color(QPalette::HighlightedText));
-        painter.drawText(QPointF(left, y + metrics.ascent()), text);
+        measure.Draw(painter, QPointF(left, y + metrics.ascent()), text, area.left(), area.right() + 1);
         painter.restore();
     }
     if (hasFocus() && caretShown_) {

@@ -46,6 +46,14 @@ public:
     void SelectInLine(int line, int length);
     // The caret to the start of a line, with that line in the middle of the box.
     void GoToLine(int line);
+    // A line a search found: shown in the middle of the box and framed, while the caret goes to the end of the list
+    // with nothing selected, so the next number typed is a new passing and never overwrites the one found. A click
+    // into the line still edits it there. The frame goes with the next edit or click.
+    void ShowFoundLine(int line);
+    // -1 when no found line is shown.
+    int FoundLine() const { return foundLine_; }
+    // The keyboard to the list, the caret at its end and nothing selected: where the next passing is typed.
+    void TakeKeyboardAtEnd();
     // Replaces the text between two places, as one step for undo; the caret keeps its place in the text.
     void ReplaceText(TTextPosition from, TTextPosition to, const QString& text);
     // Lines counted as the text box counts them: with the empty one after a final line break.
@@ -90,6 +98,8 @@ signals:
     void caretLineChanged(int line);
     // The text changed, by the operator or by the program.
     void textChanged();
+    // An undo or redo changed the text (after textChanged).
+    void undoneOrRedone();
 
 protected:
     bool event(QEvent* event) override;
@@ -141,6 +151,7 @@ private:
     std::optional<qreal> wantedX_;
     std::vector<int> markedLines_;
     QColor markColour_;
+    int foundLine_ = -1;
     // The widest line measured so far, for the horizontal scroll range.
     qreal textWidth_ = 0;
     bool caretShown_ = true;

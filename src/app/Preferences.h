@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QSettings>
@@ -9,8 +10,18 @@
 // apart from the settings record, which only the operator's command saves. An INI file in the user's
 // configuration folder: ~/.config/Kalvitor/kalvitor.conf.
 namespace Preferences {
-std::unique_ptr<QSettings> Open();
+// Writes what was set when the handle goes, and tells the warning handler when that failed.
+struct TCloser {
+    void operator()(QSettings* settings) const;
+};
+using THandle = std::unique_ptr<QSettings, TCloser>;
+
+THandle Open();
 QString FilePath();
+
+// Called the first time in a run (or since it was set) that the preferences cannot be written, with a message
+// naming the file and the reason; later failures say nothing more. Empty: nobody is told.
+void SetWriteWarning(std::function<void(const QString& message)> warn);
 
 // For tests: keep the preferences in this file, never in the user's. Empty goes back to the user's file.
 void SetFile(const QString& path);

@@ -1,6 +1,7 @@
 #include "TimingStrip.h"
 
 #include "DialogFont.h"
+#include "ElidedLabel.h"
 #include "Icons.h"
 
 #include <QEvent>
@@ -31,8 +32,10 @@ const QString kWidestReadout = QStringLiteral("9999: 59:59.999 = 999,99 km/u");
 const QString kWidestFastestLap = QStringLiteral("999 in 59:59.999");
 const QString kWidestRider = QStringLiteral("9999");
 
-QLabel* MakeStripLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, bool bold = false) {
-    auto* label = new QLabel(text, parent);
+QLabel* MakeStripLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, bool bold = false,
+                       bool outsideText = false) {
+    // Texts with typed start numbers in them are cut to their room rather than widening the strip.
+    QLabel* label = outsideText ? new TElidedLabel(text, parent) : new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(DesignDialogFont(pixelSize, bold));
     return label;
@@ -60,11 +63,16 @@ QString WithWidestDigits(const QString& text, const QFontMetrics& metrics) {
     return out;
 }
 
-// The width a label needs for its own text or for the longest text it is laid out for, whichever is wider.
+// The width a label needs for its own text or for the longest text it is laid out for, whichever is wider. A text
+// with a typed start number in it counts up to some two dozen characters more: a longer one is shown cut, so no
+// number can widen the window beyond the screen.
 int TextWidth(const QLabel* label, const QString& widest = QString()) {
     const QFontMetrics metrics = label->fontMetrics();
-    return std::max(metrics.horizontalAdvance(label->text()),
-                    widest.isEmpty() ? 0 : metrics.horizontalAdvance(WithWidestDigits(widest, metrics)));
+    const int own = metrics.horizontalAdvance(label->text());
+    if (widest.isEmpty())
+        return own;
+    const int laidOut = metrics.horizontalAdvance(WithWidestDigits(widest, metrics));
+    return std::max(std::min(own, laidOut + 24 * metrics.averageCharWidth()), laidOut);
 }
 } // namespace
 
@@ -75,11 +83,11 @@ TTimingStrip::TTimingStrip(QWidget* parent) : TPanel(parent) {
     SpeedButton1->move(7, kButtonTop);
     Label2 = MakeStripLabel(this, "Label2", QStringLiteral("0:00:00"), 16, true);
     Label3 = MakeStripLabel(this, "Label3", QStringLiteral("Rondetijd startnr."), 13);
-    Label4 = MakeStripLabel(this, "Label4", QString(), 13);
+    Label4 = MakeStripLabel(this, "Label4", QString(), 13, false, true);
     Label5 = MakeStripLabel(this, "Label5", QStringLiteral("Snelste ronde ="), 13);
-    Label6 = MakeStripLabel(this, "Label6", QString(), 13);
+    Label6 = MakeStripLabel(this, "Label6", QString(), 13, false, true);
     Label7 = MakeStripLabel(this, "Label7", QStringLiteral("door nr:"), 13);
-    Label8 = MakeStripLabel(this, "Label8", QString(), 13);
+    Label8 = MakeStripLabel(this, "Label8", QString(), 13, false, true);
     SpeedButton2 =
         MakeSpeedButton(this, "SpeedButton2", QStringLiteral("Reset snelste ronde"), QStringLiteral("reset"));
     connect(this, &TPanel::resized, this, &TTimingStrip::Panel2Resize);

@@ -6,3 +6,5 @@ class QWidget;
 // middle of the screen. Kept in the preferences.
 void RestoreWindowPlace(QWidget& window);
 void KeepWindowPlace(const QWidget& window);
+// No larger than the screen's free area and inside it, wherever a stored or grown size had put it.
+void ClampToScreen(QWidget& window);

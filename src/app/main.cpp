@@ -2,6 +2,7 @@
 #include "MainRonde.h"
 #include "Translation.h"
 #include "WindowPlace.h"
+#include "files/FileSizeLimit.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ QStringList ArgumentsOf(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ReportFileSizeLimitAsError();
     // Help and version answer on the terminal, before anything needs a display.
     const TCommandLine early = ParseCommandLine(ArgumentsOf(argc, argv));
     if (early.Action == TCommandLine::TAction::Help || early.Action == TCommandLine::TAction::Version)

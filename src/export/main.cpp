@@ -19,6 +19,7 @@
 #include "checks/Compare.h"
 #include "checks/Plausibility.h"
 #include "files/DurableWrite.h"
+#include "files/FileSizeLimit.h"
 #include "files/Settings.h"
 #include "files/Win1252.h"
 #include "model/PassingList.h"
@@ -306,7 +307,7 @@ int PrintToPdf(const TRace& race, const TSettingsRec& settings, const QString& p
 }
 // ---- The result sheet ----
 
-void WarnEntryListProblems(const QString& path, const std::vector<TEntryListProblem>& problems) {
+void WarnEntryListProblems(const QString& path, const TEntryListProblems& problems) {
     if (problems.empty())
         return;
     for (const QString& line : EntryListProblemText(problems).split(u'\n'))
@@ -384,6 +385,7 @@ int PublishSheet(const TRace& race, const TSettingsRec& settings, const TOptions
 } // namespace
 
 int main(int argc, char** argv) {
+    ReportFileSizeLimitAsError();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -401,7 +403,7 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::fputs(VersionText(QStringLiteral("kalvitor-export")).toLocal8Bit().constData(), stdout);
-        return 0;
+        return FinishOutput();
     }
 
     TSettingsRec settings = StartupSettings(TFontSpec{});

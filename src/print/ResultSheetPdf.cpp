@@ -13,7 +13,38 @@
 #include "publish/ResultSheet.h"
 #include "publish/ResultSheetHtml.h"
 
-QByteArray ResultSheetPdf(const TResultSheet& sheet, const QLocale& locale) {
+namespace {
+// More characters than a whole line of the page holds in the sheet's type; a longer cell (a damaged race or list)
+// is cut here, so the layout never measures and wraps megabytes of it.
+constexpr qsizetype kMostShown = 160;
+
+void CutToPage(QString& text) {
+    if (text.size() <= kMostShown)
+        return;
+    const qsizetype end = text[kMostShown - 1].isHighSurrogate() ? kMostShown - 1 : kMostShown;
+    text.truncate(end);
+}
+
+void CutToPage(TSheetTable& table) {
+    for (auto* rows : {&table.Ranked, &table.NotRanked})
+        for (TSheetRow& row : *rows)
+            for (QString* text : {&row.StartNumber, &row.Name, &row.Club, &row.Class})
+                CutToPage(*text);
+}
+
+TResultSheet FittingThePage(TResultSheet sheet) {
+    CutToPage(sheet.Title);
+    CutToPage(sheet.Overall);
+    for (TSheetTable& table : sheet.Classes) {
+        CutToPage(table.Title);
+        CutToPage(table);
+    }
+    return sheet;
+}
+} // namespace
+
+QByteArray ResultSheetPdf(const TResultSheet& whole, const QLocale& locale) {
+    const TResultSheet sheet = FittingThePage(whole);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly))

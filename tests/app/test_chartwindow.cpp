@@ -23,8 +23,16 @@ class ChartWindowTest : public QObject {
         fx->Memo1()->SetModified(false);
         fx->form->Button1Click();
     }
-    QString SelectedText() { return fx->Memo1()->SelectedText(); }
-    int SelectedLine() { return fx->Memo1()->Caret().Line; }
+    // The line a search found is framed and in sight; the caret waits at the end with nothing selected.
+    void VerifyFoundLine(int line) {
+        TPassingListEdit* list = fx->Memo1();
+        QCOMPARE(list->FoundLine(), line);
+        QVERIFY(line >= list->FirstVisibleLine() && line <= list->LastVisibleLine());
+        QCOMPARE(list->SelectedText(), QString());
+        QCOMPARE(list->Caret(), list->Anchor());
+        QCOMPARE(list->Caret().Line, list->BlockCount() - 1);
+        QCOMPARE(fx->form->focusWidget(), list);
+    }
 
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
@@ -34,9 +42,8 @@ private slots:
         BuildWithResult("12a\n5\n12A\n5\n12a\nvlag\n5\n");
         fx->StringGrid1()->SetCurrentCell(3, 1); // the third passing of 12a
         QVERIFY(fx->Trigger("ToolButton8"));
-        QCOMPARE(SelectedLine(), 4);
-        QCOMPARE(SelectedText(), QString("12a"));
-        QCOMPARE(fx->Label1()->text(), QString("5"));
+        VerifyFoundLine(4);
+        QCOMPARE(fx->Label1()->text(), QString("8"));
     }
 
     void searchFromAResultCellGoesToTheRidersLastLap() {
@@ -50,7 +57,7 @@ private slots:
         QCOMPARE(fx->StringGrid1()->Col(), 3);
         QCOMPARE(fx->StringGrid1()->Row(), 2);
         QCOMPARE(fx->form->SelectedCell().Col, 3);
-        QCOMPARE(SelectedLine(), 6);
+        VerifyFoundLine(6);
     }
 
     void doubleClickSelectsTheCellThenSearches() {
@@ -59,7 +66,7 @@ private slots:
         QVERIFY(!cell.isEmpty());
         QTest::mouseDClick(fx->StringGrid1()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(fx->form->SelectedCell().Row, 2);
-        QCOMPARE(SelectedText(), QString("2"));
+        VerifyFoundLine(1);
     }
 
     void copyAllDataPutsTheChartOnTheClipboard() {

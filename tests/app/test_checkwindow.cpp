@@ -129,8 +129,9 @@ private slots:
         // The operator retypes the wrong line as 11: the old warning no longer shows anywhere.
         fx->Memo1()->ReplaceText({19, 0}, {19, static_cast<int>(fx->Memo1()->Line(19).size())}, "11");
         QVERIFY(ColouredLines(*fx).isEmpty());
-        QVERIFY(CheckWarning(*fx)->isHidden());
+        QTRY_VERIFY(CheckWarning(*fx)->isHidden());
         QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
+        QVERIFY(fx->Race().Check().Warnings().empty());
         fx->Memo1()->moveCursor(QTextCursor::End);
         fx->TypeLine("12");
         QVERIFY(fx->Race().Check().Warnings().empty());
@@ -139,15 +140,18 @@ private slots:
         QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
     }
 
-    void anEditAboveHidesTheWarningsUntilTheNextEnterChecksAgain() {
+    void anEditAboveIsCheckedAgainAtOnce() {
         TypeRegularLaps(*fx);
         fx->TypeLine("10");
         fx->TypeLine("10");
         QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
-        // A change above that leaves the doubled line as it was: hidden while unchecked, back after Enter.
+        // A change above that leaves the doubled line as it was: the list is checked again without waiting for an
+        // Enter, and the warning stays on the line, the cell and the status line.
         fx->Memo1()->ReplaceText({0, 0}, {0, 0}, "1");
-        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
-        QVERIFY(CheckWarning(*fx)->isHidden());
+        QTRY_COMPARE(ColouredLines(*fx), QList<int>{19});
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
+        QVERIFY(!CheckWarning(*fx)->isHidden());
+        QCOMPARE(fx->Race().Check().LinesChecked(), 20);
         fx->Memo1()->moveCursor(QTextCursor::End);
         fx->TypeLine("11");
         QCOMPARE(fx->Race().Check().Warnings().size(), size_t(1));
@@ -200,11 +204,13 @@ private slots:
         QVERIFY(fx->Trigger("Controle1"));
         QCOMPARE(shown,
                  (QStringList{"23|13|Let op: 13 twee keer achter elkaar", "31|14|Let op: 14 weer na 1 doorkomst"}));
-        QCOMPARE(CaretLine(*fx), 30);
-        QCOMPARE(fx->Label1()->text(), QString("31"));
-        QCOMPARE(fx->form->focusWidget(), fx->Memo1());
-        const QRect caret = fx->Memo1()->cursorRect();
-        QVERIFY(fx->Memo1()->viewport()->rect().contains(caret));
+        // The line is shown and framed; the caret waits at the end, so the next number is a new passing.
+        TPassingListEdit* list = fx->Memo1();
+        QCOMPARE(list->FoundLine(), 30);
+        QVERIFY(30 >= list->FirstVisibleLine() && 30 <= list->LastVisibleLine());
+        QCOMPARE(CaretLine(*fx), list->BlockCount() - 1);
+        QCOMPARE(list->SelectedText(), QString());
+        QCOMPARE(fx->form->focusWidget(), list);
 
         // The first one with the button.
         AnswerNextDialog([](QWidget* dialog) {
@@ -213,13 +219,15 @@ private slots:
             QTest::mouseClick(controle->GoButton, Qt::LeftButton);
         });
         QVERIFY(fx->Trigger("Controle1"));
-        QCOMPARE(CaretLine(*fx), 22);
+        QCOMPARE(list->FoundLine(), 22);
 
-        // Closed without a choice: the caret stays.
+        // Closed without a choice: the line stays shown, the caret at the end.
         AnswerNextDialog(
             [](QWidget* dialog) { QTest::mouseClick(qobject_cast<TControle*>(dialog)->CloseButton, Qt::LeftButton); });
         QVERIFY(fx->Trigger("Controle1"));
-        QCOMPARE(CaretLine(*fx), 22);
+        RunPostedCalls();
+        QCOMPARE(list->FoundLine(), 22);
+        QCOMPARE(CaretLine(*fx), list->BlockCount() - 1);
     }
 
     void aFlagTypedAfterTheLeaderIsCaughtAndMovedBeforeHimInOneUndoableEdit() {
@@ -332,7 +340,7 @@ private slots:
         FileDialogs::SetNextFileName(other);
         QString summaryBefore, summaryAfter, title;
         QVariant background;
-        int caretWhileOpen = -1;
+        int foundWhileOpen = -1;
         AnswerNextDialog([&](QWidget* dialog) {
             auto* compare = qobject_cast<TVergelijk*>(dialog);
             QVERIFY(compare);
@@ -346,7 +354,7 @@ private slots:
             background = own.data(Qt::BackgroundRole);
             QVERIFY(!compare->Table->model()->index(1, 1).data(Qt::BackgroundRole).isValid());
             QTest::mouseClick(compare->GoButton, Qt::LeftButton);
-            caretWhileOpen = CaretLine(*fx);
+            foundWhileOpen = fx->Memo1()->FoundLine();
             QTest::mouseClick(compare->TakeOverButton, Qt::LeftButton);
             summaryAfter = compare->Summary->text();
             QTest::mouseClick(compare->CloseButton, Qt::LeftButton);
@@ -355,14 +363,17 @@ private slots:
         QCOMPARE(title, QString("Vergelijken met teller2.txt"));
         QCOMPARE(summaryBefore, QString("1 verschil(len)."));
         QCOMPARE(background.value<QColor>(), TVergelijk::ChangedColor());
-        QCOMPARE(caretWhileOpen, 2);
+        QCOMPARE(foundWhileOpen, 2);
         QCOMPARE(summaryAfter, QString("Geen verschillen."));
         QCOMPARE(fx->Memo1()->toPlainText(), QString("1\n2\n33\n4\n"));
         // The chart follows the list.
         QCOMPARE(fx->Cell(1, 3), QString("33"));
-        // One edit, undone in one step.
+        // One edit, undone in one step; the chart follows the list back, and forward again with redo.
         fx->Memo1()->undo();
         QCOMPARE(fx->Memo1()->toPlainText(), QString("1\n2\n3\n4\n"));
+        QCOMPARE(fx->Cell(1, 3), QString("3"));
+        fx->Memo1()->redo();
+        QCOMPARE(fx->Cell(1, 3), QString("33"));
     }
 
     void takingEveryDifferenceOverGivesTheOtherList_data() {

@@ -147,7 +147,8 @@ private slots:
         QTest::addColumn<int>("unsaved");
         QTest::addColumn<QString>("passings");
         QTest::addColumn<int>("questions");
-        QTest::newRow("not restored: the named race opens") << int(QMessageBox::No) << 0 << "8\n9\n" << 2;
+        // Not restored, the race is kept aside and the operator told where.
+        QTest::newRow("not restored: the named race opens") << int(QMessageBox::No) << 0 << "8\n9\n" << 3;
         QTest::newRow("restored, then given up for it") << int(QMessageBox::Yes) << int(QMessageBox::No) << "8\n9\n"
                                                         << 3;
         QTest::newRow("restored and kept") << int(QMessageBox::Yes) << int(QMessageBox::Cancel) << "4\n4\n" << 2;
@@ -174,6 +175,8 @@ private slots:
         QVERIFY(shown[0].endsWith("Herstellen?"));
         if (unsaved)
             QCOMPARE(shown[1], QString("Gegevens zijn nog niet bewaard, Bewaren ?"));
+        if (restore == int(QMessageBox::No))
+            QVERIFY(shown[1].startsWith("De wedstrijd is opzij gezet als "));
         if (unsaved != int(QMessageBox::Cancel))
             QCOMPARE(shown.last(), QString("Totaal 2 doorkomsten geteld."));
         QCOMPARE(fx.Memo1()->toPlainText(), passings);

@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(dialog.property("helpContext").toInt(), 40);
         QCOMPARE(dialog.font().family(), QString("MS Sans Serif"));
         QCOMPARE(dialog.font().pixelSize(), 11);
-        QCOMPARE(dialog.Label1->text(), QString("Kopieer gegevens naar het clipboard:"));
+        QCOMPARE(dialog.Label1->text(), QString("Kopieer gegevens naar het klembord:"));
         QCOMPARE(dialog.Item(0)->text(), QString("Uitslag"));
         QCOMPARE(dialog.Item(1)->text(), QString("Alle gegevens"));
         QVERIFY(dialog.Item(0)->isChecked());

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <optional>
@@ -178,6 +179,38 @@ private slots:
         QVERIFY(Journals(fx.form->RecoveryFolder()).isEmpty());
     }
 
+    // The race's folder went away (a pulled stick): saving says so, writes nowhere else, and the race stays unsaved
+    // with its journal until it is saved where a folder is.
+    void vanishedFolderIsAnErrorAndTheRaceStaysUnsaved() {
+        TWindowFixture fx;
+        const QString stick = fx.folder.filePath("stick");
+        QVERIFY(QDir().mkdir(stick));
+        fx.TypeLine("11");
+        FileDialogs::SetNextFileName(stick + "/race.txt");
+        QVERIFY(fx.Trigger("Bewaren1"));
+        fx.TypeLine("12");
+        QVERIFY(QDir(stick).removeRecursively());
+        MessageBoxes::ClearShown();
+
+        FileDialogs::SetNextFileName(stick + "/race.txt");
+        QVERIFY(fx.Trigger("Bewaren1"));
+        const QString refused("Fout: race.txt kan niet worden bewaard (map bestaat niet).");
+        QCOMPARE(MessageBoxes::Shown(), QStringList({refused + " Kies een andere map.", refused}));
+        QVERIFY(fx.Memo1()->IsModified());
+        QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - race.txt"));
+        QCOMPARE(fx.Race().FileName(), stick + "/race.txt");
+        QVERIFY(!QFileInfo::exists(stick));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath("race.txt")));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("11\n12\n"));
+
+        // Saved elsewhere, the race is saved and the journal goes.
+        FileDialogs::SetNextFileName(fx.folder.filePath("race.txt"));
+        QVERIFY(fx.Trigger("Bewaren1"));
+        QCOMPARE(FileBytes(fx.folder.filePath("race.txt")), QByteArray("11\r\n12\r\n"));
+        QVERIFY(!fx.Memo1()->IsModified());
+        QVERIFY(Journals(fx.form->RecoveryFolder()).isEmpty());
+    }
+
     void failedSettingsSaveKeepsTheOldFile_data() { AddFaults(); }
     void failedSettingsSaveKeepsTheOldFile() {
         QFETCH(int, fault);
@@ -196,7 +229,8 @@ private slots:
         disk.Start();
         QVERIFY(fx.Trigger("Bewaarhuidigeinstellingen1"));
         disk.Stop();
-        QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout: instellingen niet kunnen bewaren!"}));
+        QCOMPARE(MessageBoxes::Shown(), QStringList({QString("Fout: instellingen niet kunnen bewaren!\n%1 (%2)")
+                                                         .arg(folder + "/kalvitor.kvs", disk.Reason())}));
         QCOMPARE(FileBytes(fx.form->SettingsPath()), old);
         QCOMPARE(disk.Files(), QStringList({"kalvitor.kvs"}));
     }
@@ -227,7 +261,8 @@ private slots:
     }
 
     // The disk fills up in the middle of a race: the last good journal stays, the warning names the reason, and the
-    // first change after room is made brings the journal up to date.
+    // first change after room is made brings the journal up to date. Changes are appended in place, so the room left
+    // in the journal's last block takes a few more lines before a write fails.
     void fullDiskMidRaceKeepsTheLastJournalAndWarns() {
         if (!IsRoot())
             QSKIP("a full disk needs root to mount a small tmpfs");
@@ -239,15 +274,20 @@ private slots:
         fx.TypeLine("5");
         QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n"));
         disk.Start();
-        fx.TypeLine("6");
+        QString typed = "5\n";
+        for (int i = 0; i < 1000 && !Warning(fx)->isVisible(); ++i) {
+            fx.TypeLine("6");
+            typed += "6\n";
+        }
         QVERIFY(Warning(fx)->isVisible());
         QCOMPARE(Warning(fx)->text(), QString("Let op: herstelbestand kan niet worden geschreven (schijf vol)"));
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n"));
+        // Everything up to the line before the one that failed.
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, typed.chopped(2));
         QCOMPARE(disk.Files().filter(".kvr").size(), 1); // no temporary file left beside it
         disk.Stop();
         fx.TypeLine("7");
         QVERIFY(!Warning(fx)->isVisible());
-        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, QString("5\n6\n7\n"));
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, typed + "7\n");
     }
 
     // The left-over of a crashed run is offered even where no lock file can be made; it is removed only once this
@@ -289,20 +329,22 @@ private slots:
         fx.Memo1()->SetModified(false);
     }
 
-    // Each confirmed line is one journal write, and nothing follows it. Every write starts a temporary file of its
-    // own name, so none of them can hide behind another.
+    // Each confirmed line is one journal write, and nothing follows it. A write, whole (a temporary file of its own
+    // name, renamed) or appended to the journal in place, ends with closing the file it wrote, so none can hide
+    // behind another.
     void oneJournalWritePerConfirmedLine() {
         TWindowFixture fx;
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watch >= 0);
-        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(fx.form->RecoveryFolder()).constData(), IN_CREATE) >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(fx.form->RecoveryFolder()).constData(), IN_CLOSE_WRITE) >=
+                0);
         const auto writes = [watch] {
             int count = 0;
             alignas(inotify_event) char buffer[4096];
             for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
                 for (char* p = buffer; p < buffer + n;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(p);
-                    if (event->len > 0 && QByteArray(event->name).startsWith("recovery-1.kvr."))
+                    if (event->len > 0 && QByteArray(event->name).startsWith("recovery-1.kvr"))
                         ++count;
                     p += sizeof(inotify_event) + event->len;
                 }
@@ -320,6 +362,41 @@ private slots:
         fx.Memo1()->SetModified(false);
     }
 
+    // Past a file-size limit a write fails with EFBIG instead of ending the program: the window says so, keeps every
+    // confirmed passing, and the journal catches up once the limit is lifted. The test leaves SIGXFSZ as it finds it:
+    // ignoring it is the program's own work.
+    void aFileSizeLimitIsReportedAndLosesNothing() {
+        std::signal(SIGXFSZ, SIG_DFL); // as a shell starts a program; the window must change it itself
+        TWindowFixture fx;
+        fx.TypeLine("1");
+        const QString journal = QDir(fx.form->RecoveryFolder()).filePath(Journals(fx.form->RecoveryFolder()).first());
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        // Room for a few appended lines, not for the whole race written again.
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(journal).size() + 100);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QStringList typed{"1"};
+        for (int i = 2; i <= 40; ++i) {
+            typed << QString::number(i);
+            fx.TypeLine(typed.last());
+        }
+        const bool warned = Warning(fx)->isVisible();
+        const QString text = Warning(fx)->text();
+        const qint64 size = QFileInfo(journal).size();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(warned);
+        QCOMPARE(text, QString("Let op: herstelbestand kan niet worden geschreven (bestand te groot)"));
+        QVERIFY(size <= static_cast<qint64>(limit.rlim_cur));
+        QCOMPARE(fx.Memo1()->toPlainText(), typed.join('\n') + '\n');
+        fx.TypeLine("41");
+        typed << "41";
+        QVERIFY(!Warning(fx)->isVisible());
+        QCOMPARE(JournalIn(fx.form->RecoveryFolder())->PassingText, typed.join('\n') + '\n');
+        QCOMPARE(Journals(fx.form->RecoveryFolder()).size(), 1);
+        fx.Memo1()->SetModified(false);
+    }
+
     // Opened and saved again, a race file comes back byte for byte, whatever bytes its lines hold.
     void savedRaceMatchesTheOpenedFileByteForByte() {
         TWindowFixture fx;
@@ -332,6 +409,8 @@ private slots:
         }
         PutFile(fx.folder.filePath("alles.txt"), bytes);
         FileDialogs::SetNextFileName(fx.folder.filePath("alles.txt"));
+        // Control bytes make it look like no passing list; the operator opens it all the same.
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(fx.Trigger("Openen1"));
         FileDialogs::SetNextFileName(fx.folder.filePath("kopie.txt"));
         QVERIFY(fx.Trigger("Bewaren1"));

@@ -10,7 +10,7 @@
 #include "ChartView.h"
 #include "Deelnemers.h"
 #include "FileDialogs.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "files/Win1252.h"
 
 #include <QDir>

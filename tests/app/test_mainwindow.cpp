@@ -69,8 +69,8 @@ private slots:
         QCOMPARE(fx->StringGrid1()->Row(), 1);
         QCOMPARE(fx->form->SelectedCell().Col, 2);
         QCOMPARE(fx->Label1()->text(), QString("4"));
-        // Live entry leaves the print button as it was.
-        QVERIFY(!fx->form->findChild<QAction*>("ToolButton6")->isEnabled());
+        // The print button follows the chart: two position rows can be printed.
+        QVERIFY(fx->form->findChild<QAction*>("ToolButton6")->isEnabled());
     }
 
     void enterAgainOnAConfirmedLinePlacesNothing() {

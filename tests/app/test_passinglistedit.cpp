@@ -350,6 +350,11 @@ private slots:
             << lines << TTextPosition{0, 4} << QKeySequence("Down, Down") << TTextPosition{2, 4} << "";
         QTest::newRow("up keeps the column over a shorter line")
             << lines << TTextPosition{2, 3} << QKeySequence("Up, Up") << TTextPosition{0, 3} << "";
+        // As in Qt's own text boxes: no line to go to, so the caret stays where it is.
+        QTest::newRow("up on the first line stays")
+            << lines << TTextPosition{0, 3} << QKeySequence("Up") << TTextPosition{0, 3} << "";
+        QTest::newRow("down on the last line stays")
+            << lines << TTextPosition{2, 2} << QKeySequence("Down") << TTextPosition{2, 2} << "";
         QTest::newRow("down to a shorter line")
             << lines << TTextPosition{0, 4} << QKeySequence("Down") << TTextPosition{1, 1} << "";
         QTest::newRow("home") << lines << TTextPosition{2, 3} << QKeySequence("Home") << TTextPosition{2, 0} << "";

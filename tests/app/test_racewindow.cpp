@@ -35,6 +35,44 @@ private slots:
         fx.reset();
     }
 
+    // A race with one line of 10 MB: a click into that line lands on the character under the mouse, a click on the
+    // chart selects the cell, and an Enter below places its passing; each returns as in any race.
+    void aTenMegabyteLineAnswersClicksAndEnter() {
+        const QString path = fx->folder.filePath("lang.txt");
+        const QString longLine = QString(10'000'000, u'9');
+        QVERIFY(WriteRaceFile(path, "7\n8\n" + longLine + "\n7\n", {}, 0, 1100).Ok());
+        FileDialogs::SetNextFileName(path);
+        // Such a line does not look like a passing list: the operator opens it all the same.
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        QVERIFY(fx->Trigger("Openen1"));
+        QCOMPARE(fx->Memo1()->Line(2), longLine);
+
+        TPassingListEdit* list = fx->Memo1();
+        // The open leaves the caret at the end of the list; line 2 is found from there.
+        const QRect first = list->cursorRect();
+        const int x = list->viewport()->width() / 2;
+        const int y = first.center().y() + (2 - list->CaretLine()) * first.height();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+        QCOMPARE(list->CaretLine(), 2);
+        // The caret stands where the mouse was, within a character.
+        const QRect caret = list->cursorRect();
+        QVERIFY2(qAbs(caret.x() - x) <= list->fontMetrics().maxWidth(), qPrintable(QString::number(caret.x())));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->cursorRect().y(), caret.y());
+        list->viewport()->repaint();
+
+        TChartView* chart = fx->StringGrid1();
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->CellRect(1, 2).center());
+        QCOMPARE(fx->form->SelectedCell().Row, 2);
+        chart->viewport()->repaint();
+
+        fx->LiveButton1()->setChecked(true);
+        list->moveCursor(QTextCursor::End);
+        fx->TypeLine("8");
+        QCOMPARE(fx->Cell(2, 2), QString("8"));
+        fx->form->repaint();
+    }
+
     void registrationTimesLivePassingsAndTheClock() {
         const double start = fx->clock.Now();
         ClickRegistration();
@@ -59,7 +97,8 @@ private slots:
     }
 
     // A new race begun while registration runs has no start: passings are recorded with their times, the clock
-    // stays at zero, and a rider's first lap has no time, so no few-second "lap" becomes the fastest.
+    // runs from the heat's first passing, and a rider's first lap has no time, so no few-second "lap" becomes the
+    // fastest.
     void aNewRaceDuringRegistrationTimesNoFirstLap() {
         ClickRegistration();
         fx->TypeLine("3");
@@ -76,7 +115,7 @@ private slots:
         QCOMPARE(Label("Label6")->text(), QString());
         QCOMPARE(Label("Label8")->text(), QString());
         fx->form->Timer1Timer();
-        QCOMPARE(Label("Label2")->text(), QString("0:00:00"));
+        QCOMPARE(Label("Label2")->text(), QString("0:00:05"));
         fx->clock.Advance(55 * kSecond);
         fx->TypeLine("7");
         QCOMPARE(Label("Label4")->text(), QString("7: 1:00.000"));

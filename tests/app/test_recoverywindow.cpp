@@ -80,16 +80,53 @@ private slots:
             });
             // The offer is posted by the first paint: once the calls posted so far have run, it has been made.
             RunPostedCalls();
-            QCOMPARE(MessageBoxes::Shown().size(), 1);
+            // The offer, then where the race was put and whether it may go now (unanswered: it stays).
+            QCOMPARE(MessageBoxes::Shown().size(), 2);
             QCOMPARE(fx.Memo1()->toPlainText(), QString());
             const QStringList kept = QDir(folder).entryList({"*aangehouden*"}, QDir::Files);
             QCOMPARE(kept.size(), 1);
+            QCOMPARE(MessageBoxes::Shown().at(1),
+                     QString("De wedstrijd is opzij gezet als %1. Over 7 dagen wordt dit bestand verwijderd. Nu al "
+                             "verwijderen?")
+                         .arg(QDir::toNativeSeparators(QDir(folder).filePath(kept.first()))));
             fx.form->close(); // a clean end with nothing unsaved removes its own journal
         }
         TWindowFixture again([&](TWindowFixture& f) { f.form->SetRecoveryFolder(folder); });
         // An offer would have been posted by the first paint, so it runs before the calls posted after it.
         RunPostedCalls();
         QVERIFY(MessageBoxes::Shown().isEmpty());
+    }
+
+    void aDeclinedRaceGoesWhenTheOperatorSaysSo() {
+        QTemporaryDir shared;
+        const QString folder = shared.filePath("herstel");
+        LeaveCrashedRace(folder, {"9\n", {}, 0, 1100, {}});
+        TWindowFixture fx([&](TWindowFixture& f) {
+            f.form->SetRecoveryFolder(folder);
+            MessageBoxes::SetNextAnswer(QMessageBox::No);
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        });
+        RunPostedCalls();
+        QCOMPARE(MessageBoxes::Shown().size(), 2);
+        QVERIFY(QDir(folder).entryList({"*aangehouden*"}, QDir::Files).isEmpty());
+        QVERIFY(RecoveryFiles(folder).isEmpty());
+    }
+
+    // Nothing unsaved, nothing journaled: not the empty race at start, not a race just opened, and so after a crash
+    // no question about either.
+    void anUnchangedRaceIsNeverJournaled() {
+        TWindowFixture fx;
+        fx.TypeLine("5");
+        FileDialogs::SetNextFileName(fx.folder.filePath("race.txt"));
+        QVERIFY(fx.Trigger("Bewaren1"));
+        QTest::qWait(1300); // longer than the delay of the journal after other edits
+        QVERIFY(RecoveryFiles(fx.form->RecoveryFolder()).isEmpty());
+        fx.form->OpenRace(fx.folder.filePath("race.txt"));
+        QTest::qWait(1300);
+        QVERIFY(RecoveryFiles(fx.form->RecoveryFolder()).isEmpty());
+        QTest::keyClicks(fx.Memo1(), "7");
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveryFiles(fx.form->RecoveryFolder()).size(), 1, 2000);
+        fx.Memo1()->SetModified(false);
     }
 
     void savingAndACleanEndRemoveTheJournal() {

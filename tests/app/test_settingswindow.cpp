@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "FileDialogs.h"
+
 #include "ChartView.h"
 #include "chart/Results.h"
 #include "files/Settings.h"
@@ -53,7 +55,29 @@ private slots:
         MessageBoxes::ClearShown();
         fx.form->SetSettingsPath(fx.folder.path());
         QVERIFY(fx.Trigger("Bewaarhuidigeinstellingen1"));
-        QCOMPARE(MessageBoxes::Shown(), QStringList({"Fout: instellingen niet kunnen bewaren!"}));
+        QCOMPARE(MessageBoxes::Shown(),
+                 QStringList({QString("Fout: instellingen niet kunnen bewaren!\n%1 (er staat een map met die naam)")
+                                  .arg(fx.folder.path())}));
+    }
+
+    // The preferences cannot be written (a file stands where their folder should be): the first failure says so,
+    // naming the file and why, and the run goes on without another word.
+    void unwritablePreferencesWarnOnce() {
+        TWindowFixture fx;
+        QVERIFY(QFile(fx.folder.filePath("plain")).open(QIODevice::WriteOnly));
+        const QString file = fx.folder.filePath("plain/kalvitor.conf");
+        Preferences::SetFile(file);
+        MessageBoxes::ClearShown();
+        fx.TypeLine("7");
+        for (const char* name : {"eerste.txt", "tweede.txt"}) {
+            FileDialogs::SetNextFileName(fx.folder.filePath(name));
+            QVERIFY(fx.Trigger("Bewaren1"));
+        }
+        QCOMPARE(MessageBoxes::Shown(),
+                 QStringList({QString("Let op: de voorkeuren (laatst geopende races, plaats van het venster) kunnen "
+                                      "niet worden bewaard in %1 (een deel van het pad is geen map).")
+                                  .arg(file)}));
+        QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - tweede.txt"));
     }
 
     void screenFontCommandAppliesAndStoresTheFont() {

@@ -6,6 +6,7 @@
 #include "ChartView.h"
 #include "FileDialogs.h"
 #include "files/RaceFiles.h"
+#include "model/PassingList.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -141,6 +142,69 @@ private slots:
                  QString("Let op: %1 twee keer achter elkaar").arg(again));
     }
 
+    // One Enter with live mode and time registration on, the check and the journal included, at three race sizes: it
+    // costs the same at each, and writes the journal a small record, not the race. The figures: the time per Enter and
+    // the bytes the journal wrote for it.
+    void enterAtEveryRaceSize_data() {
+        QTest::addColumn<int>("riders");
+        QTest::addColumn<int>("laps");
+        QTest::newRow("1,000") << 100 << 10;
+        QTest::newRow("100,000") << kRiders << kLaps;
+        if (qEnvironmentVariableIntValue("KALVITOR_MILLION_BENCH") == 1)
+            QTest::newRow("1,000,000") << 1000 << 1000;
+    }
+    void enterAtEveryRaceSize() {
+        QFETCH(int, riders);
+        QFETCH(int, laps);
+        const QString racePath = fx->folder.filePath(QStringLiteral("enter-%1.txt").arg(riders * laps));
+        if (!QFile::exists(racePath)) {
+            const QString text = RaceText(riders, laps);
+            const QStringList lines = SplitPassingText(text);
+            TTimeList times;
+            times.reserve(static_cast<size_t>(lines.size()));
+            for (int i = 0; i < lines.size(); ++i)
+                times.push_back({lines[i], TDataRec{45000.5 + i / 86400.0, 0, i, 1 + i / riders}});
+            QVERIFY(WriteRaceFile(racePath, text, times, 45000.5, 1700).Ok());
+        }
+        fx->Memo1()->SetModified(false);
+        FileDialogs::SetNextFileName(racePath);
+        QVERIFY(fx->Trigger("Openen1"));
+        QTest::mouseClick(fx->LiveButton1(), Qt::LeftButton);
+        QVERIFY(fx->Race().LiveMode());
+        if (!fx->SpeedButton1()->isChecked())
+            QTest::mouseClick(fx->SpeedButton1(), Qt::LeftButton);
+        QVERIFY(fx->Race().Registering());
+        fx->Memo1()->moveCursor(QTextCursor::End);
+        int lap = laps, r = 0;
+        const auto next = [&] {
+            const QString number = QString::number(100 + (r * 7 + lap) % riders);
+            if (++r == riders) {
+                r = 0;
+                ++lap;
+            }
+            return number;
+        };
+        // The first Enter after the open writes the whole race into the journal once, and the first two bring the
+        // check and the lap counts up to date; every later one costs a record and a line.
+        fx->TypeLine(next());
+        fx->TypeLine(next());
+        const qint64 before = fx->form->Session().JournalBytesWritten();
+        int enters = 0;
+        QBENCHMARK {
+            fx->clock.Advance(1.0 / 86400.0);
+            fx->TypeLine(next());
+            ++enters;
+        }
+        QVERIFY(fx->form->Session().JournalState());
+        qInfo("%d passings: %.0f bytes written to the journal per Enter", riders * laps,
+              double(fx->form->Session().JournalBytesWritten() - before) / enters);
+        // Back to the race the other benchmarks work on, as they found it.
+        QTest::mouseClick(fx->SpeedButton1(), Qt::LeftButton);
+        fx->Memo1()->SetModified(false);
+        FileDialogs::SetNextFileName(path);
+        QVERIFY(fx->Trigger("Openen1"));
+    }
+
     void checkTheWholeListAgain() {
         // What a new entry list costs: the whole list checked afresh, its warnings coloured and marked.
         QBENCHMARK_ONCE {
@@ -168,6 +232,40 @@ private slots:
             fx->StringGrid1()->viewport()->repaint();
         }
         QVERIFY(bar->maximum() > 100);
+    }
+
+    // A race with one line of 10 MB (a pasted file, a damaged race): the window costs what it shows, so a click
+    // into the line and an Enter below it take as long as in any race.
+    void openARaceWithATenMegabyteLine() {
+        const QString longPath = fx->folder.filePath("lang.txt");
+        QVERIFY(WriteRaceFile(longPath, "7\n8\n" + QString(10'000'000, u'9') + "\n7\n", {}, 0, 1100).Ok());
+        QBENCHMARK_ONCE {
+            FileDialogs::SetNextFileName(longPath);
+            // Such a line does not look like a passing list: the operator opens it all the same.
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+            QVERIFY(fx->Trigger("Openen1"));
+        }
+        QCOMPARE(fx->Memo1()->Line(2).size(), 10'000'000);
+    }
+
+    void clickIntoTheTenMegabyteLine() {
+        TPassingListEdit* list = fx->Memo1();
+        const QPoint inLine(list->viewport()->width() / 2, list->cursorRect().height() * 2 + 6);
+        QBENCHMARK {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, inLine);
+            list->viewport()->repaint();
+        }
+        QCOMPARE(list->CaretLine(), 2);
+    }
+
+    void enterBelowTheTenMegabyteLine() {
+        fx->LiveButton1()->setChecked(true);
+        fx->Memo1()->moveCursor(QTextCursor::End);
+        QBENCHMARK {
+            fx->TypeLine("8");
+            fx->form->repaint();
+        }
+        QVERIFY(fx->Race().Grid().ColCount() > 2);
     }
 };
 

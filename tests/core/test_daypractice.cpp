@@ -3,7 +3,7 @@
 
 #include "chart/LapChart.h"
 #include "day/DaySheet.h"
-#include "files/EntryList.h"
+#include "model/EntryList.h"
 #include "model/PassingList.h"
 #include "model/StringGrid.h"
 #include "model/TextMeasure.h"

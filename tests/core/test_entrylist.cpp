@@ -2,7 +2,7 @@
 // the race read back.
 
 #include "checks/Plausibility.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "files/Win1252.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +202,8 @@ TEST(EntryListImport, ProblemTextStaysShortForAFileFullOfBadRows) {
     for (int i = 0; i < 500; ++i)
         text += u";Zonder nummer\n"_qs;
     const TEntryListImport result = ImportEntryList(Utf8(text));
-    ASSERT_EQ(result.Problems.size(), 500u);
+    ASSERT_EQ(result.Problems.Count(), 500);
+    ASSERT_EQ(result.Problems.Kept().size(), TEntryListProblems::kKept);
     const QStringList lines = EntryListProblemText(result.Problems).split(u'\n');
     ASSERT_EQ(lines.size(), 21);
     EXPECT_EQ(lines.last(), u"... en nog 480 regels."_qs);
@@ -307,6 +308,66 @@ TEST(EntryListFile, EveryImportedShapeSurvivesTheRoundTrip) {
     }
 }
 
+TEST(EntryListFile, FormulaLikeFieldsAreWrittenAsTextAndReadBackAsTheyWere) {
+    TEntryList list;
+    list.SetColumns(TEntryList::ClubColumn);
+    for (const TEntry& e : {E(u"1|=HYPERLINK(\"http://x\";\"klik\")|+cmd /C calc!A0"_qs), E(u"2|@SUM(1)|-2+3"_qs),
+                            E(u"=3|'t Hooft|'=al tekst"_qs), E(u"4| =1+1|\t=1+1"_qs)})
+        ASSERT_TRUE(list.Add(e));
+    const QByteArray bytes = EncodeEntryList(list);
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_qs);
+    ASSERT_GE(lines.size(), 5);
+    // No field a spreadsheet would start as a formula: each starts with a quote, an apostrophe or plain text.
+    for (const QString& line : lines.mid(1, 4))
+        for (const QString& field : line.split(u';'))
+            EXPECT_FALSE(QStringLiteral("=+-@\t").contains(field.left(1))) << line.toStdString();
+    EXPECT_EQ(lines[1].toStdString(),
+              u"1;\"'=HYPERLINK(\"\"http://x\"\";\"\"klik\"\")\";'+cmd /C calc!A0"_qs.toStdString());
+    EXPECT_EQ(lines[3].toStdString(), u"'=3;'t Hooft;''=al tekst"_qs.toStdString());
+    EXPECT_EQ(lines[4].toStdString(), u"4; =1+1;\"'\t=1+1\""_qs.toStdString());
+    const TEntryListImport back = ImportEntryList(bytes);
+    ASSERT_TRUE(back.List.has_value()) << back.Error.toStdString();
+    ASSERT_EQ(back.List->Size(), list.Size());
+    for (size_t k = 0; k < list.Entries().size(); ++k)
+        EXPECT_EQ(Show(back.List->Entries()[k]), Show(list.Entries()[k]));
+}
+
+TEST(EntryListImport, ABlankBeforeAFormulaStaysSoTheFieldStaysText) {
+    const TEntryListImport read =
+        ImportEntryList(Utf8(u"Nr;Naam;Club\n1; =1+1;\t=2+2\n2;  Jan   Smit ;  MC Oss\n3;\t@SUM(1);-\n"_qs));
+    ASSERT_TRUE(read.List.has_value()) << read.Error.toStdString();
+    const auto& e = read.List->Entries();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].Name, u" =1+1"_qs);
+    EXPECT_EQ(e[0].Club, u"\t=2+2"_qs);
+    // Blanks before harmless text go as before.
+    EXPECT_EQ(e[1].Name, u"Jan Smit"_qs);
+    EXPECT_EQ(e[1].Club, u"MC Oss"_qs);
+    EXPECT_EQ(e[2].Name, u"\t@SUM(1)"_qs);
+    EXPECT_EQ(e[2].Club, u"-"_qs);
+}
+
+// Five million rows that are all left out: the import keeps only the first messages, so what it holds does not
+// grow with the rows it skips.
+TEST(EntryListImport, FiveMillionSkippedRowsKeepTwentyMessagesAndACount) {
+    constexpr int kRows = 5'000'000;
+    QByteArray bytes = "Nr;Naam\n1;Een\n";
+    bytes.reserve(bytes.size() + 3 * kRows);
+    for (int i = 0; i < kRows; ++i)
+        bytes += "1;\n";
+    ASSERT_LE(bytes.size(), kMaxEntryListBytes);
+    const TEntryListImport read = ImportEntryList(bytes);
+    ASSERT_TRUE(read.List.has_value()) << read.Error.toStdString();
+    EXPECT_EQ(read.List->Size(), 1);
+    EXPECT_EQ(read.Problems.Count(), kRows);
+    ASSERT_EQ(read.Problems.Kept().size(), TEntryListProblems::kKept);
+    EXPECT_EQ(read.Problems.Kept().front().Message,
+              u"Regel 3: startnummer 1 staat al op regel 2; deze regel is overgeslagen."_qs);
+    const QStringList text = EntryListProblemText(read.Problems).split(u'\n');
+    ASSERT_EQ(text.size(), 21);
+    EXPECT_EQ(text.last(), u"... en nog 4999980 regels."_qs);
+}
+
 TEST(EntryListFile, LiesBesideTheRace) {
     EXPECT_EQ(EntryListFileName(u"/races/heat1.txt"_qs), u"/races/heat1.deelnemers.csv"_qs);
     EXPECT_EQ(EntryListFileName(u"/races/heat1"_qs), u"/races/heat1.deelnemers.csv"_qs);
@@ -324,8 +385,8 @@ TEST(EntryListFile, ReadFromDiskOrWhyNot) {
     const TEntryListImport read = ReadEntryListFile(good);
     ASSERT_TRUE(read.List.has_value()) << read.Error.toStdString();
     EXPECT_EQ(read.List->Entries(), std::vector<TEntry>{E(u"12|Ren\u00e9"_qs)});
-    ASSERT_EQ(read.Problems.size(), 1u);
-    EXPECT_EQ(read.Problems[0].Line, 3);
+    ASSERT_EQ(read.Problems.Count(), 1);
+    EXPECT_EQ(read.Problems.Kept()[0].Line, 3);
 
     for (const QString& unreadable : {folder.filePath(u"weg.csv"_qs), folder.path()}) {
         const TEntryListImport none = ReadEntryListFile(unreadable);

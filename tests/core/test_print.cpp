@@ -372,20 +372,36 @@ TEST_F(PrintTest, ThreeCharactersWidenTheWholeColumn) {
     EXPECT_EQ(po.ColData(3).ColLeft, 194 + 102 + 120 + 22);
 }
 
-TEST_F(PrintTest, HeadersCountOnlyForResultColumnsWhenThereAreAny) {
+TEST_F(PrintTest, EveryHeaderIsPrintedWhole) {
     grid = MakeChart(3, 4);
     grid.SetCell(2, 0, "12345");
     Prepare();
-    EXPECT_EQ(po.ColData(2).ColWidth, 200); // no result column: every header counts
+    EXPECT_EQ(po.ColData(2).ColWidth, 200);
 
     grid = MakeChart(3, 4, true);
     grid.SetCell(2, 0, "12345");
     Prepare();
     EXPECT_EQ(po.ResultColIndex, 4);
-    EXPECT_EQ(po.ColData(2).ColWidth, 80);
+    EXPECT_EQ(po.ColData(2).ColWidth, 200);
     EXPECT_EQ(po.ColData(4).ColWidth, 280); // "Uitslag"
     EXPECT_EQ(po.ColData(5).ColWidth, 240); // "Ronden"
     EXPECT_EQ(po.ColData(6).ColWidth, 340); // "Gefinisht", with a narrow "f"
+}
+
+TEST_F(PrintTest, LapNumbersOfAHundredAndMorePrintWhole) {
+    // 146 laps of two-digit start numbers, with a result: lap 136 is wider than any number under it.
+    grid = MakeChart(146, 3, true);
+    grid.SetCell(5, 2, "W7"); // letters are wider than digits here
+    Prepare();
+    // Each text is centred in its column's text area (TextInColumn), so a width at least the text's prints it whole.
+    for (int c = 0; c < grid.ColCount(); ++c)
+        for (int r = 0; r < grid.RowCount(); ++r)
+            EXPECT_GE(po.ColData(c).ColWidth, dev.TextWidth(grid.Cell(c, r))) << c << "," << r;
+    ASSERT_TRUE(Print());
+    for (const char* lap : {"100", "136", "146"})
+        EXPECT_FALSE(TextsOf(lap).empty()) << lap;
+    EXPECT_EQ(po.ColData(136).ColWidth, dev.TextWidth("136"));
+    EXPECT_EQ(po.ColData(5).ColWidth, dev.TextWidth("W7"));
 }
 
 TEST_F(PrintTest, AWideChartIsSplitIntoBands) {

@@ -297,7 +297,7 @@ TEST(Race, ABadEntryListBesideTheRaceIsReportedAndChangesNothing) {
         EXPECT_EQ(opened.EntryList.Path, folder.filePath("heat.deelnemers.csv"));
         EXPECT_EQ(opened.EntryList.Taken(), c.taken);
         EXPECT_EQ(opened.EntryList.Error.isEmpty(), c.taken);
-        EXPECT_EQ(opened.EntryList.Problems.size(), c.problems);
+        EXPECT_EQ(static_cast<size_t>(opened.EntryList.Problems.Count()), c.problems);
         EXPECT_EQ(fx.race.Entries().Size(), c.entries);
     }
 }

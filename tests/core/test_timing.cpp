@@ -383,24 +383,26 @@ TEST_F(RaceTiming, NewRaceWhileRegisteringHasNoStart) {
     EXPECT_TRUE(timing.Registering());
 
     // Rider 7 at +70 s and rider 8 at +75 s: recorded with their times, but neither lap has a beginning, so
-    // neither is shown or becomes the fastest lap; the clock does not count the time of day.
+    // neither is shown or becomes the fastest lap. The clock does not count the time of day: it runs from the
+    // heat's first passing, so the official still sees how long the heat has run.
     struct Step {
         const char* s;
         int line, lap;
         TDateTime since;
+        const char* clock; // as the passing comes in
         const char* lapTime;
         const char* fastest;
         const char* by;
     } steps[] = {
-        {"7", 0, 1, Lap(21, 10), "\"\"", "(unchanged)", "(unchanged)"},
-        {"8", 1, 1, Lap(21, 15), "\"\"", "(unchanged)", "(unchanged)"},
+        {"7", 0, 1, Lap(21, 10), "0:00:00", "\"\"", "(unchanged)", "(unchanged)"},
+        {"8", 1, 1, Lap(21, 15), "0:00:05", "\"\"", "(unchanged)", "(unchanged)"},
         // Later laps are timed as usual, each against the rider's passing before it.
-        {"7", 2, 2, Lap(22, 20), "\"7: 1:10.000\"", "\"2 in 1:10.000\"", "\"7\""},
-        {"8", 3, 2, Lap(22, 40), "\"8: 1:25.000\"", "(unchanged)", "(unchanged)"},
+        {"7", 2, 2, Lap(22, 20), "0:01:10", "\"7: 1:10.000\"", "\"2 in 1:10.000\"", "\"7\""},
+        {"8", 3, 2, Lap(22, 40), "0:01:30", "\"8: 1:25.000\"", "(unchanged)", "(unchanged)"},
     };
     for (const auto& step : steps) {
         clock.Set(kStart + step.since);
-        EXPECT_EQ(Str(timing.ClockText()), "0:00:00") << step.s;
+        EXPECT_EQ(Str(timing.ClockText()), step.clock) << step.s;
         const TTimingLabels labels = Pass(step.s, step.line, step.lap, step.since);
         EXPECT_EQ(Str(labels.LapTime), step.lapTime) << step.s;
         EXPECT_EQ(Str(labels.FastestLap), step.fastest) << step.s;
@@ -418,6 +420,11 @@ TEST_F(RaceTiming, NewRaceWhileRegisteringHasNoStart) {
     timing.SwitchOn();
     EXPECT_EQ(timing.RaceStart, kStart + Lap(23, 0));
     EXPECT_EQ(Str(Pass("9", 4, 1, Lap(24, 30)).LapTime), "\"9: 1:30.000\"");
+    clock.Set(kStart + Lap(24, 30));
+    EXPECT_EQ(Str(timing.ClockText()), "0:01:30");
+    // The next heat's clock waits for its own first passing.
+    timing.NewRace();
+    EXPECT_EQ(Str(timing.ClockText()), "0:00:00");
 }
 
 TEST_F(RaceTiming, NewRaceThenSwitchOnStartsAtTheSwitch) {

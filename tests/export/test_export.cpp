@@ -340,6 +340,7 @@ TEST(Export, FailedWritesEndWithStatusOne) {
         {"chart to a full device", {race}, true, false, "standaarduitvoer schrijven: schijf vol"},
         {"result to a full device", {"--result", race}, true, false, "standaarduitvoer schrijven: schijf vol"},
         {"usage to a full device", {"--help"}, true, false, "standaarduitvoer schrijven: schijf vol"},
+        {"version to a full device", {"--version"}, true, false, "standaarduitvoer schrijven: schijf vol"},
         {"page count to a full device", {"--pdf", pdf, race}, true, false, "standaarduitvoer schrijven: schijf vol"},
         {"PDF beyond the size limit", {"--pdf", pdf, race}, false, true, "heat1.pdf kan niet worden geschreven"},
     };

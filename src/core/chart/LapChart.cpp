@@ -40,7 +40,7 @@ public:
             return 0;
         if (len <= 7)
             return widths_[static_cast<size_t>(len - 3)];
-        return measure_.TextWidth(Eights(len + 1));
+        return EightsWidth(len + 1, measure_);
     }
 
 private:
@@ -66,7 +66,7 @@ void ResetLapChart(TStringGrid& grid, const TTextMeasure& measure) {
 }
 
 int MinimumEntryWidth(const QString& text, const TTextMeasure& measure) {
-    return text.size() > 2 ? measure.TextWidth(Eights(text.size() + 1)) : 0;
+    return text.size() > 2 ? EightsWidth(text.size() + 1, measure) : 0;
 }
 
 void FitLapChartToFont(TStringGrid& grid, const TTextMeasure& measure) {

@@ -208,7 +208,7 @@ void TResultRun::Rank(const QString& s, int lap, bool finished) {
 int TResultRun::EightsWidth(qsizetype count) {
     auto it = eightsWidths_.constFind(count);
     if (it == eightsWidths_.constEnd())
-        it = eightsWidths_.insert(count, measure_.TextWidth(QString(count, u'8')));
+        it = eightsWidths_.insert(count, ::EightsWidth(count, measure_));
     return *it;
 }
 } // namespace

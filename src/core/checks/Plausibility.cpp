@@ -1,7 +1,7 @@
 #include "checks/Plausibility.h"
 
 #include "chart/LapCount.h"
-#include "files/EntryList.h"
+#include "model/EntryList.h"
 #include "model/PassingList.h"
 #include "timing/TimeFormat.h"
 

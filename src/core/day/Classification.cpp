@@ -2,7 +2,7 @@
 
 #include "chart/KalvitorAlg.h"
 #include "chart/Results.h"
-#include "files/EntryList.h"
+#include "model/EntryList.h"
 #include "model/PassingList.h"
 #include "model/RaceStatus.h"
 #include "model/StringGrid.h"

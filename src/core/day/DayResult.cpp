@@ -1,6 +1,6 @@
 #include "day/DayResult.h"
 
-#include "files/EntryList.h"
+#include "model/EntryList.h"
 
 #include <QHash>
 

@@ -1,5 +1,7 @@
 #include "day/DaySheet.h"
 
+#include "files/Csv.h"
+
 #include "timing/TimeFormat.h"
 
 namespace {
@@ -126,12 +128,6 @@ QString DaySheetText(const TDaySheet& sheet) {
 }
 
 namespace {
-QString CsvField(const QString& field) {
-    if (!field.contains(u';') && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r'))
-        return field;
-    return u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 QString CsvRow(const QString& title, const QStringList& fields) {
     QStringList row{CsvField(title)};
     for (const QString& field : fields)

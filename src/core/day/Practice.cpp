@@ -1,7 +1,7 @@
 #include "day/Practice.h"
 
 #include "chart/KalvitorAlg.h"
-#include "files/EntryList.h"
+#include "model/EntryList.h"
 #include "model/StringGrid.h"
 #include "timing/Timing.h"
 

@@ -25,14 +25,76 @@ TFileWrite Failure(int error) {
     return {false, error, SystemErrorText(error)};
 }
 
-// The file that is really replaced: through a link to an existing file, so the link itself stays.
-QString ResolvedTarget(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+TFileWrite Failure(int error, const QString& reason) {
+    return {false, error, reason};
 }
 
 #ifdef Q_OS_UNIX
+// Links are followed at most this often, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+
+struct TTarget {
+    QString Path;       // the file the rename replaces
+    TFileWrite Refusal; // set when nothing may be written
+};
+
+TTarget Refused(int error, const QString& reason) {
+    return {{}, Failure(error, reason)};
+}
+
+TTarget RefusedShape(mode_t mode) {
+    if (S_ISDIR(mode))
+        return Refused(EISDIR, SystemErrorText(EISDIR));
+    return Refused(EINVAL, QStringLiteral("er staat geen gewoon bestand met die naam"));
+}
+
+// A link in a folder is trusted when its owner is the user or the owner of that folder.
+bool TrustedLink(const struct stat& link, const QString& folder) {
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat owner {};
+    return ::stat(QFile::encodeName(folder).constData(), &owner) == 0 && owner.st_uid == link.st_uid;
+}
+
+QString LinkText(const QByteArray& link) {
+    QByteArray buffer(4096, '\0');
+    const ssize_t size = ::readlink(link.constData(), buffer.data(), static_cast<size_t>(buffer.size()));
+    if (size < 0 || size >= buffer.size())
+        return {};
+    return QFile::decodeName(buffer.left(size));
+}
+
+// The file that is really replaced, link by link, without opening anything.
+TTarget WriteTarget(const QString& path, TFollowLinks follow) {
+    const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString current = named;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0) {
+            if (errno != ENOENT)
+                return Refused(errno, SystemErrorText(errno));
+            // A link that leads nowhere is replaced by the file itself rather than made to create one elsewhere.
+            return {hop == 0 ? current : named, {}};
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            if (!S_ISREG(info.st_mode))
+                return RefusedShape(info.st_mode);
+            return {current, {}};
+        }
+        if (follow == TFollowLinks::Never)
+            return Refused(ELOOP, QStringLiteral("het is een koppeling (link), die niet wordt gevolgd"));
+        const QString folder = QFileInfo(current).absolutePath();
+        if (!TrustedLink(info, folder))
+            return Refused(EACCES, QStringLiteral("een koppeling (link) van een andere gebruiker wordt niet gevolgd"));
+        const QString to = LinkText(name);
+        if (to.isEmpty())
+            return Refused(EINVAL, SystemErrorText(EINVAL));
+        current = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : folder + u'/' + to);
+    }
+    return Refused(ELOOP, SystemErrorText(ELOOP));
+}
+
 QString RandomSuffix() {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString suffix;
@@ -140,10 +202,13 @@ int MakeFolders(const QByteArray& path) {
 } // namespace
 
 #ifdef Q_OS_UNIX
-TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes) {
+TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes, TFollowLinks follow) {
     if (path.isEmpty())
         return Failure(ENOENT);
-    const QString target = ResolvedTarget(path);
+    const TTarget resolved = WriteTarget(path, follow);
+    if (!resolved.Refusal)
+        return resolved.Refusal;
+    const QString& target = resolved.Path;
     QByteArray temporary;
     if (const int error = WriteTemporary(target, bytes, temporary))
         return Failure(error);
@@ -156,6 +221,24 @@ TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes) {
     if (const int error = SyncFolderError(QFileInfo(target).absolutePath()))
         return Failure(error);
     return {};
+}
+
+TFileWrite AppendFileDurably(const QString& path, QByteArrayView bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return Failure(errno);
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    int error = WriteAll(fd, bytes.data(), bytes.size());
+    if (error == 0)
+        error = SyncData(fd);
+    // A record cut off by a full disk or a size limit would end every later one; what was there stays readable.
+    if (error != 0 && sized && ::ftruncate(fd, before.st_size) == 0)
+        (void)SyncData(fd);
+    const int closeError = CloseFile(fd);
+    if (error == 0)
+        error = closeError;
+    return error ? Failure(error) : TFileWrite{};
 }
 
 TFileWrite MakeFolder(const QString& folder) {
@@ -189,8 +272,14 @@ void SyncFolder(const QString& folder) {
 }
 #else
 // Elsewhere Qt's own atomic file, with the data flushed and checked before the commit may rename it.
-TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes) {
-    QSaveFile file(ResolvedTarget(path));
+TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes, TFollowLinks follow) {
+    const QFileInfo info(path);
+    if (info.isSymLink() && follow == TFollowLinks::Never)
+        return Failure(ELOOP, QStringLiteral("het is een koppeling (link), die niet wordt gevolgd"));
+    if (info.exists() && !info.isFile())
+        return Failure(EISDIR, SystemErrorText(EISDIR));
+    const QString canonical = info.canonicalFilePath();
+    QSaveFile file(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
     if (!file.open(QIODevice::WriteOnly))
         return {false, EIO, file.errorString()};
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush() ||
@@ -200,6 +289,15 @@ TFileWrite WriteFileDurably(const QString& path, QByteArrayView bytes) {
         return {false, EIO, reason};
     }
     if (!file.commit() || file.error() != QFileDevice::NoError)
+        return {false, EIO, file.errorString()};
+    return {};
+}
+
+TFileWrite AppendFileDurably(const QString& path, QByteArrayView bytes) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return {false, ENOENT, file.errorString()};
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
         return {false, EIO, file.errorString()};
     return {};
 }
@@ -253,6 +351,8 @@ QString SystemErrorText(int error) {
         return QStringLiteral("te veel open bestanden");
     case EBUSY:
         return QStringLiteral("bestand is in gebruik");
+    case ELOOP:
+        return QStringLiteral("te veel koppelingen (links) na elkaar");
     default:
         return qt_error_string(error);
     }

@@ -1,6 +1,7 @@
 #include "files/RaceFiles.h"
 
 #include "files/DurableWrite.h"
+#include "files/FileRead.h"
 #include "model/SharedTexts.h"
 
 #include <algorithm>
@@ -125,29 +126,30 @@ struct TBytesRead {
     TFileOutcome Outcome;
 };
 
-// At most `limit` bytes; with `refuseMore` a longer file is a fault instead of being cut. A regular file is
-// never asked for more than it holds, so a large limit reserves no memory in vain.
+// At most `limit` bytes; with `refuseMore` a longer file is a fault instead of being cut. Only a regular file is read,
+// so a FIFO planted beside a race cannot hang the open.
 TBytesRead ReadBytes(const QString& path, qint64 limit, bool refuseMore) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, Failed(TFileFault::Open, path, file.errorString())};
-    const bool sized = !file.isSequential();
-    if (refuseMore && sized && file.size() > limit)
+    TFileRead read = ReadRegularFile(path, limit, refuseMore);
+    switch (read.Fault) {
+    case TReadFault::None:
+        return {std::move(read.Bytes), Succeeded(path)};
+    case TReadFault::TooLarge:
         return {{}, TooLarge(path)};
-    QByteArray bytes = file.read(sized ? std::min(limit, file.size()) : limit + (refuseMore ? 1 : 0));
-    if (file.error() != QFileDevice::NoError)
-        return {{}, Failed(TFileFault::Read, path, file.errorString())};
-    if (refuseMore && bytes.size() > limit)
-        return {{}, TooLarge(path)};
-    return {bytes, Succeeded(path)};
+    case TReadFault::Read:
+        return {{}, Failed(TFileFault::Read, path, read.Reason)};
+    case TReadFault::Open:
+    case TReadFault::NotRegular:
+        break;
+    }
+    return {{}, Failed(TFileFault::Open, path, read.Reason)};
 }
 
 TBytesRead ReadTextBytes(const QString& path) {
     return ReadBytes(path, kMaxRaceTextBytes, true);
 }
 
-TFileOutcome WriteBytes(const QString& path, const QByteArray& bytes) {
-    const TFileWrite written = WriteFileDurably(path, bytes);
+TFileOutcome WriteBytes(const QString& path, const QByteArray& bytes, TFollowLinks follow = TFollowLinks::Trusted) {
+    const TFileWrite written = WriteFileDurably(path, bytes, follow);
     return written ? Succeeded(path) : Failed(TFileFault::Write, path, written.Reason);
 }
 
@@ -384,11 +386,11 @@ TFileOutcome WritePassingFile(const QString& path, const QString& memoText) {
 }
 
 TFileOutcome WriteTimeNamesFile(const QString& path, const TTimeList& list) {
-    return WriteBytes(path, EncodeTimeNames(list));
+    return WriteBytes(path, EncodeTimeNames(list), TFollowLinks::Never);
 }
 
 TFileOutcome WriteTimeFile(const QString& path, TDateTime raceStart, qint32 circuitLength, const TTimeList& list) {
-    return WriteBytes(path, EncodeTimeRecords(raceStart, circuitLength, list));
+    return WriteBytes(path, EncodeTimeRecords(raceStart, circuitLength, list), TFollowLinks::Never);
 }
 
 TRaceRead ReadRaceFile(const QString& path) {

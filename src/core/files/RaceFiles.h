@@ -67,7 +67,7 @@ void AttachTimeRecords(TTimeList& list, const std::vector<TDataRec>& records);
 
 enum class TFileFault {
     None,
-    Open,      // could not be opened (missing, no permission, a directory, ...)
+    Open,      // could not be opened (missing, no permission, a folder, FIFO or device, ...)
     Read,      // opened, but reading failed
     TooLarge,  // larger than kMaxRaceTextBytes
     CutShort,  // a ".tim" that ends inside its 12-byte head
@@ -105,7 +105,9 @@ TTimeNamesRead ReadTimeNamesFile(const QString& path);
 // Reads only as many bytes as `entryCount` records need.
 TTimeRecordsRead ReadTimeFile(const QString& path, qsizetype entryCount);
 
-// Writers replace the file atomically: on any failure the earlier file stays as it was.
+// Writers replace the file atomically: on any failure the earlier file stays as it was. The race file itself may be
+// reached through a link the user trusts; the companions, which the operator never named, are never written
+// through a link, nor over anything but a regular file.
 TFileOutcome WritePassingFile(const QString& path, const QString& memoText);
 TFileOutcome WriteTimeNamesFile(const QString& path, const TTimeList& list);
 TFileOutcome WriteTimeFile(const QString& path, TDateTime raceStart, qint32 circuitLength, const TTimeList& list);

@@ -1,11 +1,14 @@
 #include "files/Recovery.h"
 
 #include "files/DurableWrite.h"
+#include "files/FileRead.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +26,10 @@ namespace {
 constexpr char kMagic[4] = {'K', 'V', 'R', 'J'};
 constexpr quint32 kVersion = 1;
 constexpr quint32 kVersionWithEntryList = 2;
-constexpr qsizetype kHeadBytes = 16; // magic, version, payload size, checksum
+constexpr quint32 kVersionJournal = 3;
+constexpr qsizetype kRecordHeadBytes = 4 + 4; // size, checksum
+constexpr qsizetype kChangeHeadBytes = 1 + 4; // type, payload size
+constexpr qsizetype kHeadBytes = 16;          // magic, version, payload size, checksum
 constexpr qsizetype kRecordBytes = 20;
 constexpr qsizetype kMinEntryBytes = 1 + 4; // record flag and an empty text
 // Far more than copies that ever run at once plus leftovers waiting to be offered.
@@ -59,11 +65,17 @@ qsizetype StringBytes(const QString& text) {
     return 4 + 2 * text.size();
 }
 
-qsizetype EncodedSize(const TRecoveryState& state) {
+qsizetype EntriesSize(const TTimeList& list, size_t from) {
+    qsizetype size = 0;
+    for (size_t i = from; i < list.size(); ++i)
+        size += 1 + StringBytes(list[i].Text) + (list[i].Record ? kRecordBytes : 0);
+    return size;
+}
+
+qsizetype EncodedSize(const TRecoveryState& state, bool journal) {
     qsizetype size = kHeadBytes + 8 + 4 + StringBytes(state.FileName) + StringBytes(state.PassingText) + 4;
-    for (const TTimeEntry& entry : state.TimeList)
-        size += 1 + StringBytes(entry.Text) + (entry.Record ? kRecordBytes : 0);
-    if (!state.EntryList.isEmpty())
+    size += EntriesSize(state.TimeList, 0);
+    if (journal || !state.EntryList.isEmpty())
         size += 4 + state.EntryList.size();
     return size;
 }
@@ -92,6 +104,16 @@ public:
         U32(static_cast<quint32>(bytes.size()));
         std::memcpy(at_, bytes.constData(), static_cast<size_t>(bytes.size()));
         at_ += bytes.size();
+    }
+    void Entry(const TTimeEntry& entry) {
+        U8(entry.Record ? 1 : 0);
+        String(entry.Text);
+        if (const auto& record = entry.Record) {
+            F64(record->PassTime);
+            I32(record->Reserved);
+            I32(record->LineIndex);
+            I32(record->LapNo);
+        }
     }
 
 private:
@@ -168,12 +190,13 @@ TDataRec ReadRecord(TReader& reader) {
     return record;
 }
 
+// Appends the entries that follow to `list`.
 bool ReadTimeList(TReader& reader, TTimeList& list) {
     const quint32 count = reader.U32();
     // A lying count must not reserve memory the bytes cannot fill.
     if (reader.Failed() || count > reader.Left() / kMinEntryBytes)
         return false;
-    list.reserve(count);
+    list.reserve(list.size() + count);
     for (quint32 i = 0; i < count && !reader.Failed(); ++i) {
         const quint8 hasRecord = reader.U8();
         if (hasRecord > 1)
@@ -201,15 +224,12 @@ std::unique_ptr<QLockFile> SlotLock(const QString& folder, const QString& slot) 
 
 // Nothing when the file cannot be read; empty bytes (which never decode) when it is too large to be ours.
 std::optional<QByteArray> ReadJournalFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > kMaxRecoveryBytes)
+    TFileRead read = ReadRegularFile(path, kMaxRecoveryBytes, true);
+    if (read.Fault == TReadFault::TooLarge)
         return QByteArray();
-    QByteArray bytes = file.read(kMaxRecoveryBytes + 1);
-    if (file.error() != QFileDevice::NoError)
+    if (!read.Ok())
         return std::nullopt;
-    return bytes.size() > kMaxRecoveryBytes ? QByteArray() : bytes;
+    return std::move(read.Bytes);
 }
 
 // Renames without replacing: the first free "<prefix>-yyyyMMdd-HHmmss[-k].kvr" beside the file.
@@ -254,8 +274,9 @@ quint32 RecoveryChecksum(QByteArrayView bytes) {
     return ~crc;
 }
 
-QByteArray EncodeRecoveryState(const TRecoveryState& state) {
-    const qsizetype size = EncodedSize(state);
+namespace {
+QByteArray EncodeState(const TRecoveryState& state, bool journal) {
+    const qsizetype size = EncodedSize(state, journal);
     if (size > kMaxRecoveryBytes)
         return {};
     QByteArray bytes(size, Qt::Uninitialized);
@@ -265,36 +286,233 @@ QByteArray EncodeRecoveryState(const TRecoveryState& state) {
     writer.String(state.FileName);
     writer.String(state.PassingText);
     writer.U32(static_cast<quint32>(state.TimeList.size()));
-    for (const TTimeEntry& entry : state.TimeList) {
-        writer.U8(entry.Record ? 1 : 0);
-        writer.String(entry.Text);
-        if (const auto& record = entry.Record) {
-            writer.F64(record->PassTime);
-            writer.I32(record->Reserved);
-            writer.I32(record->LineIndex);
-            writer.I32(record->LapNo);
-        }
-    }
-    if (!state.EntryList.isEmpty())
+    for (const TTimeEntry& entry : state.TimeList)
+        writer.Entry(entry);
+    if (journal || !state.EntryList.isEmpty())
         writer.Bytes(state.EntryList);
     const QByteArrayView payload(bytes.constData() + kHeadBytes, size - kHeadBytes);
     std::memcpy(bytes.data(), kMagic, sizeof kMagic);
-    qToLittleEndian(state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList, bytes.data() + 4);
+    const quint32 version = journal ? kVersionJournal : state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList;
+    qToLittleEndian(version, bytes.data() + 4);
     qToLittleEndian(static_cast<quint32>(payload.size()), bytes.data() + 8);
     qToLittleEndian(RecoveryChecksum(payload), bytes.data() + 12);
     return bytes;
+}
+
+// One change: its type, the payload size, and the `payloadSize` bytes `fill` writes.
+template <typename TFill> QByteArray ChangeRecord(TJournalRecord type, qsizetype payloadSize, TFill fill) {
+    if (payloadSize + kChangeHeadBytes > kMaxRecoveryBytes)
+        return {};
+    QByteArray bytes(kChangeHeadBytes + payloadSize, Qt::Uninitialized);
+    TWriter writer(bytes.data());
+    writer.U8(static_cast<quint8>(type));
+    writer.U32(static_cast<quint32>(payloadSize));
+    fill(writer);
+    return bytes;
+}
+
+bool KnownChange(quint8 type) {
+    return type >= static_cast<quint8>(TJournalRecord::Lines) && type <= static_cast<quint8>(TJournalRecord::EntryList);
+}
+
+// The changes of one record, or nothing when one is cut short or of a kind this reader does not know.
+std::optional<std::vector<std::pair<TJournalRecord, QByteArrayView>>> SplitChanges(QByteArrayView changes) {
+    std::vector<std::pair<TJournalRecord, QByteArrayView>> parts;
+    qsizetype at = 0;
+    while (at < changes.size()) {
+        if (changes.size() - at < kChangeHeadBytes)
+            return std::nullopt;
+        const auto type = static_cast<quint8>(changes[at]);
+        const quint32 size = qFromLittleEndian<quint32>(changes.data() + at + 1);
+        if (!KnownChange(type) || size > static_cast<quint64>(changes.size() - at - kChangeHeadBytes))
+            return std::nullopt;
+        parts.emplace_back(static_cast<TJournalRecord>(type), changes.sliced(at + kChangeHeadBytes, size));
+        at += kChangeHeadBytes + size;
+    }
+    if (parts.empty())
+        return std::nullopt;
+    return parts;
+}
+
+// The race as the records leave it. The passing text is split into lines only once a record changes lines.
+class TReplay {
+public:
+    explicit TReplay(TRecoveryState state) : state_(std::move(state)) {}
+
+    // False when the payload does not make sense; the state is then as before it.
+    bool Apply(TJournalRecord type, QByteArrayView payload) {
+        TReader reader(payload);
+        switch (type) {
+        case TJournalRecord::Lines:
+            return ApplyLines(reader);
+        case TJournalRecord::Times:
+            return ApplyTimes(reader);
+        case TJournalRecord::Race: {
+            const TDateTime start = reader.F64();
+            const qint32 length = reader.I32();
+            QString name = reader.String();
+            if (reader.Failed() || !reader.AtEnd())
+                return false;
+            state_.RaceStart = start;
+            state_.CircuitLength = length;
+            state_.FileName = std::move(name);
+            return true;
+        }
+        case TJournalRecord::EntryList: {
+            QByteArray list = reader.Bytes();
+            if (reader.Failed() || !reader.AtEnd())
+                return false;
+            state_.EntryList = std::move(list);
+            return true;
+        }
+        }
+        return false;
+    }
+
+    TRecoveryState Finish() {
+        if (lines_) {
+            state_.PassingText = lines_->join(u'\n');
+            if (endsWithBreak_)
+                state_.PassingText += u'\n';
+        }
+        return std::move(state_);
+    }
+
+private:
+    bool ApplyLines(TReader& reader) {
+        const quint32 from = reader.U32();
+        const quint8 ends = reader.U8();
+        const quint32 count = reader.U32();
+        if (reader.Failed() || ends > 1 || count > reader.Left() / 4)
+            return false;
+        if (!lines_) {
+            lines_ = SplitPassingText(state_.PassingText);
+            state_.PassingText.clear();
+        }
+        if (from > static_cast<quint64>(lines_->size()))
+            return false;
+        QStringList added;
+        added.reserve(count);
+        for (quint32 i = 0; i < count && !reader.Failed(); ++i)
+            added.push_back(reader.String());
+        if (reader.Failed() || !reader.AtEnd())
+            return false;
+        lines_->resize(from);
+        lines_->append(std::move(added));
+        endsWithBreak_ = ends == 1;
+        return true;
+    }
+
+    bool ApplyTimes(TReader& reader) {
+        const quint32 from = reader.U32();
+        if (reader.Failed() || from > state_.TimeList.size())
+            return false;
+        TTimeList added;
+        if (!ReadTimeList(reader, added) || !reader.AtEnd())
+            return false;
+        state_.TimeList.resize(from);
+        state_.TimeList.insert(state_.TimeList.end(), std::make_move_iterator(added.begin()),
+                               std::make_move_iterator(added.end()));
+        return true;
+    }
+
+    TRecoveryState state_;
+    std::optional<QStringList> lines_;
+    bool endsWithBreak_ = false;
+};
+
+// Replays the change records after a version 3 head, up to the first that is not whole.
+TRecoveryState ReplayChanges(TRecoveryState head, QByteArrayView records) {
+    TReplay replay(std::move(head));
+    qsizetype at = 0;
+    while (records.size() - at >= kRecordHeadBytes) {
+        const quint32 size = qFromLittleEndian<quint32>(records.data() + at);
+        const quint32 checksum = qFromLittleEndian<quint32>(records.data() + at + 4);
+        if (size > static_cast<quint64>(records.size() - at - kRecordHeadBytes))
+            break;
+        const QByteArrayView checked = records.sliced(at + kRecordHeadBytes, size);
+        if (RecoveryChecksum(checked) != checksum)
+            break;
+        const auto changes = SplitChanges(checked);
+        if (!changes)
+            break;
+        bool applied = true;
+        for (const auto& [type, payload] : *changes)
+            applied = applied && replay.Apply(type, payload);
+        if (!applied)
+            break;
+        at += kRecordHeadBytes + size;
+    }
+    return replay.Finish();
+}
+} // namespace
+
+QByteArray EncodeRecoveryState(const TRecoveryState& state) {
+    return EncodeState(state, false);
+}
+
+QByteArray EncodeJournalHead(const TRecoveryState& state) {
+    return EncodeState(state, true);
+}
+
+QByteArray EncodeLinesChange(int from, bool endsWithLineBreak, const QStringList& lines) {
+    qsizetype size = 4 + 1 + 4;
+    for (const QString& line : lines)
+        size += StringBytes(line);
+    return ChangeRecord(TJournalRecord::Lines, size, [&](TWriter& writer) {
+        writer.U32(static_cast<quint32>(std::max(from, 0)));
+        writer.U8(endsWithLineBreak ? 1 : 0);
+        writer.U32(static_cast<quint32>(lines.size()));
+        for (const QString& line : lines)
+            writer.String(line);
+    });
+}
+
+QByteArray EncodeTimesChange(qsizetype from, const TTimeList& list) {
+    const size_t first = static_cast<size_t>(std::clamp<qsizetype>(from, 0, static_cast<qsizetype>(list.size())));
+    return ChangeRecord(TJournalRecord::Times, 4 + 4 + EntriesSize(list, first), [&](TWriter& writer) {
+        writer.U32(static_cast<quint32>(first));
+        writer.U32(static_cast<quint32>(list.size() - first));
+        for (size_t i = first; i < list.size(); ++i)
+            writer.Entry(list[i]);
+    });
+}
+
+QByteArray EncodeRaceChange(TDateTime raceStart, qint32 circuitLength, const QString& fileName) {
+    return ChangeRecord(TJournalRecord::Race, 8 + 4 + StringBytes(fileName), [&](TWriter& writer) {
+        writer.F64(raceStart);
+        writer.I32(circuitLength);
+        writer.String(fileName);
+    });
+}
+
+QByteArray SealJournalRecord(QByteArrayView changes) {
+    QByteArray bytes(kRecordHeadBytes + changes.size(), Qt::Uninitialized);
+    qToLittleEndian(static_cast<quint32>(changes.size()), bytes.data());
+    qToLittleEndian(RecoveryChecksum(changes), bytes.data() + 4);
+    std::memcpy(bytes.data() + kRecordHeadBytes, changes.data(), static_cast<size_t>(changes.size()));
+    return bytes;
+}
+
+QByteArray EncodeEntryListChange(const QByteArray& entryList) {
+    return ChangeRecord(TJournalRecord::EntryList, 4 + entryList.size(),
+                        [&](TWriter& writer) { writer.Bytes(entryList); });
 }
 
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
     if (bytes.size() < kHeadBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
     const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 4);
-    if (version != kVersion && version != kVersionWithEntryList)
+    if (version != kVersion && version != kVersionWithEntryList && version != kVersionJournal)
         return std::nullopt;
-    const QByteArrayView payload = bytes.sliced(kHeadBytes);
-    // A file cut short or grown at the end is caught here, before the checksum is even computed.
-    if (qFromLittleEndian<quint32>(bytes.data() + 8) != static_cast<quint64>(payload.size()))
+    const quint32 payloadSize = qFromLittleEndian<quint32>(bytes.data() + 8);
+    // A file cut short or grown at the end is caught here, before the checksum is even computed; only a journal has
+    // records after its head.
+    const bool whole = version == kVersionJournal ? payloadSize <= static_cast<quint64>(bytes.size() - kHeadBytes)
+                                                  : payloadSize == static_cast<quint64>(bytes.size() - kHeadBytes);
+    if (!whole)
         return std::nullopt;
+    const QByteArrayView payload = bytes.sliced(kHeadBytes, payloadSize);
     if (qFromLittleEndian<quint32>(bytes.data() + 12) != RecoveryChecksum(payload))
         return std::nullopt;
 
@@ -306,10 +524,12 @@ std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
     state.PassingText = reader.String();
     if (!ReadTimeList(reader, state.TimeList))
         return std::nullopt;
-    if (version == kVersionWithEntryList)
+    if (version != kVersion)
         state.EntryList = reader.Bytes();
     if (reader.Failed() || !reader.AtEnd())
         return std::nullopt;
+    if (version == kVersionJournal)
+        return ReplayChanges(std::move(state), bytes.sliced(kHeadBytes + payloadSize));
     return state;
 }
 
@@ -390,6 +610,10 @@ void TRecoveryJournal::LetGoOfLostSlot() {
 }
 
 TFileWrite TRecoveryJournal::Write(const TRecoveryState& state) {
+    return WriteHead(EncodeJournalHead(state));
+}
+
+TFileWrite TRecoveryJournal::WriteHead(QByteArrayView head) {
     // A folder or lock file removed while the program runs (a clean-up, a user): claim a slot afresh, which makes
     // the folder again, and never write on in a slot another run may hold by now.
     if (lock_ && !StillHoldsSlot())
@@ -397,10 +621,20 @@ TFileWrite TRecoveryJournal::Write(const TRecoveryState& state) {
     if (!lock_)
         if (const TFileWrite claimed = ClaimSlot(); !claimed)
             return claimed;
-    const QByteArray bytes = EncodeRecoveryState(state);
-    if (bytes.isEmpty())
+    if (head.isEmpty())
         return {false, 0, QStringLiteral("wedstrijd te groot voor het herstelbestand")};
-    return WriteFileDurably(path_, bytes);
+    return WriteFileDurably(path_, head);
+}
+
+TFileWrite TRecoveryJournal::Append(QByteArrayView records) {
+    // Never on in a slot that may be another run's by now; the caller writes the whole state afresh instead.
+    if (lock_ && !StillHoldsSlot())
+        LetGoOfLostSlot();
+    if (!lock_)
+        return {false, ENOENT, SystemErrorText(ENOENT)};
+    if (records.isEmpty())
+        return {};
+    return AppendFileDurably(path_, records);
 }
 
 bool TRecoveryJournal::Remove() {
@@ -479,6 +713,29 @@ std::optional<QString> TRecoveryJournal::KeepAside(TRecoveryCandidate& candidate
         candidate.Lock.reset();
     }
     return kept;
+}
+
+int TRecoveryJournal::RemoveKeptAside(const QString& folder, TDateTime now, int days) {
+    static const QRegularExpression keptName(
+        QStringLiteral("^recovery-aangehouden-([0-9]{8}-[0-9]{6})(-[0-9]+)?\\.kvr$"));
+    const std::optional<QDateTime> moment = QDateTimeFromDateTime(now);
+    if (!moment)
+        return 0;
+    const QDateTime limit = moment->addDays(-days);
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList({QStringLiteral("recovery-aangehouden-*.kvr")}, QDir::Files)) {
+        const QRegularExpressionMatch match = keptName.match(name);
+        if (!match.hasMatch())
+            continue;
+        // The name holds the moment it was set aside; the file's own time is when its race last changed.
+        const QDateTime keptAt = QLocale::c().toDateTime(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (keptAt.isValid() && keptAt < limit && QFile::remove(dir.absoluteFilePath(name)))
+            ++removed;
+    }
+    if (removed > 0)
+        SyncFolder(dir.absolutePath());
+    return removed;
 }
 
 bool TRecoveryJournal::DiscardCandidate(TRecoveryCandidate& candidate) {

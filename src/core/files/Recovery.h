@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,20 @@ struct TRecoveryState {
 // saying whether a record follows, its text, and the 20-byte record when present. Version 2 adds, after the
 // entries, the entry list's byte count and bytes; a state without a list is written as version 1.
 
+//
+// Version 3 is the running journal: the same head and payload, the entry list always present (a count of 0 when the
+// race has none), and after it the changes made since, each write appended as one record: its size (u32), the CRC-32
+// of what follows (u32), then one or more changes, each a type (u8), a payload size (u32) and the payload. Replaying
+// stops at the first record that is cut short, fails its checksum or holds a change the reader does not know, so a
+// record counts whole or not at all; the race is then as it stood after the record before. A new kind of change (a
+// rider's status, say) is a new type with its payload; the changes already defined never change.
+enum class TJournalRecord : quint8 {
+    Lines = 1,     // the passing list's lines from line L on: L (u32), ends with a line break (u8), count, lines
+    Times = 2,     // the time list's entries from entry k on: k (u32), count, entries
+    Race = 3,      // race start (double), circuit length (i32), file name
+    EntryList = 4, // the entry list's byte count and bytes (0: none)
+};
+
 // A file larger than this is not read: no real race comes near it.
 constexpr qint64 kMaxRecoveryBytes = 512 * 1024 * 1024;
 
@@ -41,6 +56,16 @@ constexpr qint64 kMaxRecoveryBytes = 512 * 1024 * 1024;
 QByteArray EncodeRecoveryState(const TRecoveryState& state);
 // Nothing unless the bytes are one whole, unchanged file of a version this program knows.
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes);
+// The head of a running journal (version 3), without change records. Empty when it would not fit in kMaxRecoveryBytes.
+QByteArray EncodeJournalHead(const TRecoveryState& state);
+// One change each; SealJournalRecord makes the changes of one write a record to append after a head. `lines` are the
+// passing list's lines from `from` on, `list`'s entries from `from` on are the time list's.
+QByteArray EncodeLinesChange(int from, bool endsWithLineBreak, const QStringList& lines);
+QByteArray EncodeTimesChange(qsizetype from, const TTimeList& list);
+QByteArray EncodeRaceChange(TDateTime raceStart, qint32 circuitLength, const QString& fileName);
+QByteArray EncodeEntryListChange(const QByteArray& entryList);
+QByteArray SealJournalRecord(QByteArrayView changes);
+
 // CRC-32 as zip and PNG use it (reflected, polynomial 0xEDB88320).
 quint32 RecoveryChecksum(QByteArrayView bytes);
 
@@ -81,6 +106,11 @@ public:
     // either the previous or this state. Without a slot it first tries again to claim one, so a folder that
     // was full or read-only is used as soon as it can be. A failure says why.
     TFileWrite Write(const TRecoveryState& state);
+    // The same with a head already encoded (EncodeJournalHead).
+    TFileWrite WriteHead(QByteArrayView head);
+    // Adds change records after what the file holds, with one data sync; no rename. Only after a Write or WriteHead
+    // that succeeded: a failed append leaves the file as it was, and the next state must be written whole.
+    TFileWrite Append(QByteArrayView records);
     // The race was saved or discarded, or the program ends cleanly. The slot stays claimed.
     bool Remove();
 
@@ -91,6 +121,8 @@ public:
     // Renames a declined candidate to "recovery-aangehouden-yyyyMMdd-HHmmss.kvr" (with "-2", "-3", ... on a
     // clash) and releases its slot. The new path, or nothing when the rename failed.
     static std::optional<QString> KeepAside(TRecoveryCandidate& candidate, TDateTime now);
+    // Removes races kept aside by KeepAside more than `days` days before `now`; answers how many went.
+    static int RemoveKeptAside(const QString& folder, TDateTime now, int days);
     // Removes a restored candidate's file; call it once this run's own journal has written the state.
     static bool DiscardCandidate(TRecoveryCandidate& candidate);
 

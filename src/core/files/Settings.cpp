@@ -1,5 +1,6 @@
 #include "files/Settings.h"
 
+#include "files/FileRead.h"
 #include "files/Win1252.h"
 
 #include <QDir>
@@ -150,13 +151,10 @@ QString HelpFilePath(const QString& settingsPath, const QString& extension) {
 }
 
 bool LoadSettingsFile(const QString& path, TSettingsRec& rec) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const TFileRead read = ReadRegularFile(path, kSettingsRecSize, false);
+    if (!read.Ok())
         return false;
-    const QByteArray bytes = file.read(kSettingsRecSize);
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    OverlaySettingsBytes(rec, bytes);
+    OverlaySettingsBytes(rec, read.Bytes);
     return true;
 }
 

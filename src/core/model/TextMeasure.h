@@ -11,6 +11,11 @@ public:
     virtual int TextHeight(const QString& text) const = 0;
 };
 
+// The width of `count` eights, the room a start number of `count` - 1 characters is given. A long run is measured in
+// pieces of a fixed length and added up, so an absurdly long line costs no more than a short one; the sum is kept
+// below what a column width can hold.
+int EightsWidth(qsizetype count, const TTextMeasure& measure);
+
 // Every character the same advance; the height is fixed. Used by tests and by the command-line tool,
 // which has no font.
 class TFixedTextMeasure : public TTextMeasure {

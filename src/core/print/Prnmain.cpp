@@ -13,6 +13,8 @@ constexpr quint32 kWhite = 0xFFFFFF;
 // Bounds every measured width, so sums of a few of them stay far inside 32 bits whatever a font or a
 // hostile cell text gives.
 constexpr qint64 kMaxExtent = qint64(1) << 26;
+// No start number is this long; an entry that is (a damaged race) is cut to what fits rather than measured whole.
+constexpr qsizetype kLongEntry = 64;
 
 qint32 ClampExtent(qint64 value) {
     return static_cast<qint32>(std::clamp<qint64>(value, 0, kMaxExtent));
@@ -223,13 +225,22 @@ void TPrintObject::LayoutPositionColumn() {
 
 qint32 TPrintObject::ColumnTextWidth(int col, int digitWidth) const {
     qint64 chars = 2;
-    for (int r = 1; r < grid_.RowCount(); ++r)
-        chars = std::max<qint64>(chars, grid_.Cell(col, r).size());
-    qint32 width = ClampExtent(chars * digitWidth);
-    // Lap numbers are never wider than the cells under them; result headings are words and may be.
-    if (col >= ResultColIndex)
-        width = std::max(width, Width(grid_.Cell(col, 0)));
-    return width;
+    qint32 lettered = 0;
+    for (int r = 1; r < grid_.RowCount(); ++r) {
+        const QString& cell = grid_.Cell(col, r);
+        chars = std::max<qint64>(chars, cell.size());
+        // Digits are counted at the widest digit; a number with letters is measured, as letters may be wider.
+        if (std::any_of(cell.cbegin(), cell.cend(), [](QChar c) { return !c.isDigit(); }))
+            lettered = std::max(lettered, Width(cell.left(kLongEntry)));
+    }
+    qint32 width = std::max(ClampExtent(chars * digitWidth), lettered);
+    // A column of a far too long entry is no wider than a page holds.
+    if (chars > kLongEntry) {
+        const qint64 room = UsableWidth() - LeftAfter(0) - CellPadding - VLineWidth;
+        width = static_cast<qint32>(std::min<qint64>(width, std::max<qint64>(room, 2 * qint64(digitWidth))));
+    }
+    // The header is printed whole too: lap 136 over two-digit numbers, and the result headings.
+    return std::max(width, Width(grid_.Cell(col, 0).left(kLongEntry)));
 }
 
 qint32 TPrintObject::LeftAfter(int col) const {
@@ -505,7 +516,24 @@ void TPrintObject::PrintChartRow(int row) {
 
 void TPrintObject::TextInColumn(quint16 col, qint32 y, const QString& text) {
     const TColData& data = ColData(col);
-    TextAt(data.ColLeft + (data.ColWidth - Width(text)) / 2, y, text);
+    const QString shown = text.size() > kLongEntry ? FittingPart(text, data.ColWidth) : text;
+    TextAt(data.ColLeft + (data.ColWidth - Width(shown)) / 2, y, shown);
+}
+
+QString TPrintObject::FittingPart(const QString& text, qint32 width) const {
+    // Every character takes at least a dot, so no more than that many can fit; the rest is never measured.
+    qsizetype low = 0, high = std::min<qsizetype>(text.size(), std::max<qint32>(width, 0) + 1);
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (Width(text.left(middle)) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // Never half a surrogate pair.
+    if (low > 0 && text[low - 1].isHighSurrogate())
+        --low;
+    return text.left(low);
 }
 
 void TPrintObject::RowRule() {

@@ -103,6 +103,8 @@ public:
     // The date and time are taken once from the clock, so every page shows the same moment.
     [[nodiscard]] bool PrintChart(const QString& currentFileName, const TClock& clock, const QLocale& locale);
     void TextInColumn(quint16 col, qint32 y, const QString& text);
+    // The longest start of `text` no wider than `width`.
+    QString FittingPart(const QString& text, qint32 width) const;
     void RowRule();
     bool CheckPageBreak(bool drawVerticals, bool force);
     void FinishPage(bool drawVerticals);

@@ -8,7 +8,7 @@
 
 #include "chart/KalvitorAlg.h"
 #include "chart/Results.h"
-#include "files/EntryList.h"
+#include "model/EntryList.h"
 #include "model/PassingList.h"
 #include "model/StringGrid.h"
 #include "timing/TimeFormat.h"

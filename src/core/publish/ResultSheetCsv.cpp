@@ -1,22 +1,10 @@
 #include "publish/ResultSheetCsv.h"
 
+#include "files/Csv.h"
 #include "publish/ResultSheet.h"
 #include "publish/SheetCells.h"
 
 #include <QLocale>
-
-QString CsvField(const QString& text) {
-    QString field = text;
-    for (QChar& c : field)
-        if (c.unicode() < 0x20 && c != u'\t')
-            c = u' ';
-    // Text from the entry list that starts like a formula would be run by a spreadsheet; a quote mark keeps it text.
-    if (!field.isEmpty() && QStringLiteral("=+-@\t").contains(field[0]))
-        field.prepend(u'\'');
-    if (field.contains(u';') || field.contains(u'"'))
-        field = u'"' + field.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-    return field;
-}
 
 QByteArray ResultSheetCsv(const TResultSheet& sheet) {
     // Dutch spreadsheets read a decimal comma; the time separator stays ":".
@@ -34,8 +22,14 @@ QByteArray ResultSheetCsv(const TResultSheet& sheet) {
                                  CsvField(row.Club),
                                  CsvField(row.Class),
                                  QString::number(row.Laps)};
-            if (sheet.HasTimes)
-                cells << SheetTimeCells(row, sheet.CircuitLength, format);
+            if (sheet.HasTimes) {
+                // The times are numbers for the spreadsheet to read; the gap in laps is words, and "+2 ronden" would
+                // start a formula.
+                QStringList times = SheetTimeCells(row, sheet.CircuitLength, format);
+                if (row.LapsBehind > 0)
+                    times[1] = CsvField(times[1]);
+                cells << times;
+            }
             cells << CsvField(SheetStatusText(row));
             text += cells.join(u';') + QStringLiteral("\r\n");
         }

@@ -3,13 +3,16 @@
 #include "chart/KalvitorAlg.h"
 #include "chart/LapCount.h"
 #include "files/DurableWrite.h"
+#include "files/InterruptedWrites.h"
 #include "files/Settings.h"
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -20,7 +23,12 @@ TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& loca
     // The lap counts and the check stay valid for the lines above an edit, wherever the edit came from.
     passing_.SetEditListener([this](int fromLine) {
         lapIndex_.InvalidateFrom(fromLine);
+        // An edit above the checked lines: the whole list is checked afresh when the check is next asked for, so
+        // it never answers "nothing found" for lines it has not looked at.
+        if (fromLine < check_.LinesChecked())
+            checkStale_ = true;
         check_.InvalidateFrom(fromLine);
+        changes_.FromLine = std::min(changes_.FromLine, fromLine);
     });
 }
 
@@ -47,11 +55,22 @@ TTimingLabels TRace::New() {
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
     checkStale_ = true;
     return labels;
 }
 
+namespace {
+// What a save killed halfway left beside the race's files goes at its next open or save.
+void RemoveInterruptedSaves(const QString& path) {
+    RemoveInterruptedWrites({path, CompanionFileName(path, QStringLiteral(".tmn")),
+                             CompanionFileName(path, QStringLiteral(".tim")), EntryListFileName(path)},
+                            QDateTime::currentDateTime());
+}
+} // namespace
+
 TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
+    RemoveInterruptedSaves(path);
     TRaceRead read = ReadRaceFile(path);
     unreadCompanions_ += UnreadCompanions(read);
     TRaceOpened opened;
@@ -90,13 +109,14 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
+    RemoveInterruptedSaves(path);
     TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
                                        timing_.CircuitLength, unreadCompanions_);
     // Without its list the race would open without names. A race without one leaves a list of that name alone: it
     // may be the club's own file.
     if (written.PassingFile.Ok() && !entries_.IsEmpty()) {
         const QString listPath = EntryListFileName(path);
-        const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_);
+        const TFileWrite list = WriteFileDurably(listPath, entriesEncoded_, TFollowLinks::Never);
         written.EntryListFile = {list ? TFileFault::None : TFileFault::Write, listPath, list.Reason};
     }
     // Decisions taken back must not come back from an earlier file either.
@@ -377,6 +397,7 @@ TTimingLabels TRace::SwitchRegistration(bool on) {
         return timing_.SwitchOn();
     timing_.SwitchOff(passing_);
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
     return {};
 }
 
@@ -391,6 +412,7 @@ QString TRace::ClockText() const {
 void TRace::ReplaceTimeList(TTimeList list) {
     timing_.TimeList = std::move(list);
     timeIndexStale_ = true;
+    changes_.TimesRewritten = true;
 }
 
 const TTimeListIndex& TRace::CurrentTimeIndex() const {

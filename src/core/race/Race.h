@@ -5,7 +5,7 @@
 #include "chart/Results.h"
 #include "chart/StartNumberSearch.h"
 #include "checks/Plausibility.h"
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 #include "files/RaceFiles.h"
 #include "files/RaceStatusFile.h"
 #include "files/Recovery.h"
@@ -21,7 +21,9 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TPrinterDevice;
@@ -31,9 +33,9 @@ struct TSettingsRec;
 
 // The entry list a race file brought with it, NAME.deelnemers.csv beside it.
 struct TEntryListOpened {
-    QString Path;                            // empty: the race has no list, and the one loaded stays
-    QString Error;                           // the list could not be used, and the one loaded stays
-    std::vector<TEntryListProblem> Problems; // rows left out of a list that was taken
+    QString Path;                // empty: the race has no list, and the one loaded stays
+    QString Error;               // the list could not be used, and the one loaded stays
+    TEntryListProblems Problems; // rows left out of a list that was taken
 
     bool Taken() const { return !Path.isEmpty() && Error.isEmpty(); }
 };
@@ -75,6 +77,13 @@ struct TWarningCell {
 };
 
 enum class TCopyContent { Result, WholeChart };
+
+// What changed in a race since it was last asked: the first passing-list line an edit may have touched (none: the
+// highest int), and whether the time list was rewritten rather than only added to.
+struct TRaceChanges {
+    int FromLine = std::numeric_limits<int>::max();
+    bool TimesRewritten = false;
+};
 
 // One race: the passing list (kept by its owner, read and edited through TPassingList), the lap chart built from
 // it, the time list with the timing state, the indices kept over both and when they go stale, the file it was
@@ -136,6 +145,10 @@ public:
     // Everything the recovery journal keeps, and the race put back from it: marked modified, live entry on.
     TRecoveryState RecoveryState() const;
     TRaceRestored Restore(const TRecoveryState& state);
+    // What changed since the last call, so the journal can write only that.
+    TRaceChanges TakeChanges() { return std::exchange(changes_, {}); }
+    // The entry list as the journal and the race's list file hold it; empty without a list.
+    const QByteArray& EncodedEntries() const { return entriesEncoded_; }
 
     // ---- The chart ----
     // The batch build from the whole passing list and, with live entry off, the result. Answers the passings
@@ -147,9 +160,11 @@ public:
 
     // ---- Suspicious passings ----
     // They only point: the chart and the result never depend on them. Checked on every confirmed line; after a
-    // rebuild, open or restore the whole list is checked afresh when the check is next asked for, so work that
-    // never looks at it does not pay for it. An edit above the checked lines starts the check again.
+    // rebuild, open or restore, and after an edit above the checked lines, the whole list is checked afresh when the
+    // check is next asked for, so work that never looks at it does not pay for it.
     const TPlausibilityCheck& Check() const;
+    // An edit, rebuild or new setting has left the check to be run again at its next use.
+    bool CheckPending() const { return checkStale_; }
     // Both have the whole list checked afresh.
     void SetCheckLimits(const TPlausibilityLimits& limits);
     // Which start numbers are entered; an empty filter means no entry list.
@@ -235,4 +250,5 @@ private:
     mutable bool timeIndexStale_ = true;
     mutable TPlausibilityCheck check_;
     mutable bool checkStale_ = true;
+    TRaceChanges changes_;
 };

@@ -390,9 +390,10 @@ void TRaceTiming::SwitchOff(const TLineSource& passingList) {
 }
 
 QString TRaceTiming::ClockText() const {
-    if (!RaceStarted(RaceStart))
+    const TDateTime start = RaceStarted(RaceStart) ? RaceStart : clockStart_;
+    if (!RaceStarted(start))
         return kClockAtZero;
-    return FormatTimeOfDay(clock_.Now() - RaceStart, locale_);
+    return FormatTimeOfDay(clock_.Now() - start, locale_);
 }
 
 TTimingLabels TRaceTiming::ResetFastestLap() {
@@ -407,6 +408,7 @@ TTimingLabels TRaceTiming::NewRace() {
     FreeTimeRecords(TimeList);
     TimeList.clear();
     RaceStart = 0;
+    clockStart_ = 0;
     FastestLap = clock_.Now();
     return TTimingLabels{kClockAtZero, QString(), QString(), QString()};
 }
@@ -440,8 +442,11 @@ std::optional<TDateTime> TRaceTiming::LapTimeOf(const QString& startNumber, qint
         // A new race begun while registration ran has no start: the passing is kept with its time, but the lap
         // it ends has no known beginning. Taking the first passing as the start would make the next rider's
         // first lap a few seconds long, a fastest lap no real lap could beat.
-        if (!RaceStarted(RaceStart))
+        if (!RaceStarted(RaceStart)) {
+            if (!RaceStarted(clockStart_))
+                clockStart_ = t;
             return std::nullopt;
+        }
         return t - RaceStart;
     }
     const auto& last = TimeList[static_cast<size_t>(k)].Record;

@@ -69,7 +69,8 @@ public:
     TTimingLabels SwitchOn();
     // Aligns the time list with the passing list as it now stands; the labels stay.
     void SwitchOff(const TLineSource& passingList);
-    // The race clock for a timer tick; "0:00:00" while the race has no start yet.
+    // The race clock for a timer tick; "0:00:00" while the race has no start yet. A race begun while registration
+    // ran has no start, but its clock runs from its first timed passing, so the official sees the heat's time.
     QString ClockText() const;
     TTimingLabels ResetFastestLap();
     // The time-related part of a new race: no times, no start, no fastest lap.
@@ -87,6 +88,8 @@ private:
     const TClock& clock_;
     QLocale locale_;
     bool registering_ = false;
+    // Where the clock counts from when the race has no start: its first timed passing. No lap is timed from it.
+    TDateTime clockStart_ = 0;
 };
 
 // --- The readout of a selected cell ---

@@ -1,6 +1,5 @@
-#include "files/EntryList.h"
+#include "files/EntryListFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -8,6 +7,8 @@
 #include <array>
 #include <utility>
 
+#include "files/Csv.h"
+#include "files/FileRead.h"
 #include "files/RaceFiles.h"
 #include "files/Win1252.h"
 #include "model/PassingList.h"
@@ -346,10 +347,19 @@ TLayout HeaderlessLayout(int fields) {
     return layout;
 }
 
+// The field as a name is shown: blanks around it and runs of blanks inside it count as one. Blanks before a field
+// that would start a formula stay, as a spreadsheet keeps them: they are what keeps it text.
 QString FieldAt(const TRecord& record, int column) {
     if (column < 0 || column >= record.Fields.size())
         return {};
-    return WithoutControls(record.Fields[column]).simplified();
+    const QString raw = CsvFieldText(record.Fields[column]);
+    const QString shown = WithoutControls(raw).simplified();
+    qsizetype blanks = 0;
+    while (blanks < raw.size() && (raw[blanks] == u' ' || raw[blanks] == u'\t'))
+        ++blanks;
+    if (blanks > 0 && StartsLikeFormula(shown))
+        return raw.left(blanks) + shown;
+    return shown;
 }
 
 QString NameOf(const TRecord& record, const TLayout& layout) {
@@ -366,7 +376,8 @@ QString NameOf(const TRecord& record, const TLayout& layout) {
 TEntry EntryOf(const TRecord& record, const TLayout& layout) {
     TEntry entry;
     entry.StartNumber =
-        WithoutControls(layout.Number < record.Fields.size() ? record.Fields[layout.Number] : QString()).trimmed();
+        WithoutControls(CsvFieldText(layout.Number < record.Fields.size() ? record.Fields[layout.Number] : QString()))
+            .trimmed();
     entry.Name = NameOf(record, layout);
     entry.Club = FieldAt(record, layout.Club);
     entry.Class = FieldAt(record, layout.Class);
@@ -380,7 +391,7 @@ bool HasDigit(const QString& text) {
 
 // ---- Messages ----
 
-TEntryListImport Refused(const QString& error, std::vector<TEntryListProblem> problems = {}) {
+TEntryListImport Refused(const QString& error, TEntryListProblems problems = {}) {
     TEntryListImport result;
     result.Error = error;
     result.Problems = std::move(problems);
@@ -401,88 +412,39 @@ const QString kNoNumberColumn = QStringLiteral("In de kopregel staat geen kolom 
 const QString kNoNameColumn =
     QStringLiteral("In de kopregel staat geen kolom met namen (\"Naam\", of \"Voornaam\" en \"Achternaam\").");
 
-// ---- Writing ----
-
-QString CsvField(const QString& text) {
-    // Commas and tabs are quoted too, so no other separator can look likelier when the file is read back.
-    static const QString kSpecial = QStringLiteral(";,\t\"\r\n");
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return kSpecial.contains(c); }))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-// A number at the start of a start number: its digits without leading zeros, and the rest.
-struct TNumberParts {
-    QString Digits;
-    QString Rest;
-    bool HasNumber = false;
-};
-
-TNumberParts SplitNumber(const QString& text) {
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    while (end < t.size() && t[end] >= u'0' && t[end] <= u'9')
-        ++end;
-    TNumberParts parts;
-    parts.HasNumber = end > 0;
-    qsizetype first = 0;
-    while (first + 1 < end && t[first] == u'0')
-        ++first;
-    parts.Digits = t.mid(first, end - first);
-    parts.Rest = t.mid(end);
-    return parts;
-}
-
 } // namespace
-
-// ---- The list ----
-
-QString TEntryList::Key(const QString& startNumber) {
-    return FoldStartNumber(startNumber.trimmed());
-}
-
-bool TEntryList::Add(TEntry entry) {
-    entry.StartNumber = entry.StartNumber.trimmed();
-    if (entry.StartNumber.isEmpty() || IsFlagLine(entry.StartNumber))
-        return false;
-    const QString key = Key(entry.StartNumber);
-    if (index_.contains(key))
-        return false;
-    index_.insert(key, static_cast<qsizetype>(entries_.size()));
-    entries_.push_back(std::move(entry));
-    return true;
-}
-
-qsizetype TEntryList::IndexOf(const QString& startNumber) const {
-    return index_.value(Key(startNumber), -1);
-}
-
-const TEntry* TEntryList::Find(const QString& startNumber) const {
-    const qsizetype i = IndexOf(startNumber);
-    return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)];
-}
-
-bool TEntryList::HasClasses() const {
-    return std::any_of(entries_.cbegin(), entries_.cend(), [](const TEntry& e) { return !e.Class.isEmpty(); });
-}
 
 // ---- Import ----
 
 namespace {
 
-struct TRecords {
-    std::vector<TRecord> Rows; // blank rows left out
-    int UsualFields = 0;       // fields in most of the first rows
+// The rows of the file one at a time, blank rows left out: a list of millions of rows is never held as rows.
+class TRows {
+public:
+    TRows(const QString& text, QChar separator, qsizetype start, int line, int usualFields)
+        : reader_(text, separator, start, line), usualFields_(usualFields) {}
+
+    std::optional<TRecord> Next() {
+        while (!reader_.AtEnd()) {
+            TRecord record = reader_.Next();
+            if (record.Unclosed || !record.IsBlank())
+                return record;
+        }
+        return std::nullopt;
+    }
+    int UsualFields() const { return usualFields_; } // fields in most of the first rows
+
+private:
+    TRecordReader reader_;
+    int usualFields_;
 };
 
 // A spreadsheet's hint line "sep=;" names the separator itself; otherwise the first rows tell.
-std::optional<TRecords> ReadRecords(const QString& text) {
+std::optional<TRows> ReadRecords(const QString& text) {
     qsizetype start = 0;
     int line = 1;
     QChar separator;
-    TRecords records;
+    int usualFields = 0;
     const qsizetype firstBreak = text.indexOf(u'\n');
     const QString firstLine = text.left(firstBreak < 0 ? text.size() : firstBreak).trimmed();
     if (firstLine.size() == 5 && firstLine.startsWith(QStringLiteral("sep="), Qt::CaseInsensitive) &&
@@ -490,41 +452,38 @@ std::optional<TRecords> ReadRecords(const QString& text) {
         separator = firstLine[4];
         start = firstBreak < 0 ? text.size() : firstBreak + 1;
         line = 2;
-        records.UsualFields = ScoreSeparator(text, separator, start, line).Fields;
+        usualFields = ScoreSeparator(text, separator, start, line).Fields;
     } else {
         const auto chosen = ChooseSeparator(text, start, line, separator);
         if (!chosen)
             return std::nullopt;
-        records.UsualFields = chosen->Fields;
+        usualFields = chosen->Fields;
     }
-    for (TRecordReader reader(text, separator, start, line); !reader.AtEnd();) {
-        TRecord record = reader.Next();
-        if (record.Unclosed || !record.IsBlank())
-            records.Rows.push_back(std::move(record));
-    }
-    return records;
+    return TRows(text, separator, start, line, usualFields);
 }
+
+// The rows a header is looked for in.
+constexpr size_t kHeaderRows = 10;
 
 struct TColumns {
     TLayout Layout;
     size_t FirstRow = 0; // the first row of riders
-    std::vector<TEntryListProblem> Problems;
+    TEntryListProblems Problems;
     QString Error; // the file is no entry list
 };
 
 // The header is the first row naming a start-number column; a title above it is skipped. Without one the columns
 // are start number, name, club, class.
-TColumns FindColumns(const TRecords& records) {
+TColumns FindColumns(const std::vector<TRecord>& rows, int usualFields) {
     TColumns columns;
-    const auto& rows = records.Rows;
-    for (size_t k = 0; k < rows.size() && k < 10; ++k) {
+    for (size_t k = 0; k < rows.size() && k < kHeaderRows; ++k) {
         if (rows[k].Unclosed || !HasRole(rows[k], TRole::Number))
             continue;
         columns.Layout = LayoutFromHeader(rows[k]);
         if (!columns.Layout.HasName())
             columns.Error = kNoNameColumn;
         for (size_t above = 0; above < k; ++above)
-            columns.Problems.push_back(Problem(rows[above].Line, QStringLiteral("staat boven de kopregel")));
+            columns.Problems.Add([&] { return Problem(rows[above].Line, QStringLiteral("staat boven de kopregel")); });
         columns.FirstRow = k + 1;
         return columns;
     }
@@ -532,51 +491,67 @@ TColumns FindColumns(const TRecords& records) {
         columns.Error = kNoNumberColumn;
         return columns;
     }
-    if (records.UsualFields < 2) {
+    if (usualFields < 2) {
         columns.Error = kNoColumns;
         return columns;
     }
-    columns.Layout = HeaderlessLayout(records.UsualFields);
+    columns.Layout = HeaderlessLayout(usualFields);
     // A first row without a digit where the number should be is a header in words we do not know.
     if (!rows.empty() && !rows.front().Unclosed && !HasDigit(rows.front().Fields.value(0))) {
-        columns.Problems.push_back(
-            Problem(rows.front().Line, QStringLiteral("geen bekende kolomnamen en geen startnummer")));
+        columns.Problems.Add(
+            [&] { return Problem(rows.front().Line, QStringLiteral("geen bekende kolomnamen en geen startnummer")); });
         columns.FirstRow = 1;
     }
     return columns;
 }
 
-// The riders from the first row on; a row that cannot be one is reported and the rest load.
-TEntryList LoadRows(const TRecords& records, const TColumns& columns, std::vector<TEntryListProblem>& problems) {
-    TEntryList list;
-    list.SetColumns(columns.Layout.Columns());
-    QHash<QString, int> lineOf;
-    for (size_t k = columns.FirstRow; k < records.Rows.size(); ++k) {
-        const TRecord& record = records.Rows[k];
-        if (record.Unclosed) {
-            problems.push_back(Problem(record.Line, QStringLiteral("een aanhalingsteken wordt niet gesloten")));
-            continue;
-        }
-        TEntry entry = EntryOf(record, columns.Layout);
-        if (entry.StartNumber.isEmpty()) {
-            problems.push_back(Problem(record.Line, QStringLiteral("geen startnummer")));
-            continue;
-        }
-        if (IsFlagLine(entry.StartNumber)) {
-            problems.push_back(
-                Problem(record.Line, QStringLiteral("\"%1\" kan geen startnummer zijn").arg(entry.StartNumber)));
-            continue;
-        }
-        const QString key = TEntryList::Key(entry.StartNumber);
-        if (const auto seen = lineOf.constFind(key); seen != lineOf.cend()) {
-            problems.push_back(Problem(
-                record.Line, QStringLiteral("startnummer %1 staat al op regel %2").arg(entry.StartNumber).arg(*seen)));
-            continue;
-        }
-        lineOf.insert(key, record.Line);
-        list.Add(std::move(entry));
+class TRowLoader {
+public:
+    TRowLoader(const TColumns& columns, TEntryListProblems& problems) : layout_(columns.Layout), problems_(problems) {
+        list_.SetColumns(layout_.Columns());
     }
-    return list;
+
+    // A row that cannot be a rider is reported and left out.
+    void Load(const TRecord& record) {
+        if (record.Unclosed)
+            return Skip(record.Line, [] { return QStringLiteral("een aanhalingsteken wordt niet gesloten"); });
+        TEntry entry = EntryOf(record, layout_);
+        if (entry.StartNumber.isEmpty())
+            return Skip(record.Line, [] { return QStringLiteral("geen startnummer"); });
+        if (IsFlagLine(entry.StartNumber))
+            return Skip(record.Line,
+                        [&] { return QStringLiteral("\"%1\" kan geen startnummer zijn").arg(entry.StartNumber); });
+        const QString key = TEntryList::Key(entry.StartNumber);
+        if (const auto seen = lineOf_.constFind(key); seen != lineOf_.cend())
+            return Skip(record.Line, [&] {
+                return QStringLiteral("startnummer %1 staat al op regel %2").arg(entry.StartNumber).arg(*seen);
+            });
+        lineOf_.insert(key, record.Line);
+        list_.Add(std::move(entry));
+    }
+
+    TEntryList Take() { return std::move(list_); }
+
+private:
+    template <class TWhat> void Skip(int line, TWhat&& what) {
+        problems_.Add([&] { return Problem(line, what()); });
+    }
+
+    const TLayout& layout_;
+    TEntryListProblems& problems_;
+    TEntryList list_;
+    QHash<QString, int> lineOf_;
+};
+
+// The riders from the first row on, the rows of the header search first and then the rest of the file.
+TEntryList LoadRows(const std::vector<TRecord>& head, TRows& rest, const TColumns& columns,
+                    TEntryListProblems& problems) {
+    TRowLoader loader(columns, problems);
+    for (size_t k = columns.FirstRow; k < head.size(); ++k)
+        loader.Load(head[k]);
+    while (const std::optional<TRecord> record = rest.Next())
+        loader.Load(*record);
+    return loader.Take();
 }
 
 } // namespace
@@ -589,14 +564,20 @@ TEntryListImport ImportEntryList(const QByteArray& bytes) {
         return Refused(kNotText);
     if (decoded.Text.trimmed().isEmpty())
         return Refused(QStringLiteral("Het bestand is leeg."));
-    const std::optional<TRecords> records = ReadRecords(decoded.Text);
-    if (!records)
+    std::optional<TRows> rows = ReadRecords(decoded.Text);
+    if (!rows)
         return Refused(kNoColumns);
-    TColumns columns = FindColumns(*records);
+    std::vector<TRecord> head;
+    while (head.size() < kHeaderRows)
+        if (std::optional<TRecord> record = rows->Next())
+            head.push_back(std::move(*record));
+        else
+            break;
+    TColumns columns = FindColumns(head, rows->UsualFields());
     if (!columns.Error.isEmpty())
         return Refused(columns.Error);
-    std::vector<TEntryListProblem> problems = std::move(columns.Problems);
-    TEntryList list = LoadRows(*records, columns, problems);
+    TEntryListProblems problems = std::move(columns.Problems);
+    TEntryList list = LoadRows(head, *rows, columns, problems);
     if (list.IsEmpty())
         return Refused(QStringLiteral("Het bestand bevat geen deelnemers met een startnummer."), std::move(problems));
     TEntryListImport result;
@@ -606,19 +587,22 @@ TEntryListImport ImportEntryList(const QByteArray& bytes) {
 }
 
 TEntryListImport ReadEntryListFile(const QString& path) {
-    QFile file(path);
-    TEntryListImport unread;
-    if (!file.open(QIODevice::ReadOnly)) {
-        unread.Error = QStringLiteral("Het bestand kan niet worden geopend (%1).").arg(file.errorString());
-        return unread;
-    }
     // One byte over the limit is enough for the import to refuse a file that is too large.
-    const QByteArray bytes = file.read(kMaxEntryListBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        unread.Error = QStringLiteral("Het bestand kan niet worden gelezen (%1).").arg(file.errorString());
-        return unread;
+    const TFileRead read = ReadRegularFile(path, kMaxEntryListBytes + 1, false);
+    TEntryListImport unread;
+    switch (read.Fault) {
+    case TReadFault::None:
+        return ImportEntryList(read.Bytes);
+    case TReadFault::Open:
+    case TReadFault::NotRegular:
+    case TReadFault::TooLarge:
+        unread.Error = QStringLiteral("Het bestand kan niet worden geopend (%1).").arg(read.Reason);
+        break;
+    case TReadFault::Read:
+        unread.Error = QStringLiteral("Het bestand kan niet worden gelezen (%1).").arg(read.Reason);
+        break;
     }
-    return ImportEntryList(bytes);
+    return unread;
 }
 
 QByteArray EncodeEntryList(const TEntryList& list) {
@@ -648,30 +632,11 @@ QString EntryListFileName(const QString& racePath) {
     return CompanionFileName(racePath, kEntryListExtension);
 }
 
-QString EntryListProblemText(const std::vector<TEntryListProblem>& problems) {
-    constexpr size_t kShown = 20;
+QString EntryListProblemText(const TEntryListProblems& problems) {
     QStringList lines;
-    for (size_t k = 0; k < problems.size() && k < kShown; ++k)
-        lines << problems[k].Message;
-    if (problems.size() > kShown)
-        lines << QStringLiteral("... en nog %1 regels.").arg(problems.size() - kShown);
+    for (const TEntryListProblem& problem : problems)
+        lines << problem.Message;
+    if (const qint64 more = problems.Count() - static_cast<qint64>(problems.Kept().size()); more > 0)
+        lines << QStringLiteral("... en nog %1 regels.").arg(more);
     return lines.join(u'\n');
-}
-
-bool StartNumberLess(const QString& a, const QString& b) {
-    const TNumberParts x = SplitNumber(a);
-    const TNumberParts y = SplitNumber(b);
-    if (x.HasNumber != y.HasNumber)
-        return x.HasNumber;
-    if (x.HasNumber) {
-        if (x.Digits.size() != y.Digits.size())
-            return x.Digits.size() < y.Digits.size();
-        if (x.Digits != y.Digits)
-            return x.Digits < y.Digits;
-    }
-    const QString restA = FoldStartNumber(x.HasNumber ? x.Rest : a.trimmed());
-    const QString restB = FoldStartNumber(y.HasNumber ? y.Rest : b.trimmed());
-    if (restA != restB)
-        return restA < restB;
-    return a < b;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 // The riders entered for a race, as a club secretary exports them from a spreadsheet, keyed by start number.
@@ -54,40 +52,6 @@ private:
     QHash<QString, qsizetype> index_;
     int columns_ = 0;
 };
-
-// A row that was left out, with the line it started on (from 1) and the reason, in Dutch.
-struct TEntryListProblem {
-    int Line = 0;
-    QString Message;
-};
-
-struct TEntryListImport {
-    std::optional<TEntryList> List; // nothing: the file is no entry list, and the caller keeps the list it has
-    QString Error;                  // why not, when there is no list
-    std::vector<TEntryListProblem> Problems;
-};
-
-// A real entry list is a few hundred kilobytes; more than this is no entry list.
-constexpr qint64 kMaxEntryListBytes = 16 * 1024 * 1024;
-
-// Reads an entry list from a CSV or tab-separated file: UTF-8 with or without BOM, UTF-16 with BOM or
-// Windows-1252; `;`, `,` or tab between fields, fields in double quotes where they hold one; a header row naming
-// its columns in any order, or else the columns start number, name, club, class. Rows without a start number or
-// with one already seen are reported and left out; the others load.
-TEntryListImport ImportEntryList(const QByteArray& bytes);
-
-// ImportEntryList on the file at `path`; a file that cannot be opened or read gives no list and says why.
-TEntryListImport ReadEntryListFile(const QString& path);
-
-// The list as the race keeps it beside its files: UTF-8 with BOM (so a spreadsheet opens it right), `;` between
-// fields, a header row, CR LF. ImportEntryList reads it back to an equal list.
-QByteArray EncodeEntryList(const TEntryList& list);
-
-// "NAME.deelnemers.csv" beside the race file "NAME.txt".
-QString EntryListFileName(const QString& racePath);
-
-// The problems one per line, for a message box.
-QString EntryListProblemText(const std::vector<TEntryListProblem>& problems);
 
 // Start numbers in the order an official expects: by their number when they have one ("7" before "12", "12"
 // before "12a"), otherwise by text.

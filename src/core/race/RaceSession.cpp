@@ -1,0 +1,200 @@
+#include "race/RaceSession.h"
+
+#include "model/PassingList.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+constexpr double kMsPerDay = 86'400'000.0;
+// Below this the whole state is cheap to write again, and a few records are not worth keeping apart.
+constexpr qint64 kMinAppendBound = 64 * 1024;
+} // namespace
+
+TRaceSession::TRaceSession(TRace& race, const TClock& clock) : race_(race), clock_(clock) {}
+
+TRaceSession::~TRaceSession() = default;
+
+// ---- Start ----
+
+void TRaceSession::Start(const QString& folder) {
+    const TDateTime now = clock_.Now();
+    TRecoveryJournal::RemoveKeptAside(folder, now, kKeptAsideDays);
+    leftovers_ = TRecoveryJournal::FindOrphans(folder, now);
+    journal_ = std::make_unique<TRecoveryJournal>(folder);
+    journalHolds_ = false;
+}
+
+const TRecoveryCandidate* TRaceSession::Leftover() const {
+    return leftovers_.empty() ? nullptr : &leftovers_.front();
+}
+
+TRaceRestored TRaceSession::RestoreLeftover() {
+    if (leftovers_.empty())
+        return {};
+    restoredFrom_ = std::make_unique<TRecoveryCandidate>(std::move(leftovers_.front()));
+    leftovers_.clear();
+    const TRaceRestored restored = race_.Restore(restoredFrom_->State);
+    WriteNow();
+    return restored;
+}
+
+std::optional<QString> TRaceSession::KeepLeftoverAside() {
+    if (leftovers_.empty())
+        return std::nullopt;
+    std::optional<QString> kept = TRecoveryJournal::KeepAside(leftovers_.front(), clock_.Now());
+    leftovers_.clear();
+    return kept;
+}
+
+bool TRaceSession::RemoveKeptAside(const QString& path) {
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        return false;
+    SyncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+// ---- The journal ----
+
+void TRaceSession::Changed() {
+    if (!dueAt_)
+        dueAt_ = clock_.Now() + kJournalDelayMs / kMsPerDay;
+}
+
+std::optional<qint64> TRaceSession::MsUntilDue() const {
+    if (!dueAt_)
+        return std::nullopt;
+    // To the millisecond: a date-time value this far from 1899 carries a few microseconds of rounding.
+    return std::max<qint64>(0, std::llround((*dueAt_ - clock_.Now()) * kMsPerDay));
+}
+
+const TFileWrite& TRaceSession::WriteIfDue() {
+    if (MsUntilDue() == 0)
+        return WriteNow();
+    return state_;
+}
+
+const TFileWrite& TRaceSession::WritePending() {
+    if (dueAt_)
+        return WriteNow();
+    return state_;
+}
+
+const TFileWrite& TRaceSession::WriteNow() {
+    dueAt_.reset();
+    if (!journal_)
+        return state_;
+    // Nothing unsaved, nothing to keep: a journal left from before (an undo back to the saved text) goes.
+    if (!race_.Modified()) {
+        if (journalHolds_ || QFileInfo::exists(journal_->FilePath()))
+            Drop();
+        return state_;
+    }
+    TRaceChanges changes = race_.TakeChanges();
+    changes.FromLine = std::min(changes.FromLine, unsent_.FromLine);
+    changes.TimesRewritten = changes.TimesRewritten || unsent_.TimesRewritten;
+    unsent_ = {};
+    const bool whole = !journalHolds_ || appendedBytes_ > std::max(kMinAppendBound, wholeBytes_ / 4);
+    state_ = whole ? WriteWhole() : AppendChanges(changes);
+    if (state_ && restoredFrom_)
+        DiscardRestoredFrom();
+    return state_;
+}
+
+TFileWrite TRaceSession::WriteWhole() {
+    const QByteArray head = EncodeJournalHead(race_.RecoveryState());
+    const TFileWrite written = journal_->WriteHead(head);
+    // The whole race is in it, whatever a failed append had left for later; or it is not, and the next write is
+    // whole again.
+    journalHolds_ = written.Ok;
+    if (!written)
+        return written;
+    bytesWritten_ += head.size();
+    wholeBytes_ = head.size();
+    appendedBytes_ = 0;
+    RememberJournaled();
+    return written;
+}
+
+TFileWrite TRaceSession::AppendChanges(const TRaceChanges& changes) {
+    const TPassingList& passing = race_.PassingList();
+    const TTimeList& times = race_.TimeList();
+    QByteArray records;
+    const int lineCount = passing.LineCount();
+    int from = std::min({changes.FromLine, lines_, lineCount});
+    if (passing.EndsWithLineBreak() != endsWithLineBreak_)
+        from = std::min(from, std::max(0, lineCount - 1));
+    if (from < lineCount || lineCount != lines_ || passing.EndsWithLineBreak() != endsWithLineBreak_) {
+        QStringList lines;
+        lines.reserve(lineCount - from);
+        for (int line = from; line < lineCount; ++line)
+            lines.push_back(passing.Line(line));
+        records += EncodeLinesChange(from, passing.EndsWithLineBreak(), lines);
+    }
+    const size_t timesFrom = changes.TimesRewritten ? 0 : std::min(times_, times.size());
+    if (changes.TimesRewritten || times.size() != times_)
+        records += EncodeTimesChange(static_cast<qsizetype>(timesFrom), times);
+    // Compared bit for bit, so a start that is not a number is written once, not at every change.
+    if (std::bit_cast<quint64>(race_.RaceStart()) != std::bit_cast<quint64>(raceStart_) ||
+        race_.CircuitLength() != circuitLength_ || race_.FileName() != fileName_)
+        records += EncodeRaceChange(race_.RaceStart(), race_.CircuitLength(), race_.FileName());
+    if (race_.EncodedEntries() != entryList_)
+        records += EncodeEntryListChange(race_.EncodedEntries());
+    if (records.isEmpty())
+        return {};
+    // One record for all of it: a crash keeps the whole change or none of it, never the line without its time.
+    records = SealJournalRecord(records);
+    const TFileWrite written = journal_->Append(records);
+    if (!written) {
+        // A failed append is cut off again, so the journal still holds the race as it was and the next write adds
+        // these changes too: a full disk costs each Enter one small write, not the whole race. A journal that does
+        // not end where it should (or a slot lost) is started afresh.
+        unsent_ = changes;
+        journalHolds_ = JournalIntact();
+        return written;
+    }
+    bytesWritten_ += records.size();
+    appendedBytes_ += records.size();
+    RememberJournaled();
+    return written;
+}
+
+bool TRaceSession::JournalIntact() const {
+    const QString path = journal_->FilePath();
+    return !path.isEmpty() && QFileInfo(path).size() == wholeBytes_ + appendedBytes_;
+}
+
+void TRaceSession::RememberJournaled() {
+    lines_ = race_.PassingList().LineCount();
+    endsWithLineBreak_ = race_.PassingList().EndsWithLineBreak();
+    times_ = race_.TimeList().size();
+    raceStart_ = race_.RaceStart();
+    circuitLength_ = race_.CircuitLength();
+    fileName_ = race_.FileName();
+    entryList_ = race_.EncodedEntries();
+}
+
+void TRaceSession::Drop() {
+    dueAt_.reset();
+    if (journal_)
+        journal_->Remove();
+    journalHolds_ = false;
+    DiscardRestoredFrom();
+    // Nothing unsaved is left to protect; the next change tries the journal again.
+    state_ = {};
+}
+
+void TRaceSession::DiscardRestoredFrom() {
+    if (!restoredFrom_)
+        return;
+    TRecoveryJournal::DiscardCandidate(*restoredFrom_);
+    restoredFrom_.reset();
+}
+
+QString TRaceSession::JournalPath() const {
+    return journal_ ? journal_->FilePath() : QString();
+}

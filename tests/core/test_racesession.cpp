@@ -1,0 +1,548 @@
+// The race session: when the journal is written and what it holds, the appended change records and their recovery
+// after a cut or damaged tail, left-overs of earlier runs, and races kept aside. No display: an exact clock and a
+// journal folder of the test's own.
+
+#include "race/RaceSession.h"
+
+#include "FailureInjection.h"
+#include "files/EntryListFile.h"
+#include "files/FileSizeLimit.h"
+#include "files/Recovery.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/TextMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <bit>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+constexpr double kSecond = 1.0 / 86400.0;
+const QLocale kDutch(QLocale::Dutch, QLocale::Netherlands);
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void PutFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+ino_t Inode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+::testing::AssertionResult SameState(const TRecoveryState& a, const TRecoveryState& b) {
+    if (a.PassingText != b.PassingText)
+        return ::testing::AssertionFailure()
+               << "passing text " << a.PassingText.toStdString() << " vs " << b.PassingText.toStdString();
+    if (a.TimeList.size() != b.TimeList.size())
+        return ::testing::AssertionFailure() << "time list " << a.TimeList.size() << " vs " << b.TimeList.size();
+    for (size_t k = 0; k < a.TimeList.size(); ++k) {
+        const TTimeEntry& x = a.TimeList[k];
+        const TTimeEntry& y = b.TimeList[k];
+        if (x.Text != y.Text || x.Record.has_value() != y.Record.has_value() ||
+            (x.Record && (std::bit_cast<quint64>(x.Record->PassTime) != std::bit_cast<quint64>(y.Record->PassTime) ||
+                          x.Record->LineIndex != y.Record->LineIndex || x.Record->LapNo != y.Record->LapNo ||
+                          x.Record->Reserved != y.Record->Reserved)))
+            return ::testing::AssertionFailure() << "time entry " << k;
+    }
+    if (std::bit_cast<quint64>(a.RaceStart) != std::bit_cast<quint64>(b.RaceStart) ||
+        a.CircuitLength != b.CircuitLength || a.FileName != b.FileName || a.EntryList != b.EntryList)
+        return ::testing::AssertionFailure() << "race start, circuit length, file name or entry list";
+    return ::testing::AssertionSuccess();
+}
+
+// A race on an exact clock over a passing list in memory, its session journaling into a folder of its own.
+struct TSessionFixture {
+    QTemporaryDir folder;
+    TFixedClock clock{45000.5};
+    TTextPassingList passingList;
+    TFixedTextMeasure measure;
+    TSettingsRec settings = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
+    TRace race{passingList, clock, kDutch, measure};
+    TRaceSession session{race, clock};
+
+    TSessionFixture() {
+        race.New();
+        session.Start(JournalFolder());
+    }
+
+    QString JournalFolder() const { return folder.filePath("herstel"); }
+    QString Journal() const { return session.JournalPath(); }
+    std::optional<TRecoveryState> Journaled() const { return DecodeRecoveryState(FileBytes(Journal())); }
+
+    // Types `line` and presses Enter; the session journals the confirmed line at once, as the window has it.
+    void Type(const QString& line) {
+        passingList.Append(line + u'\n');
+        race.ConfirmLine(passingList.LineCount());
+        EXPECT_TRUE(session.WriteNow());
+    }
+};
+
+TEntryList ClubList() {
+    return *ImportEntryList(QStringLiteral("Nr;Naam\n5;Vijf\n6;Zes\n").toUtf8()).List;
+}
+} // namespace
+
+// ---- When the journal is written ----
+
+TEST(RaceSession, AnUnchangedRaceIsNeverJournaled) {
+    TSessionFixture fx;
+    // The empty race at start.
+    fx.session.Changed();
+    fx.clock.Advance(2 * kSecond);
+    fx.session.WriteIfDue();
+    fx.session.WriteNow();
+    EXPECT_FALSE(QFileInfo::exists(fx.Journal()));
+
+    EXPECT_EQ(fx.session.JournalBytesWritten(), 0);
+
+    // A race opened from a file, a second and more after it was opened.
+    fx.Type("5");
+    ASSERT_TRUE(fx.race.Save(fx.folder.filePath("race.txt")).Ok());
+    fx.session.Drop();
+    const qint64 written = fx.session.JournalBytesWritten();
+    const TRaceOpened opened = fx.race.Open(fx.folder.filePath("race.txt"), fx.settings);
+    ASSERT_TRUE(opened.Ok());
+    fx.session.Changed();
+    fx.clock.Advance(2 * kSecond);
+    fx.session.WriteIfDue();
+    EXPECT_FALSE(QFileInfo::exists(fx.Journal()));
+    EXPECT_TRUE(fx.session.JournalState());
+    EXPECT_EQ(fx.session.JournalBytesWritten(), written);
+}
+
+TEST(RaceSession, OtherChangesAreWrittenOneSecondLater) {
+    TSessionFixture fx;
+    fx.passingList.Append(QStringLiteral("7"));
+    EXPECT_EQ(fx.session.MsUntilDue(), std::nullopt);
+    fx.session.Changed();
+    EXPECT_EQ(fx.session.MsUntilDue(), 1000);
+    fx.clock.Advance(0.4 * kSecond);
+    fx.passingList.Append(QStringLiteral("1"));
+    fx.session.Changed(); // a second change does not put the write off
+    EXPECT_EQ(fx.session.MsUntilDue(), 600);
+    fx.session.WriteIfDue();
+    EXPECT_FALSE(QFileInfo::exists(fx.Journal()));
+    fx.clock.Advance(0.6 * kSecond);
+    EXPECT_EQ(fx.session.MsUntilDue(), 0);
+    EXPECT_TRUE(fx.session.WriteIfDue());
+    ASSERT_TRUE(fx.Journaled());
+    EXPECT_EQ(fx.Journaled()->PassingText, QString("71"));
+    EXPECT_EQ(fx.session.MsUntilDue(), std::nullopt);
+}
+
+TEST(RaceSession, SavingOrGivingUpRemovesTheJournalAndTheNextChangeStartsItAfresh) {
+    TSessionFixture fx;
+    fx.Type("5");
+    ASSERT_TRUE(QFileInfo::exists(fx.Journal()));
+    ASSERT_TRUE(fx.race.Save(fx.folder.filePath("race.txt")).Ok());
+    fx.session.Drop();
+    EXPECT_FALSE(QFileInfo::exists(fx.Journal()));
+    fx.session.WriteNow(); // saved: nothing unsaved to keep
+    EXPECT_FALSE(QFileInfo::exists(fx.Journal()));
+    fx.Type("6");
+    ASSERT_TRUE(fx.Journaled());
+    EXPECT_TRUE(SameState(*fx.Journaled(), fx.race.RecoveryState()));
+    // The modified mark taken away without a save (as an undo back to the saved text does): the journal goes.
+    fx.passingList.SetModified(false);
+    fx.session.WriteNow();
+    EXPECT_FALSE(QFileInfo::exists(fx.Journal()));
+}
+
+TEST(RaceSession, AFailedWriteIsReportedAndEveryChangeTriesAgain) {
+    TSessionFixture fx;
+    // A file where the folder should be: no slot, no journal.
+    QTemporaryDir other;
+    const QString blocked = other.filePath("plain");
+    PutFile(blocked, "in the way");
+    TRaceSession session(fx.race, fx.clock);
+    session.Start(blocked + "/herstel");
+    fx.passingList.Append(QStringLiteral("5\n"));
+    const TFileWrite failed = session.WriteNow();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.Reason, QString("een deel van het pad is geen map"));
+    EXPECT_FALSE(session.JournalState());
+    fx.passingList.Append(QStringLiteral("6\n"));
+    EXPECT_FALSE(session.WriteNow());
+    ASSERT_TRUE(QFile::remove(blocked));
+    fx.passingList.Append(QStringLiteral("7\n"));
+    EXPECT_TRUE(session.WriteNow());
+    EXPECT_TRUE(session.JournalState());
+    EXPECT_EQ(DecodeRecoveryState(FileBytes(session.JournalPath()))->PassingText, QString("5\n6\n7\n"));
+    session.Drop();
+}
+
+// A write that fails halfway (here past a file-size limit) is cut off again: the journal still holds the race as it
+// was, and once the limit is lifted the next Enter appends what was missed instead of writing the whole race again.
+TEST(RaceSession, AFailedAppendIsCutOffAndMadeUpByTheNextOne) {
+    QTemporaryDir folder;
+    const QVariantMap report = FailureInjection::RunInChild([&] {
+        QVariantMap out;
+        ReportFileSizeLimitAsError(); // as both programs do at start
+        TFixedClock clock{45000.5};
+        TTextPassingList passingList;
+        TFixedTextMeasure measure;
+        TRace race{passingList, clock, kDutch, measure};
+        TRaceSession session{race, clock};
+        race.New();
+        session.Start(folder.path());
+        const auto type = [&](int i) {
+            passingList.Append(QString::number(i) + u'\n');
+            race.ConfirmLine(passingList.LineCount());
+            return session.WriteNow();
+        };
+        for (int i = 0; i < 200; ++i)
+            type(i);
+        const QString path = session.JournalPath();
+        const ino_t file = Inode(path);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit old = limit;
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size() + 60);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        qint64 before = 0;
+        TFileWrite failed;
+        for (int i = 200; i < 220 && failed; ++i) {
+            before = QFileInfo(path).size();
+            failed = type(i);
+        }
+        out["reason"] = failed.Reason;
+        out["cutBack"] = QFileInfo(path).size() == before;
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        out["written"] = type(220).Ok;
+        out["sameFile"] = Inode(path) == file;
+        const std::optional<TRecoveryState> back = DecodeRecoveryState(FileBytes(path));
+        out["replayed"] = back && SameState(*back, race.RecoveryState());
+        session.Drop();
+        return out;
+    });
+    ASSERT_FALSE(report.contains("Problem")) << report.value("Problem").toString().toStdString();
+    EXPECT_EQ(report.value("reason").toString(), QString("bestand te groot"));
+    EXPECT_TRUE(report.value("cutBack").toBool());
+    EXPECT_TRUE(report.value("written").toBool());
+    EXPECT_TRUE(report.value("sameFile").toBool());
+    EXPECT_TRUE(report.value("replayed").toBool());
+}
+
+// ---- What the journal holds ----
+
+TEST(RaceSession, EachConfirmedLineAppendsAFewBytesToTheSameFile) {
+    TSessionFixture fx;
+    for (int i = 0; i < 2000; ++i)
+        fx.passingList.Append(QString::number(100 + i % 40) + u'\n');
+    fx.session.WriteNow();
+    const qint64 whole = QFileInfo(fx.Journal()).size();
+    const ino_t file = Inode(fx.Journal());
+    fx.race.SwitchRegistration(true);
+    fx.session.WriteNow();
+    for (int i = 0; i < 20; ++i) {
+        const qint64 before = QFileInfo(fx.Journal()).size();
+        fx.clock.Advance(30 * kSecond);
+        fx.Type(QString::number(100 + i));
+        const qint64 added = QFileInfo(fx.Journal()).size() - before;
+        // The line and its time record, each with its length and checksum; nothing of the rest of the race.
+        EXPECT_GT(added, 0);
+        EXPECT_LT(added, 120);
+        // Appended to the file in place: no new file through a rename.
+        EXPECT_EQ(Inode(fx.Journal()), file);
+    }
+    ASSERT_TRUE(fx.Journaled());
+    EXPECT_TRUE(SameState(*fx.Journaled(), fx.race.RecoveryState()));
+    EXPECT_GT(whole, 10000);
+}
+
+TEST(RaceSession, TheWholeRaceIsWrittenAgainOnceTheChangesOutgrowIt) {
+    TSessionFixture fx;
+    fx.Type("5");
+    const ino_t first = Inode(fx.Journal());
+    ino_t current = first;
+    int rewrites = 0;
+    for (int i = 0; i < 3000; ++i) {
+        fx.Type(QString::number(i % 50));
+        if (Inode(fx.Journal()) != current) {
+            current = Inode(fx.Journal());
+            ++rewrites;
+        }
+        if (i % 100 != 0)
+            continue;
+        // Never far beyond the whole race and what a quarter of it may add.
+        const TRecoveryState state = fx.race.RecoveryState();
+        EXPECT_LE(QFileInfo(fx.Journal()).size(), EncodeJournalHead(state).size() * 5 / 4 + 64 * 1024 + 200);
+    }
+    EXPECT_GE(rewrites, 1);
+    EXPECT_TRUE(SameState(*fx.Journaled(), fx.race.RecoveryState()));
+}
+
+// Whatever the operator does, the journal replays to exactly the race: edits anywhere, the flag and its removal,
+// registration on and off (which realigns the time list), the circuit length, the file name and the entry list.
+TEST(RaceSession, TheJournalAlwaysReplaysToTheRace) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        TSessionFixture fx;
+        std::mt19937 random(seed);
+        const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < 300; ++step) {
+            fx.clock.Advance((20 + pick(60)) * kSecond);
+            switch (pick(10)) {
+            case 0:
+                fx.race.InsertFlagLine();
+                break;
+            case 1:
+                if (fx.passingList.LineCount() > 0)
+                    fx.passingList.RemoveLine(pick(fx.passingList.LineCount()));
+                break;
+            case 2:
+                fx.race.SwitchRegistration(!fx.race.Registering());
+                break;
+            case 3:
+                fx.race.SetCircuitLength(900 + pick(400));
+                break;
+            case 4:
+                fx.passingList.Append(QString::number(pick(30))); // typed, not yet confirmed
+                break;
+            case 5:
+                if (pick(4) == 0)
+                    fx.race.SetEntries(pick(2) ? ClubList() : TEntryList());
+                break;
+            case 6:
+                if (pick(8) == 0) {
+                    ASSERT_TRUE(fx.race.Save(fx.folder.filePath(QStringLiteral("r%1.txt").arg(step))).Ok());
+                    fx.session.Drop();
+                }
+                break;
+            default:
+                fx.passingList.Append(QString::number(pick(30)) + u'\n');
+                fx.race.ConfirmLine(fx.passingList.LineCount());
+                break;
+            }
+            if (pick(3) == 0) {
+                fx.session.Changed();
+                continue; // left for a later write
+            }
+            fx.session.WriteNow();
+            ASSERT_TRUE(fx.session.JournalState());
+            if (!fx.race.Modified()) {
+                EXPECT_FALSE(QFileInfo::exists(fx.Journal()));
+                continue;
+            }
+            const std::optional<TRecoveryState> journaled = fx.Journaled();
+            ASSERT_TRUE(journaled);
+            ASSERT_TRUE(SameState(*journaled, fx.race.RecoveryState())) << "step " << step;
+        }
+    }
+}
+
+// ---- Recovery after a crash at any byte ----
+
+// The journal cut after any byte of its change records, or with any byte of them changed, gives back exactly the
+// race as it stood after the last record that is whole and unchanged; a head cut short gives nothing.
+TEST(RaceSession, ACutOrDamagedTailRecoversUpToTheLastWholeRecord) {
+    TSessionFixture fx;
+    fx.race.SwitchRegistration(true);
+    fx.Type("5");
+    std::vector<std::pair<qint64, TRecoveryState>> written{{QFileInfo(fx.Journal()).size(), fx.race.RecoveryState()}};
+    const auto note = [&] {
+        ASSERT_TRUE(fx.session.WriteNow());
+        written.emplace_back(QFileInfo(fx.Journal()).size(), fx.race.RecoveryState());
+    };
+    for (const char* number : {"6", "5", "12", "6"}) {
+        fx.clock.Advance(61 * kSecond);
+        fx.Type(QString::fromLatin1(number));
+        written.emplace_back(QFileInfo(fx.Journal()).size(), fx.race.RecoveryState());
+    }
+    fx.race.InsertFlagLine();
+    note();
+    fx.race.SetCircuitLength(1750);
+    fx.race.SetEntries(ClubList());
+    note();
+    fx.race.SwitchRegistration(false);
+    fx.passingList.RemoveLine(1);
+    note();
+    const QByteArray bytes = FileBytes(fx.Journal());
+    ASSERT_EQ(bytes.size(), written.back().first);
+    ASSERT_EQ(written.size(), 8u);
+
+    const auto expectedAt = [&](qint64 length) -> const TRecoveryState* {
+        const TRecoveryState* state = nullptr;
+        for (const auto& [size, s] : written)
+            if (size <= length)
+                state = &s;
+        return state;
+    };
+    for (qint64 cut = 0; cut <= bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::optional<TRecoveryState> back = DecodeRecoveryState(QByteArrayView(bytes).first(cut));
+        const TRecoveryState* expected = expectedAt(cut);
+        ASSERT_EQ(back.has_value(), expected != nullptr);
+        if (expected) {
+            ASSERT_TRUE(SameState(*back, *expected));
+        }
+    }
+    const qint64 head = written.front().first;
+    for (qint64 at = head; at < bytes.size(); ++at) {
+        SCOPED_TRACE(at);
+        for (const char flip : {'\x01', '\x80', '\xFF'}) {
+            QByteArray damaged = bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            const std::optional<TRecoveryState> back = DecodeRecoveryState(damaged);
+            ASSERT_TRUE(back);
+            ASSERT_TRUE(SameState(*back, *expectedAt(at)));
+        }
+    }
+}
+
+// A run killed at any moment while passings are typed: every passing whose Enter had returned is in the left-over the
+// next start offers, and nothing after the last one it holds is made up.
+TEST(RaceSession, AKilledRunLosesNoConfirmedPassing) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir folder;
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            TFixedClock clock{45000.5};
+            TTextPassingList passingList;
+            TFixedTextMeasure measure;
+            TRace race{passingList, clock, kDutch, measure};
+            TRaceSession session{race, clock};
+            race.New();
+            session.Start(folder.path());
+            race.SwitchRegistration(true);
+            for (int i = 0;; ++i) {
+                clock.Advance(7 * kSecond);
+                passingList.Append(QString::number(i % 23) + u'\n');
+                race.ConfirmLine(passingList.LineCount());
+                if (!session.WriteNow() || ::write(channel[1], &i, sizeof i) != sizeof i)
+                    ::_exit(1);
+            }
+        }
+        ::close(channel[1]);
+        // Killed after a different number of confirmed passings each round, mid-write or between writes.
+        const int before = 3 + round * 17;
+        int confirmed = -1;
+        for (int got; confirmed < before && ::read(channel[0], &got, sizeof got) == sizeof got;)
+            confirmed = got;
+        ::usleep(static_cast<useconds_t>(round * 150));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (int got; ::read(channel[0], &got, sizeof got) == sizeof got;)
+            confirmed = got;
+        ::close(channel[0]);
+
+        const std::vector<TRecoveryCandidate> leftovers = TRecoveryJournal::FindOrphans(folder.path(), 45001.0);
+        ASSERT_EQ(leftovers.size(), 1u);
+        const QStringList lines = SplitPassingText(leftovers[0].State.PassingText);
+        // Every confirmed passing, and at most the one whose Enter the kill interrupted.
+        ASSERT_GE(lines.size(), confirmed + 1);
+        ASSERT_LE(lines.size(), confirmed + 2);
+        for (int i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], QString::number(i % 23));
+        // Each line with its time record: the record and the line are one write.
+        EXPECT_EQ(leftovers[0].State.TimeList.size(), static_cast<size_t>(lines.size()));
+    }
+}
+
+TEST(RaceSession, AJournalOfTheFormerFormatIsStillRead) {
+    const TRecoveryState state{"5\n7\n", {{"7", TDataRec{45000.25, 0, 1, 1}}}, 45000.2, 1234, "/tmp/avond.txt"};
+    const std::optional<TRecoveryState> back = DecodeRecoveryState(EncodeRecoveryState(state));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SameState(*back, state));
+}
+
+// ---- Left-overs ----
+
+TEST(RaceSession, ALeftoverIsFoundBeforeTheSlotIsClaimedAndGoesOnceRestored) {
+    QTemporaryDir folder;
+    const TRecoveryState state{"5\n7\n5\n", {}, 0, 1234, {}};
+    {
+        TRecoveryJournal crashed(folder.path());
+        ASSERT_TRUE(crashed.Write(state));
+    }
+    TFixedClock clock{45000.5};
+    TTextPassingList passingList;
+    TFixedTextMeasure measure;
+    TRace race{passingList, clock, kDutch, measure};
+    TRaceSession session(race, clock);
+    session.Start(folder.path());
+    ASSERT_TRUE(session.Leftover());
+    const QString leftover = session.Leftover()->Path;
+    EXPECT_EQ(QFileInfo(leftover).fileName(), QString("recovery-1.kvr"));
+    // Its slot stays its own: this run journals elsewhere.
+    EXPECT_NE(session.JournalPath(), leftover);
+    const TRaceRestored restored = session.RestoreLeftover();
+    EXPECT_EQ(restored.Passings, 3);
+    EXPECT_TRUE(session.Unsaved());
+    EXPECT_TRUE(session.LiveMode());
+    EXPECT_FALSE(session.Leftover());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(SameState(*DecodeRecoveryState(FileBytes(session.JournalPath())), race.RecoveryState()));
+    EXPECT_EQ(race.CircuitLength(), 1234);
+    session.Drop();
+}
+
+TEST(RaceSession, ARaceKeptAsideIsNamedAndRemovedAfterAWeek) {
+    QTemporaryDir folder;
+    {
+        TRecoveryJournal crashed(folder.path());
+        ASSERT_TRUE(crashed.Write({"9\n", {}, 0, 1100, {}}));
+    }
+    // 15 June 2024, noon.
+    TFixedClock clock{45458.5};
+    TTextPassingList passingList;
+    TFixedTextMeasure measure;
+    TRace race{passingList, clock, kDutch, measure};
+    {
+        TRaceSession session(race, clock);
+        session.Start(folder.path());
+        ASSERT_TRUE(session.Leftover());
+        const std::optional<QString> kept = session.KeepLeftoverAside();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(QFileInfo(*kept).fileName(), QString("recovery-aangehouden-20240615-120000.kvr"));
+        EXPECT_EQ(DecodeRecoveryState(FileBytes(*kept))->PassingText, QString("9\n"));
+        EXPECT_FALSE(session.Leftover());
+    }
+    const auto keptFiles = [&] {
+        return QDir(folder.path()).entryList({"recovery-aangehouden-*"}, QDir::Files, QDir::Name);
+    };
+    PutFile(folder.filePath("recovery-aangehouden-20240601-080000.kvr"), "older");
+    struct TCase {
+        double daysLater;
+        QStringList left;
+    };
+    const std::vector<TCase> cases = {
+        {0, {"recovery-aangehouden-20240615-120000.kvr"}},
+        {6.9, {"recovery-aangehouden-20240615-120000.kvr"}},
+        {7.1, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.daysLater);
+        TFixedClock later{45458.5 + c.daysLater};
+        TRaceSession session(race, later);
+        session.Start(folder.path());
+        EXPECT_FALSE(session.Leftover());
+        EXPECT_EQ(keptFiles(), c.left);
+    }
+    PutFile(folder.filePath("recovery-aangehouden-20240620-080000.kvr"), "kept");
+    EXPECT_TRUE(TRaceSession::RemoveKeptAside(folder.filePath("recovery-aangehouden-20240620-080000.kvr")));
+    EXPECT_TRUE(keptFiles().isEmpty());
+}
