@@ -14,6 +14,8 @@
 #include "HelpSystem.h"
 #include "Icons.h"
 #include "Instellen.h"
+#include "LiveResults.h"
+#include "LiveUitslagen.h"
 #include "MessageBoxes.h"
 #include "PassingListEdit.h"
 #include "Preferences.h"
@@ -78,6 +80,7 @@ const TCommand kCommands[] = {
     {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
     {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
     {"Evenement1", "&Evenement ...", "", &TForm1::Evenement1Click},
+    {"Liveuitslagen1", "&Live uitslagen ...", "", &TForm1::Liveuitslagen1Click},
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
@@ -193,7 +196,7 @@ void TForm1::CreateMenus() {
     connect(bewerken, &QMenu::aboutToShow, this,
             [this] { Action("Kopieeruitslag1")->setEnabled(race_.ChartHasRows()); });
     addMenu("Instellingen1", QStringLiteral("&Instellingen"),
-            {"Lettertype1", "Circuitlengte1", "Controleinstellingen1", "Bewaarhuidigeinstellingen1"});
+            {"Lettertype1", "Circuitlengte1", "Controleinstellingen1", "Liveuitslagen1", "Bewaarhuidigeinstellingen1"});
     addMenu("Informatie1", QStringLiteral("&Help"), {"Help1", "Informatie2"});
 
     PopupMenu1 = new QMenu(this);
@@ -302,6 +305,13 @@ void TForm1::CreatePanels() {
     checkWarning_->hide();
     column->addWidget(checkWarning_);
 
+    // While the live results run: where they are and how many watch.
+    liveStatus_ = new TElidedLabel(central);
+    liveStatus_->setObjectName(QStringLiteral("LiveStatus"));
+    liveStatus_->setContentsMargins(7, 2, 7, 2);
+    liveStatus_->hide();
+    column->addWidget(liveStatus_);
+
     Panel2 = new TTimingStrip(central);
     column->addWidget(Panel2);
     setCentralWidget(central);
@@ -328,6 +338,12 @@ void TForm1::ConnectPanels() {
     connect(Panel2, &TTimingStrip::fastestLapResetClicked, this, &TForm1::SpeedButton2Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     typingHome_ = new TTypingHome(*this, *Memo1);
+    live_ = new TLiveResults(race_, settings_, this);
+    // Every line, flag and edit changes the list; rebuilds and results refresh the chart (RefreshChart).
+    connect(Memo1, &TPassingListEdit::textChanged, live_, &TLiveResults::RaceChanged);
+    connect(this, &TForm1::entriesChanged, live_, &TLiveResults::RaceChanged);
+    connect(live_, &TLiveResults::runningChanged, this, &TForm1::ShowLiveStatus);
+    connect(live_, &TLiveResults::viewersChanged, this, &TForm1::ShowLiveStatus);
     connect(Memo1, &TPassingListEdit::caretLineChanged, this, &TForm1::ShowCaretLine);
     connect(Memo1, &TPassingListEdit::lineConfirmed, this, &TForm1::Memo1LineConfirmed);
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
@@ -365,6 +381,8 @@ void TForm1::ShowCaretLine() {
 void TForm1::RefreshChart() {
     StringGrid1->SetHighlightLimitCol(race_.HighlightLimitCol());
     StringGrid1->Refresh();
+    if (live_)
+        live_->RaceChanged();
     // Printing is offered whenever the chart can be printed: after live entry and a result too.
     SetPrintButtonFromChart();
 }
@@ -402,6 +420,7 @@ void TForm1::FormPaint() {
     }
     session_.Start(recoveryFolder_);
     Nieuw1Click();
+    StartLiveResults();
     if (session_.Leftover() || !startFile_.isEmpty())
         QTimer::singleShot(0, this, &TForm1::AfterStart);
 }
@@ -841,8 +860,36 @@ void TForm1::Uitslagpubliceren1Click() {
 
 void TForm1::Evenement1Click() {
     TEvenement dialog(this);
-    if (const std::optional<TSheetHeading> heading = dialog.Execute(LoadSheetHeading(*Preferences::Open())))
+    if (const std::optional<TSheetHeading> heading = dialog.Execute(LoadSheetHeading(*Preferences::Open()))) {
         SaveSheetHeading(*Preferences::Open(), *heading);
+        live_->SetOptions(LiveOptionsFromPreferences());
+    }
+}
+
+void TForm1::Liveuitslagen1Click() {
+    TLiveUitslagen dialog(*live_, this);
+    dialog.exec();
+}
+
+void TForm1::StartLiveResults() {
+    if (!LoadLiveChoice(*Preferences::Open()).On)
+        return;
+    // No box at start: the status line says why the pages are not there.
+    if (const QString error = StartLiveFromPreferences(*live_); !error.isEmpty()) {
+        liveStatus_->setText(error);
+        liveStatus_->show();
+    }
+}
+
+void TForm1::ShowLiveStatus() {
+    if (!live_->Running()) {
+        liveStatus_->hide();
+        return;
+    }
+    const QStringList links = live_->Links();
+    const QString where = links.isEmpty() ? QStringLiteral("http://localhost:%1/").arg(live_->Port()) : links.first();
+    liveStatus_->setText(QStringLiteral("Live uitslagen aan: %1 · %2").arg(where, ViewerCountText(live_->Viewers())));
+    liveStatus_->show();
 }
 
 bool TForm1::PublishResultSheet(const QString& path) {

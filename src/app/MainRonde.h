@@ -24,6 +24,7 @@ class QTimer;
 class QToolButton;
 class TChartView;
 class TInstel;
+class TLiveResults;
 class QPrinter;
 class TPassingListEdit;
 class TUitslagInstel;
@@ -87,6 +88,7 @@ public slots:
     void Deelnemers1Click();
     void Uitslagpubliceren1Click();
     void Evenement1Click();
+    void Liveuitslagen1Click();
     // "Uitslag publiceren ..." without its file dialog: the race's result sheet in `path`'s format (HTML when its
     // extension names none). Answers whether the file was written; a failure has been reported.
     bool PublishResultSheet(const QString& path);
@@ -125,6 +127,8 @@ private:
     void Panel1Resize();
     bool QuerySaveChanges();
     void SetPrintButtonFromChart();
+    void StartLiveResults();
+    void ShowLiveStatus();
     void RefreshChart();
     void ApplyScreenFont(const QFont& font);
     QFont ChartFont() const;
@@ -197,6 +201,9 @@ private:
     QLabel* recoveryWarning_ = nullptr;
     // Names the latest suspicious passing while there is one; warnings never change the chart or the result.
     QLabel* checkWarning_ = nullptr;
+    // The live pages of this race on the network, and the line that says so while they run.
+    TLiveResults* live_ = nullptr;
+    QLabel* liveStatus_ = nullptr;
     // The printer and its settings outlive each print dialog.
     std::unique_ptr<QPrinter> printer_;
     QString startFile_;
