@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "DayCommand.h"
+#include "LiveCommand.h"
 #include "QtPrinterDevice.h"
 #include "ResultOptionArgs.h"
 #include "ResultSheetFile.h"
@@ -72,6 +73,17 @@ const char* const kUsage =
     "                     hebben gereden (standaard 50) ...\n"
     "  --extra-laps E     ... plus E ronden (-9 tot en met 9, standaard 1)\n"
     "                     Deze drie gaan boven de instellingen, ook boven die uit --settings.\n"
+    "  --serve POORT      live uitslagen van de wedstrijd op poort POORT (0: een vrije poort, die wordt\n"
+    "                     gemeld): de stand, de rondekaart, de speakerpagina, de uitslag en de JSON, tot\n"
+    "                     Ctrl+C; de uitslag wordt bepaald met de uitslagopties van de instellingen\n"
+    "  --replay SNELHEID  bij --serve: speelt de doorkomsten opnieuw af, op de tijden uit de .tim maal\n"
+    "                     SNELHEID (1 is zo snel als gereden, 10 tien keer zo snel; zonder tijden een\n"
+    "                     doorkomst per seconde maal SNELHEID), en bepaalt daarna de uitslag\n"
+    "  --listen ADRES     bij --serve: alleen op dit adres, bijvoorbeeld 127.0.0.1 achter een proxy\n"
+    "                     (standaard alle adressen van deze computer)\n"
+    "  --per-address N    bij --serve: hoogstens N verbindingen per adres (standaard 16; achter een\n"
+    "                     proxy komt iedereen van het adres van de proxy)\n"
+    "  --hide-names       bij --serve: geen namen en clubs op de pagina's (jeugdklassen)\n"
     "  -h, --help         deze tekst\n"
     "  -v, --version      de versie van kalvitor-export\n"
     "\n"
@@ -81,7 +93,7 @@ const char* const kUsage =
     "\n"
     "Afsluitstatus: 0 gelukt, 1 bestand niet te lezen of te schrijven, 2 verkeerd gebruik.\n";
 
-enum class TOutput { Chart, Result, LapTimes, Pdf, Sheet, Check, Compare };
+enum class TOutput { Chart, Result, LapTimes, Pdf, Sheet, Check, Compare, Serve };
 
 struct TOptions {
     QString racePath;
@@ -95,6 +107,7 @@ struct TOptions {
     TSheetFormat sheetFormat = TSheetFormat::Html;
     TOutput output = TOutput::Chart;
     TResultOptionArgs resultOptions;
+    TServeOptions serve;
     bool help = false;
     bool version = false;
 };
@@ -123,7 +136,42 @@ bool SetOutput(TOptions& options, TOutput output, int& outputsChosen) {
     return ++outputsChosen == 1;
 }
 
-const QString kChooseOne = QStringLiteral("kies een van --result, --laptimes, --pdf, --sheet, --check en --compare");
+const QString kChooseOne =
+    QStringLiteral("kies een van --result, --laptimes, --pdf, --sheet, --check, --compare en --serve");
+
+// The value after a --serve option, checked; the error when it is not one.
+QString TakeServeOption(const QStringList& args, qsizetype& i, TServeOptions& serve) {
+    const QString& arg = args[i];
+    if (arg == u"--hide-names") {
+        serve.HideNames = true;
+        return {};
+    }
+    if (i + 1 >= args.size())
+        return arg + QStringLiteral(" verwacht een waarde");
+    const QString value = args[++i];
+    bool ok = false;
+    if (arg == u"--serve") {
+        serve.Port = value.toInt(&ok);
+        if (!ok || serve.Port < 0 || serve.Port > 65535)
+            return QStringLiteral("--serve verwacht een poort van 0 tot en met 65535");
+    } else if (arg == u"--replay") {
+        serve.ReplaySpeed = value.toDouble(&ok);
+        if (!ok || !(serve.ReplaySpeed >= 0.01 && serve.ReplaySpeed <= 100000))
+            return QStringLiteral("--replay verwacht een snelheid van 0,01 tot en met 100000 (met een punt)");
+    } else if (arg == u"--per-address") {
+        serve.MaxPerAddress = value.toInt(&ok);
+        if (!ok || serve.MaxPerAddress < 1 || serve.MaxPerAddress > 100000)
+            return QStringLiteral("--per-address verwacht een aantal van 1 tot en met 100000");
+    } else {
+        serve.Listen = value;
+    }
+    return {};
+}
+
+bool IsServeOption(const QString& arg) {
+    return arg == u"--serve" || arg == u"--replay" || arg == u"--listen" || arg == u"--per-address" ||
+           arg == u"--hide-names";
+}
 
 TParse ParseArguments(const QStringList& args) {
     TOptions options;
@@ -164,6 +212,11 @@ TParse ParseArguments(const QStringList& args) {
             options.sheetFormat = *format;
             if (!SetOutput(options, TOutput::Sheet, outputsChosen))
                 return {std::nullopt, kChooseOne};
+        } else if (IsServeOption(arg)) {
+            if (const QString error = TakeServeOption(args, i, options.serve); !error.isEmpty())
+                return {std::nullopt, error};
+            if (arg == u"--serve" && !SetOutput(options, TOutput::Serve, outputsChosen))
+                return {std::nullopt, kChooseOne};
         } else if (arg == u"--event" || arg == u"--place") {
             if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
                 return {std::nullopt, arg + QStringLiteral(" verwacht een naam")};
@@ -198,12 +251,17 @@ TParse ParseArguments(const QStringList& args) {
         return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
     if (options.output != TOutput::Sheet && !options.sheetPath.isEmpty())
         return {std::nullopt, QStringLiteral("--output hoort bij --sheet")};
-    if (options.output != TOutput::Sheet && !options.statusPath.isEmpty())
-        return {std::nullopt, QStringLiteral("--status hoort bij --sheet")};
-    if (options.output != TOutput::Sheet && (!options.heading.Event.isEmpty() || !options.heading.Place.isEmpty()))
-        return {std::nullopt, QStringLiteral("--event en --place horen bij --sheet")};
-    if (options.output != TOutput::Sheet && options.output != TOutput::Check && !options.entriesPath.isEmpty())
-        return {std::nullopt, QStringLiteral("--entries hoort bij --sheet of --check")};
+    if (options.output != TOutput::Sheet && options.output != TOutput::Serve && !options.statusPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--status hoort bij --sheet of --serve")};
+    if (options.output != TOutput::Sheet && options.output != TOutput::Serve &&
+        (!options.heading.Event.isEmpty() || !options.heading.Place.isEmpty()))
+        return {std::nullopt, QStringLiteral("--event en --place horen bij --sheet of --serve")};
+    if (options.output != TOutput::Serve && (options.serve.ReplaySpeed > 0 || !options.serve.Listen.isEmpty() ||
+                                             options.serve.MaxPerAddress > 0 || options.serve.HideNames))
+        return {std::nullopt, QStringLiteral("--replay, --listen, --per-address en --hide-names horen bij --serve")};
+    if (options.output != TOutput::Sheet && options.output != TOutput::Check && options.output != TOutput::Serve &&
+        !options.entriesPath.isEmpty())
+        return {std::nullopt, QStringLiteral("--entries hoort bij --sheet, --check of --serve")};
     if (options.output == TOutput::Sheet && options.sheetFormat == TSheetFormat::Pdf && options.sheetPath.isEmpty())
         return {std::nullopt, QStringLiteral("--sheet pdf verwacht ook --output BESTAND")};
     return {options, {}};
@@ -429,11 +487,11 @@ int main(int argc, char** argv) {
             return FileError(FileMessage(opened.TimeRecordsFile));
         PrintLine(stderr, QStringLiteral("kalvitor-export: waarschuwing: ") + FileMessage(opened.TimeRecordsFile));
     }
-    if (options.output == TOutput::Sheet || options.output == TOutput::Check) {
+    if (options.output == TOutput::Sheet || options.output == TOutput::Check || options.output == TOutput::Serve) {
         if (const std::optional<int> stop = TakeSheetEntries(race, opened.EntryList, options.entriesPath))
             return *stop;
     }
-    if (options.output == TOutput::Sheet) {
+    if (options.output == TOutput::Sheet || options.output == TOutput::Serve) {
         if (const std::optional<int> stop = TakeSheetStatus(race, opened.StatusError, options.statusPath))
             return *stop;
     }
@@ -458,6 +516,17 @@ int main(int argc, char** argv) {
         return FinishOutput();
     case TOutput::Compare:
         return WriteComparison(passingList, options.otherPath);
+    case TOutput::Serve: {
+        TServeOptions serve = options.serve;
+        serve.Event = options.heading.Event;
+        serve.Place = options.heading.Place;
+        if (serve.ReplaySpeed <= 0) {
+            // A saved race is served with its result, as --result determines it.
+            race.SetLiveMode(false);
+            race.Rebuild(settings);
+        }
+        return ServeRace(race, settings, serve, locale);
+    }
     }
     return 0;
 }
