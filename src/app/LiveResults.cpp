@@ -50,6 +50,7 @@ void SaveLiveChoice(QSettings& preferences, const TLiveChoice& choice) {
 
 TLiveResults::TLiveResults(const TRace& race, const TSettingsRec& settings, QObject* parent)
     : QObject(parent), race_(race), settings_(settings), addresses_(NetworkAddresses) {
+    setObjectName(QStringLiteral("LiveResults"));
     // Each run numbers its snapshots from its own start, so a phone that still has an id from an earlier run
     // cannot take it for the current one and miss the race as it now stands.
     serial_ = QRandomGenerator::global()->generate64() >> 24;

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Debian's Chromium, driven by Selenium, on the live pages of a replay: rows appear and positions change as the
+replay goes, the result is marked once determined, and at a phone's width no text is cut off."""
+import sys
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+from LiveTestSupport import Serving
+
+export_bin, race = sys.argv[1:3]
+WAIT = 60  # seconds; a bound for a failing run, never a measurement
+
+
+def browser(width, height):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
+                     "--window-size=%d,%d" % (width, height), "--lang=nl"):
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def running_order(driver):
+    return [cell.text.strip() for cell in driver.find_elements(By.CSS_SELECTOR, "table.order tbody tr td.nr")]
+
+
+# Text that does not fit: wider than the page, or clipped by its own box.
+CUT_OFF = """
+var cut = [];
+if (document.documentElement.scrollWidth > window.innerWidth + 1)
+  cut.push('page ' + document.documentElement.scrollWidth + ' > ' + window.innerWidth);
+document.querySelectorAll('body *').forEach(function (e) {
+  if (!e.childNodes.length || e.offsetParent === null) return;
+  var own = Array.prototype.some.call(e.childNodes, function (n) { return n.nodeType === 3 && n.data.trim(); });
+  if (own && e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX !== 'visible')
+    cut.push(e.tagName + '.' + e.className + ': ' + e.textContent.slice(0, 40));
+});
+return cut;
+"""
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+with Serving(export_bin, race, "--replay", "4") as serving:
+    base = "http://127.0.0.1:%d" % serving.port
+    driver = browser(1280, 900)
+    try:
+        driver.get(base + "/stand")
+        seen = []
+
+        def order_shows(condition):
+            def check(d):
+                order = running_order(d)
+                if order and (not seen or seen[-1] != order):
+                    seen.append(order)
+                return condition(order)
+            return check
+
+        # Rows appear one by one in the first lap; the lead changes hands in the second and the fourth.
+        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: len(o) >= 1))
+        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: len(o) == 6))
+        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: o[:1] == ["2"]))
+        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: o[:1] == ["3"]))
+        WebDriverWait(driver, WAIT, 0.05).until(
+            lambda d: d.find_element(By.ID, "final").is_displayed() and not d.find_element(By.ID, "prov").is_displayed())
+        final = running_order(driver)
+        if final != ["3", "5", "2", "1", "6", "4"]:
+            fail("the determined order reads %r" % final)
+        if len(seen) < 4:
+            fail("the page changed only %d times: %r" % (len(seen), seen))
+        print("ok: %d orders seen, from %r to %r" % (len(seen), seen[0], final))
+    finally:
+        driver.quit()
+
+    # The phone: 390 pixels wide, each page read whole.
+    driver = browser(390, 844)
+    try:
+        for page in ("/", "/stand", "/speaker", "/ronden", "/uitslag"):
+            driver.get(base + page)
+            WebDriverWait(driver, WAIT, 0.05).until(
+                lambda d: not d.find_elements(By.CSS_SELECTOR, "main p.empty") or
+                "Laden" not in d.find_element(By.CSS_SELECTOR, "main p.empty").text)
+            width = driver.execute_script("return window.innerWidth")
+            if width > 400:
+                fail("the phone's window is %d pixels wide" % width)
+            cut = driver.execute_script(CUT_OFF)
+            if cut:
+                fail("text cut off on %s at %d px: %r" % (page, width, cut[:5]))
+        print("ok: no text cut off at 390 px")
+    finally:
+        driver.quit()
