@@ -3,13 +3,16 @@
 // GCC 12 in C++20 needs <utility> before Asio: its awaitable header uses std::exchange without including it.
 #include <utility>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -46,15 +49,43 @@ std::string StatusLine(int status) {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
 }
 
-// Headers every answer carries: nothing is cached on the way, nothing is guessed, and the pages reach nothing
-// outside this server.
-const char* const kCommonHeaders = "Cache-Control: no-store\r\n"
-                                   "X-Content-Type-Options: nosniff\r\n"
-                                   "Referrer-Policy: no-referrer\r\n"
-                                   "Content-Security-Policy: default-src 'self' 'unsafe-inline' data:\r\n";
+// Headers every answer carries unless the router gave its own: nothing is cached on the way, nothing is guessed,
+// and a page reaches nothing outside this server.
+const std::pair<const char*, const char*> kDefaultHeaders[] = {
+    {"Cache-Control", "no-store"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"Referrer-Policy", "no-referrer"},
+    {"Content-Security-Policy", "default-src 'self' 'unsafe-inline' data:"},
+};
+
+using THeaders = std::vector<std::pair<QByteArray, QByteArray>>;
+
+std::string DefaultHeaders(const THeaders& given = {}) {
+    std::string text;
+    for (const auto& [name, value] : kDefaultHeaders) {
+        const bool overridden = std::any_of(given.begin(), given.end(), [name = name](const auto& header) {
+            return header.first.compare(QByteArray(name), Qt::CaseInsensitive) == 0;
+        });
+        if (!overridden)
+            text += std::string(name) + ": " + value + "\r\n";
+    }
+    return text;
+}
+
+// A header the router hands over goes out only as one well-formed line: no line break can start another header or
+// end the head early.
+bool SafeHeader(const QByteArray& name, const QByteArray& value) {
+    if (name.isEmpty())
+        return false;
+    for (char c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-'))
+            return false;
+    }
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
 
 std::string PlainAnswer(int status, const std::string& text, const char* extra = "") {
-    return StatusLine(status) + kCommonHeaders +
+    return StatusLine(status) + DefaultHeaders() +
            "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(text.size()) + "\r\n" +
            extra + "Connection: close\r\n\r\n" + text;
 }
@@ -236,12 +267,19 @@ void TLiveServer::TImpl::TConnection::OnHeader(boost::system::error_code ec) {
 }
 
 void TLiveServer::TImpl::TConnection::Answer(const TLiveResponse& response, bool head, bool keepAlive) {
-    std::string text = StatusLine(response.Status) + kCommonHeaders;
-    if (!response.ContentType.isEmpty())
+    std::string text = StatusLine(response.Status);
+    for (const auto& [name, value] : response.Headers) {
+        if (SafeHeader(name, value))
+            text += name.toStdString() + ": " + value.toStdString() + "\r\n";
+    }
+    text += DefaultHeaders(response.Headers);
+    if (!response.ContentType.isEmpty() && SafeHeader("Content-Type", response.ContentType))
         text += "Content-Type: " + response.ContentType.toStdString() + "\r\n";
-    if (!response.Allow.isEmpty())
+    if (!response.Allow.isEmpty() && SafeHeader("Allow", response.Allow))
         text += "Allow: " + response.Allow.toStdString() + "\r\n";
-    text += "Content-Length: " + std::to_string(response.Body.size()) + "\r\n";
+    // HEAD tells the length the GET body has, whether the router left the body out or not.
+    const qint64 length = head ? std::max<qint64>(response.ContentLength, response.Body.size()) : response.Body.size();
+    text += "Content-Length: " + std::to_string(length) + "\r\n";
     text += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (!head)
         text.append(response.Body.constData(), static_cast<std::size_t>(response.Body.size()));
@@ -291,7 +329,7 @@ void TLiveServer::TImpl::TConnection::Linger() {
 }
 
 void TLiveServer::TImpl::TConnection::StartStream(bool head, std::optional<quint64> lastEventId) {
-    std::string text = StatusLine(200) + kCommonHeaders +
+    std::string text = StatusLine(200) + DefaultHeaders() +
                        "Content-Type: text/event-stream; charset=utf-8\r\n"
                        "X-Accel-Buffering: no\r\n\r\n";
     if (head) {

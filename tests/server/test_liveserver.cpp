@@ -35,6 +35,13 @@ struct TTestRouter {
         } else if (request.Target == "/race.json") {
             response.ContentType = "application/json";
             response.Body = snapshot.Json;
+        } else if (request.Target == "/headers") {
+            response.ContentType = "text/plain; charset=utf-8";
+            response.Body = "kop";
+            response.Headers = {{"Cache-Control", "no-cache"},
+                                {"X-Extra", "een"},
+                                {"X-Split", "twee\r\nSet-Cookie: x=1"},
+                                {"Bad Name", "drie"}};
         } else if (request.Target == "/events") {
             response.ContentType = "text/event-stream";
             response.EventStream = true;
@@ -43,6 +50,10 @@ struct TTestRouter {
             response.ContentType = "text/plain; charset=utf-8";
             response.Body = "Niet gevonden.\n";
         }
+        // As the pages' router does: HEAD gets the length of the GET body and no body.
+        response.ContentLength = response.Body.size();
+        if (request.Method == "HEAD")
+            response.Body.clear();
         return response;
     }
 };
@@ -169,6 +180,20 @@ TEST_F(LiveServerTest, HeadSendsTheLengthOfTheBodyButNotTheBody) {
     EXPECT_EQ(StatusOf(answer), 200);
     EXPECT_EQ(HeaderOf(answer, "Content-Length"), std::to_string(std::string("{\"serial\":1,\"pad\":\"\"}").size()));
     EXPECT_EQ(BodyOf(answer), "");
+}
+
+TEST_F(LiveServerTest, TheRoutersHeadersGoOutOnlyAsWellFormedLinesAndTakeThePlaceOfTheDefaults) {
+    StartServer();
+    const auto answer = Fetch("GET /headers HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(StatusOf(answer), 200);
+    EXPECT_EQ(HeaderOf(answer, "X-Extra"), "een");
+    EXPECT_EQ(HeaderOf(answer, "X-Split"), "");
+    EXPECT_EQ(HeaderOf(answer, "Set-Cookie"), "");
+    EXPECT_EQ(answer.find("drie"), std::string::npos);
+    EXPECT_EQ(HeaderOf(answer, "Cache-Control"), "no-cache");
+    EXPECT_EQ(answer.find("no-store"), std::string::npos);
+    EXPECT_EQ(HeaderOf(answer, "X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(BodyOf(answer), "kop");
 }
 
 TEST_F(LiveServerTest, KeepAliveAnswersRequestsOneAfterTheOther) {
