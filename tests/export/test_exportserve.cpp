@@ -156,7 +156,18 @@ TEST(ExportServe, ATimedReplayKeepsTheLapTimesOfTheRace) {
         const TRaceWrite written = race.Save(path);
         ASSERT_TRUE(written.Ok() && written.TimeRecordsFile.Ok());
     }
-    // Two minutes of race in well under a second.
+    // The race as saved, its times as the files keep them.
+    double savedFastest = 0;
+    {
+        TServing saved(ServeArgs({}, path));
+        ASSERT_NE(saved.port, 0);
+        const QJsonObject snapshot = JsonOf(BodyOf(Fetch(saved.port, "GET", "/live.json")));
+        savedFastest = snapshot.value("fastestLap").toObject().value("ms").toDouble();
+        EXPECT_EQ(saved.Stop(), 0);
+    }
+    EXPECT_NEAR(savedFastest, 58500.0, 1000.0);
+
+    // Two minutes of race in well under a second, with the lap times of the race, not of the replay's clock.
     TServing serving(ServeArgs({"--replay", "500"}, path));
     ASSERT_NE(serving.port, 0) << serving.process.readAllStandardError().toStdString();
     THttpTestClient stream(serving.port);
@@ -165,7 +176,7 @@ TEST(ExportServe, ATimedReplayKeepsTheLapTimesOfTheRace) {
     const QJsonObject last = Events(stream.Received).back();
     EXPECT_TRUE(last.value("timed").toBool());
     EXPECT_EQ(last.value("fastestLap").toObject().value("number").toString(), QString("8"));
-    EXPECT_EQ(last.value("fastestLap").toObject().value("ms").toDouble(), 58500.0);
+    EXPECT_EQ(last.value("fastestLap").toObject().value("ms").toDouble(), savedFastest);
     EXPECT_EQ(serving.Stop(), 0);
 }
 

@@ -14,8 +14,12 @@ export_bin, race = sys.argv[1:3]
 WAIT = 60  # seconds; a bound for a failing run, never a measurement
 
 
-def browser(width, height):
+def browser(width, height, phone=False):
     options = webdriver.ChromeOptions()
+    if phone:
+        # A window is at least 500 pixels wide; a phone's screen is emulated instead.
+        options.add_experimental_option(
+            "mobileEmulation", {"deviceMetrics": {"width": width, "height": height, "pixelRatio": 3.0}})
     options.binary_location = "/usr/bin/chromium"
     for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
                      "--window-size=%d,%d" % (width, height), "--lang=nl"):
@@ -24,7 +28,10 @@ def browser(width, height):
 
 
 def running_order(driver):
-    return [cell.text.strip() for cell in driver.find_elements(By.CSS_SELECTOR, "table.order tbody tr td.nr")]
+    # Read in one go inside the page: the page replaces its table with each update.
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('table.order tbody tr td.nr'))"
+        ".map(function (e) { return e.textContent.trim(); });")
 
 
 # Text that does not fit: wider than the page, or clipped by its own box.
@@ -47,9 +54,10 @@ def fail(message):
     sys.exit(1)
 
 
-with Serving(export_bin, race, "--replay", "4") as serving:
+# The browser first: it takes longer to start than the replay takes to begin.
+driver = browser(1280, 900)
+with Serving(export_bin, race, "--replay", "3") as serving:
     base = "http://127.0.0.1:%d" % serving.port
-    driver = browser(1280, 900)
     try:
         driver.get(base + "/stand")
         seen = []
@@ -63,10 +71,16 @@ with Serving(export_bin, race, "--replay", "4") as serving:
             return check
 
         # Rows appear one by one in the first lap; the lead changes hands in the second and the fourth.
-        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: len(o) >= 1))
-        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: len(o) == 6))
-        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: o[:1] == ["2"]))
-        WebDriverWait(driver, WAIT, 0.05).until(order_shows(lambda o: o[:1] == ["3"]))
+        def wait_for(condition, what):
+            try:
+                WebDriverWait(driver, WAIT, 0.05).until(order_shows(condition))
+            except Exception:
+                fail("the running order never showed %s; it showed %r" % (what, seen))
+
+        wait_for(lambda o: 1 <= len(o) < 6, "the first riders before the others")
+        wait_for(lambda o: len(o) == 6, "all six riders")
+        wait_for(lambda o: o[:1] == ["2"], "2 in the lead")
+        wait_for(lambda o: o[:1] == ["3"], "3 in the lead")
         WebDriverWait(driver, WAIT, 0.05).until(
             lambda d: d.find_element(By.ID, "final").is_displayed() and not d.find_element(By.ID, "prov").is_displayed())
         final = running_order(driver)
@@ -79,7 +93,7 @@ with Serving(export_bin, race, "--replay", "4") as serving:
         driver.quit()
 
     # The phone: 390 pixels wide, each page read whole.
-    driver = browser(390, 844)
+    driver = browser(390, 844, phone=True)
     try:
         for page in ("/", "/stand", "/speaker", "/ronden", "/uitslag"):
             driver.get(base + page)
