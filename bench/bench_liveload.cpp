@@ -54,19 +54,6 @@ long ResidentKb() {
     return 0;
 }
 
-// The kernel's TCP memory in pages, machine-wide.
-long TcpPages() {
-    std::ifstream stat("/proc/net/sockstat");
-    std::string word;
-    while (stat >> word)
-        if (word == "mem") {
-            long pages = 0;
-            stat >> pages;
-            return pages;
-        }
-    return 0;
-}
-
 // The viewers: sockets on the event stream, read by one thread with epoll, each noting the newest id it has read.
 class TViewers {
 public:
@@ -199,10 +186,12 @@ int main() {
     for (int i = 0; i < 300; ++i)
         bench.Enter();
 
-    // Enter without a server.
+    // Enter without a server, at the pace of the loop with viewers below: one every 10 ms.
     std::vector<double> enterAlone;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1000; ++i) {
         enterAlone.push_back(Ms(bench.Enter()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     TLiveHandlers handlers{RouteLiveRequest, LiveEventFrame, LiveHeartbeatFrame()};
     TLiveServerLimits limits;
@@ -218,14 +207,12 @@ int main() {
         return 1;
     }
     const long rssBefore = ResidentKb();
-    const long tcpBefore = TcpPages();
     {
         TViewers viewers(started.Port, kViewers);
         viewers.WaitForAll(serial);
         while (server.Viewers() < kViewers)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const long rssWith = ResidentKb();
-        const long tcpWith = TcpPages();
 
         std::vector<double> build, transport, total, enterWith;
         std::size_t jsonBytes = 0;
@@ -256,10 +243,9 @@ int main() {
         Report("Enter -> last viewer (without the 150 ms gathering)", total);
         Report("Enter, no server", enterAlone);
         Report("Enter, 500 viewers being updated", enterWith);
-        std::printf("memory per viewer: %.1f KB resident in this process (server and the viewers' own sockets "
-                    "together), %.1f KB kernel TCP buffers\n",
-                    static_cast<double>(rssWith - rssBefore) / kViewers,
-                    static_cast<double>(tcpWith - tcpBefore) * 4.0 / kViewers);
+        std::printf("memory per viewer: %.1f KB resident in this process (the server's side and the viewers' own "
+                    "sockets together)\n",
+                    static_cast<double>(rssWith - rssBefore) / kViewers);
         std::printf("dropped readers: %d\n", server.DroppedReaders());
     }
     server.Stop();
