@@ -181,6 +181,25 @@ private slots:
         QVERIFY(ids.back() > ids.front());
     }
 
+    void hiddenNamesReachTheViewersAndAreKept() {
+        const quint16 port = FreePort();
+        WorkDialog([&](TLiveUitslagen& dialog) {
+            TypePort(dialog, port);
+            ClickOn(dialog.OnBox);
+        });
+        THttpTestClient viewer(port);
+        viewer.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(ReadWhileRunning(
+            viewer, [](const std::string& r) { return r.find("\"namesHidden\":false") != std::string::npos; }));
+        WorkDialog([](TLiveUitslagen& dialog) {
+            QVERIFY(!dialog.HideNamesBox->isChecked());
+            ClickOn(dialog.HideNamesBox);
+        });
+        QVERIFY(ReadWhileRunning(
+            viewer, [](const std::string& r) { return r.find("\"namesHidden\":true") != std::string::npos; }));
+        QCOMPARE(LoadLiveChoice(*Preferences::Open()).HideNames, true);
+    }
+
     void theChoiceStartsTheServerWithTheNextWindow() {
         const quint16 port = FreePort();
         fx.reset();
