@@ -87,14 +87,14 @@ private:
 
 // Plays the passings of `race` again into a new race of its own, as an operator typing them would, then
 // determines the result. False when a signal ended it.
-bool Replay(const TRace& race, const TSettingsRec& settings, const QLocale& locale, double speed,
-            TPublisher& publisher, const sigset_t& stopSignals) {
+bool Replay(const TRace& race, const TSettingsRec& settings, const QLocale& locale, double speed, TPublisher& publisher,
+            const sigset_t& stopSignals) {
     const std::vector<TReplayStep> steps = ReplaySteps(race);
     const bool timed = std::any_of(steps.begin(), steps.end(), [](const TReplayStep& s) { return s.Time.has_value(); });
     TFixedClock clock(race.RaceStart() > 0 ? race.RaceStart() : 0);
     if (clock.Now() <= 0 && timed)
-        clock.Set(*std::find_if(steps.begin(), steps.end(), [](const TReplayStep& s) { return s.Time.has_value(); })
-                       ->Time);
+        clock.Set(
+            *std::find_if(steps.begin(), steps.end(), [](const TReplayStep& s) { return s.Time.has_value(); })->Time);
     TTextPassingList list;
     const TFixedTextMeasure measure;
     TRace replay(list, clock, locale, measure);

@@ -8,12 +8,12 @@ struct TSettingsRec;
 
 // --serve PORT [--replay SPEED]: the live pages of a saved race, or of its passings played again.
 struct TServeOptions {
-    int Port = -1;            // 0: the system chooses, and the tool says which
-    double ReplaySpeed = 0;   // 0: no replay; 1: as fast as the race was run; 10: ten times as fast
-    QString Listen;           // the address to listen on; empty: every address of this machine
-    int MaxPerAddress = 0;    // 0: the server's own cap
-    bool HideNames = false;   // youth classes
-    QString Event;            // for the result sheet's title
+    int Port = -1;          // 0: the system chooses, and the tool says which
+    double ReplaySpeed = 0; // 0: no replay; 1: as fast as the race was run; 10: ten times as fast
+    QString Listen;         // the address to listen on; empty: every address of this machine
+    int MaxPerAddress = 0;  // 0: the server's own cap
+    bool HideNames = false; // youth classes
+    QString Event;          // for the result sheet's title
     QString Place;
 };
 
