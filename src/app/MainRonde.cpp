@@ -570,8 +570,10 @@ void TForm1::Statusenstraffen1Click() {
             return status ? *status : TRiderDecision{};
         },
         this);
-    if (const std::optional<TRiderDecision> status = dialog.Execute(number))
+    if (const std::optional<TRiderDecision> status = dialog.Execute(number)) {
         race_.SetRiderDecision(*status);
+        live_->RaceChanged();
+    }
 }
 
 void TForm1::Vergelijkenmet1Click() {
