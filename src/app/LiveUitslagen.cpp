@@ -78,6 +78,7 @@ TLiveUitslagen::TLiveUitslagen(TLiveResults& live, QWidget* parent) : QDialog(pa
     Links->setOpenExternalLinks(true);
     Links->setTextInteractionFlags(Qt::TextBrowserInteraction);
     Links->setWordWrap(true);
+    Links->setMinimumWidth(Links->fontMetrics().averageCharWidth() * 48);
     column->addWidget(Links);
     QrCode = named(new QLabel(this), "QrCode");
     QrCode->setAlignment(Qt::AlignCenter);
@@ -135,6 +136,7 @@ void TLiveUitslagen::ShowState() {
     if (!running) {
         Links->setText(QStringLiteral("De live uitslagen staan uit."));
         ViewerCount->clear();
+        adjustSize();
         return;
     }
     const QStringList links = live_.Links();
@@ -152,6 +154,8 @@ void TLiveUitslagen::ShowState() {
         QrCode->setPixmap(QPixmap::fromImage(QrCodeImage(links.first(), kQrModule)));
     }
     ShowViewers();
+    // The links and the code take room the switched-off dialog did not need.
+    adjustSize();
 }
 
 void TLiveUitslagen::ShowViewers() {
