@@ -80,6 +80,8 @@ private:
             return TakeScoring(value);
         else if (key == u"beslissing")
             return TakeTieBreaks(value);
+        else if (key == u"startvolgorde manche 2")
+            return TakeMoto2Order(value);
         else
             return Fail(QStringLiteral("onbekende sleutel '%1'").arg(key));
         return true;
@@ -142,6 +144,16 @@ private:
             day_.Rules.Table.FinishersScore = true;
         else
             return Fail(QStringLiteral("scoren: geklasseerd of gefinisht, niet '%1'").arg(value));
+        return true;
+    }
+
+    bool TakeMoto2Order(const QString& value) {
+        if (value.simplified().compare(u"manche 1", Qt::CaseInsensitive) == 0)
+            day_.Moto2FromMoto1 = true;
+        else if (value.compare(u"training", Qt::CaseInsensitive) == 0)
+            day_.Moto2FromMoto1 = false;
+        else
+            return Fail(QStringLiteral("startvolgorde manche 2: training of manche 1, niet '%1'").arg(value));
         return true;
     }
 
@@ -252,6 +264,8 @@ QByteArray DayFileBytes(const TDay& day) {
     text += QStringLiteral("datum = %1\n").arg(day.Date.isValid() ? day.Date.toString(kDateFormat) : QString());
     text += QStringLiteral("plaats = %1\n").arg(OneLine(day.Place));
     text += RulesText(day.Rules);
+    if (day.Moto2FromMoto1)
+        text += QStringLiteral("startvolgorde manche 2 = manche 1\n");
     for (const TDayClass& dayClass : day.Classes) {
         text += QStringLiteral("\n[%1]\n").arg(OneLine(dayClass.Name));
         if (dayClass.Practice)

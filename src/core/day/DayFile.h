@@ -35,6 +35,7 @@ struct TDay {
     QDate Date;
     QString Place;
     TDayRules Rules = *DayRulesPreset(QStringLiteral("internationaal"));
+    bool Moto2FromMoto1 = false; // moto 2 starts in moto 1's finishing order (else as moto 1, by the practice)
     std::vector<TDayClass> Classes;
 
     friend bool operator==(const TDay&, const TDay&) = default;
@@ -48,6 +49,7 @@ struct TDayRead {
 
 // The day file: UTF-8 text, a setting per line as "key = value", "#" starts a comment line, and a section
 // "[CLASS]" per class with "training = FILE" and "manche N = FILE" for its races, N counting up from 1.
+// "startvolgorde manche 2 = manche 1" (or "training", the default) says what orders moto 2's start.
 TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName);
 TDayRead ReadDayFile(const QString& path);
 QByteArray DayFileBytes(const TDay& day);

@@ -7,6 +7,7 @@
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 #include "race/Race.h"
+#include "timing/Timing.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -92,9 +93,17 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
             TRaceClassification classification =
                 ClassifyChart(race.Grid(), race.PassingList(), race.FinishScanStart(), race.Entries(), dayClass.Name);
             ApplyRaceDecisions(classification, race.Status());
+            const TTimeListIndex times(race.TimeList());
+            ApplyTimePenalties(classification, race.Status(), [&](const QString& number) {
+                return RiderRaceTime(race.TimeList(), times, number, race.RaceStart());
+            });
             if (adjust)
                 adjust(reader.Path(moto), classification);
             motos.push_back(std::move(classification));
+        }
+        if (day.Moto2FromMoto1 && !motos.empty()) {
+            classResult.HasMoto2StartOrder = true;
+            classResult.Moto2StartOrder = StartOrderFromMoto(motos.front());
         }
         classResult.Result = ComputeClassDayResult(dayClass.Name, motos, day.Rules);
         computed.Classes.push_back(std::move(classResult));

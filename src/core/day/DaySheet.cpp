@@ -1,6 +1,7 @@
 #include "day/DaySheet.h"
 
 #include "files/Csv.h"
+#include "model/EntryList.h"
 
 #include "timing/TimeFormat.h"
 
@@ -70,6 +71,37 @@ TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& cl
             table.Rows.push_back(row);
         }
         sheet.Tables.push_back(table);
+    }
+    return sheet;
+}
+
+TDaySheetTable StartOrderTable(const QString& title, const std::vector<QString>& startNumbers,
+                               const TClassDayResult& names) {
+    TDaySheetTable table{title, {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")}, {}};
+    for (const QString& number : startNumbers) {
+        QString name;
+        for (const TDayRider& rider : names.Riders)
+            if (TEntryList::Key(rider.StartNumber) == TEntryList::Key(number))
+                name = rider.Name;
+        table.Rows.push_back({QString::number(static_cast<qsizetype>(table.Rows.size()) + 1), number, name});
+    }
+    return table;
+}
+
+TDaySheet PublishedDaySheet(const TDay& day, const std::vector<TDayClassResult>& classes, const QLocale& locale) {
+    TDaySheet sheet = DayResultSheet(day, classes, locale);
+    for (const TDayClassResult& dayClass : classes) {
+        const QString className = dayClass.Result.ClassName;
+        if (dayClass.HasPractice) {
+            TDaySheet practice = PracticeSheet(className, dayClass.Practice, locale);
+            for (TDaySheetTable& table : practice.Tables) {
+                table.Title = className + QStringLiteral(": ") + table.Title;
+                sheet.Tables.push_back(table);
+            }
+        }
+        if (dayClass.HasMoto2StartOrder)
+            sheet.Tables.push_back(StartOrderTable(className + QStringLiteral(": Startvolgorde manche 2"),
+                                                   dayClass.Moto2StartOrder, dayClass.Result));
     }
     return sheet;
 }
