@@ -55,6 +55,10 @@ TDayRead ReadDayFile(const QString& path);
 QByteArray DayFileBytes(const TDay& day);
 TFileWrite WriteDayFile(const QString& path, const TDay& day);
 
+// The points of a day file's "punten = ..." (and the day dialog's own table): "laagste-som" or 1 to 1000 numbers
+// from 0 to 10000 separated by blanks, with `finishersScore` kept. Nothing, and why in `error`, for anything else.
+std::optional<TPointsTable> PointsTableFromText(const QString& value, bool finishersScore, QString* error);
+
 // A race's path from the day file's folder, and the name the day file gives a race at `racePath`.
 QString DayRacePath(const QString& dayPath, const QString& file);
 QString DayRaceName(const QString& dayPath, const QString& racePath);

@@ -23,7 +23,8 @@ public:
     QString Open(const TDayRace& dayRace, const QString& className) {
         const QString path = DayRacePath(dayPath_, dayRace.File);
         const QString where = QStringLiteral("%1:%2: ").arg(dayPath_).arg(dayRace.Line);
-        if (!QFileInfo(path).isFile())
+        // Something that is there but is no race file (a folder, a pipe) gets the reading's own reason.
+        if (!QFileInfo::exists(path))
             return where + QStringLiteral("wedstrijdbestand %1 bestaat niet").arg(dayRace.File);
         const TRaceOpened opened = race_.Open(path, settings_);
         if (!opened.Ok()) {
