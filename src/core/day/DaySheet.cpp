@@ -5,6 +5,8 @@
 
 #include "timing/TimeFormat.h"
 
+#include <cmath>
+
 namespace {
 const QString kNewLine = QStringLiteral("\r\n");
 
@@ -117,7 +119,9 @@ TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& r
                               {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")},
                               {}};
     for (const TPracticeRow& row : rows) {
-        const QString gap = row.Gap && *row.Gap > 0 ? QStringLiteral("+") + DurationText(row.Gap, locale) : QString();
+        // Equal to the millisecond is no gap, whatever the fractions of a day say.
+        const bool behind = row.Gap && std::llround(*row.Gap * 86400000.0) > 0;
+        const QString gap = behind ? QStringLiteral("+") + DurationText(row.Gap, locale) : QString();
         ranking.Rows.push_back({row.Position > 0 ? QString::number(row.Position) : QString(), row.StartNumber, row.Name,
                                 DurationText(row.BestLap, locale),
                                 row.BestLapNo > 0 ? QString::number(row.BestLapNo) : QString(), gap});
