@@ -95,7 +95,8 @@ TDagUitslag::TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TD
     left->addStretch(1);
     sides->addLayout(left);
     Results = Named(new QTabWidget(this), "Results");
-    Results->setMinimumSize(fontMetrics().averageCharWidth() * 70, fontMetrics().height() * 16);
+    // Room for a class's day result with three motos and a tie reason without scrolling sideways.
+    Results->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 16);
     sides->addWidget(Results, 1);
     rows->addLayout(sides, 1);
 
@@ -548,10 +549,19 @@ void TDagUitslag::Recompute() {
         grid->verticalHeader()->hide();
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        const std::vector<bool> numeric = NumberColumns(table);
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (numeric[static_cast<size_t>(c)])
+                grid->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         for (int r = 0; r < grid->rowCount(); ++r)
-            for (int c = 0; c < grid->columnCount(); ++c)
-                grid->setItem(r, c, new QTableWidgetItem(table.Rows[static_cast<size_t>(r)].value(c)));
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                auto* item = new QTableWidgetItem(table.Rows[static_cast<size_t>(r)].value(c));
+                if (numeric[static_cast<size_t>(c)])
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grid->setItem(r, c, item);
+            }
         grid->resizeColumnsToContents();
+        grid->resizeRowsToContents();
         grid->horizontalHeader()->setStretchLastSection(true);
         Results->addTab(grid, table.Title.isEmpty() ? QStringLiteral("Uitslag") : table.Title);
     }

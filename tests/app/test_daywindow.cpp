@@ -142,7 +142,8 @@ private slots:
         QVERIFY2(FileBytes(dayPath).contains("\nregels = internationaal\n"), FileBytes(dayPath).data());
         const QByteArray page = FileBytes(fx->folder.filePath("dag.html"));
         QVERIFY2(page.contains("<h1>Daguitslag Voorjaarscross</h1>"), page.constData());
-        QVERIFY(page.contains("<tr><td>1</td><td>12</td><td></td><td>2 (22)</td><td>1 (25)</td><td>47</td>"
+        QVERIFY(page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td></td><td>2 (22)</td><td>1 (25)</td>"
+                              "<td class=\"n\">47</td>"
                               "<td>gelijk: laatste manche beslist</td></tr>"));
         // A name without an extension is published as HTML, the first of the formats offered.
         QVERIFY(FileBytes(fx->folder.filePath("dag-uitslag.html")) == page);

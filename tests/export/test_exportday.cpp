@@ -81,7 +81,9 @@ TEST(ExportDay, DayResultAsTextCsvAndHtml) {
     EXPECT_TRUE(page.startsWith("<!DOCTYPE html>"));
     EXPECT_TRUE(page.contains("<h1>Daguitslag Voorjaarscross</h1>"));
     EXPECT_TRUE(page.contains("<h2>MX2</h2>"));
-    EXPECT_TRUE(page.contains("<tr><td>1</td><td>12</td><td>Piet</td><td>2 (22)</td><td>1 (25)</td><td>47</td>"));
+    EXPECT_TRUE(
+        page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td>Piet</td><td>2 (22)</td><td>1 (25)</td>"
+                      "<td class=\"n\">47</td>"));
 
     const QString pdf = folder.Path("uit/dag.pdf");
     const TRun printed = RunExport({"--day", day, "--sheet", "pdf", "--output", pdf});

@@ -43,6 +43,9 @@ QString MotoCellText(const TMotoCell& cell, bool lowestWins);
 // "Punten: 25, 22, ...; bij gelijke punten: laatste manche, beste uitslag".
 QString DayRulesText(const TDayRules& rules);
 
+// Which columns hold numbers, times and gaps only: they are set to the right, so their digits line up.
+std::vector<bool> NumberColumns(const TDaySheetTable& table);
+
 // Tab-separated text, a blank line between tables, CR LF.
 QString DaySheetText(const TDaySheet& sheet);
 // UTF-8 with BOM, `;` between fields, CR LF; the table's title as the first field of each row.
