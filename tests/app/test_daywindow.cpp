@@ -94,6 +94,16 @@ private slots:
             QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
             QCOMPARE(dialog->Results->tabText(0), QString("MX2"));
             QCOMPARE(TableRows(dialog, 0), QStringList({"1|7||1 (25)|25|", "2|12||2 (22)|22|", "3|9||3 (20)|20|"}));
+            // Moto 2 starts in moto 1's order: the start marshal's list comes with the result.
+            const QPoint box(4, dialog->Moto2Order->height() / 2);
+            QTest::mouseClick(dialog->Moto2Order, Qt::LeftButton, {}, box);
+            QCOMPARE(dialog->Results->count(), 2);
+            QCOMPARE(dialog->Results->tabText(1), QString("MX2: Startvolgorde manche 2"));
+            QCOMPARE(TableRows(dialog, 1), QStringList({"1|7|", "2|12|", "3|9|"}));
+            QVERIFY(FileBytes(dayPath).contains("\nstartvolgorde manche 2 = manche 1\n"));
+            QTest::mouseClick(dialog->Moto2Order, Qt::LeftButton, {}, box);
+            QCOMPARE(dialog->Results->count(), 1);
+            QVERIFY(!FileBytes(dayPath).contains("startvolgorde"));
             QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
         }));
         const QByteArray written = FileBytes(dayPath);
