@@ -139,8 +139,9 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
     Instel = new TInstel(this);
     ConnectPanels();
-    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
+    // Set first: preferences that cannot be used are told of when they are first read, here.
     Preferences::SetWriteWarning([this](const QString& message) { MessageBoxes::Inform(this, message); });
+    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
 }
 
 TForm1::~TForm1() {
