@@ -18,8 +18,8 @@ struct TLiveOptions {
 };
 
 struct TLiveSnapshot {
-    quint64 Serial = 0;         // grows with every change the pages should see; the event stream's id
-    bool Provisional = true;    // until the result is determined in the window
+    quint64 Serial = 0;      // grows with every change the pages should see; the event stream's id
+    bool Provisional = true; // until the result is determined in the window
     bool FlagOut = false;
     QByteArray Json;            // the whole snapshot as the documented JSON, ready to send
     QByteArray ResultSheetHtml; // the published sheet once the result is determined; empty before
