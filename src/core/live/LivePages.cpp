@@ -305,7 +305,12 @@ Live.start(function (d) {
 const char* const kChartStyle = R"LIVE(
 main { padding: 8px; }
 .chartinfo { margin: 0 0 6px; color: var(--muted); font-size: .9em; }
-.chartwrap { overflow: auto; max-height: calc(100vh - 120px); background: var(--card); border: 1px solid var(--line); }
+.chartwrap { display: inline-block; max-width: 100%; vertical-align: top; overflow: auto;
+             max-height: calc(100vh - 150px); background: var(--card); border: 1px solid var(--line); }
+.k-new, .k-ctl { display: inline-block; width: 1.4em; height: .9em; vertical-align: -1px; }
+.k-new { background: var(--accent); }
+.k-ctl { background: var(--warnbg); box-shadow: inset 0 0 0 2px var(--warn); }
+@media (min-width: 1400px) { .chart th, .chart td { padding: 5px 10px; } }
 table.chart { border-collapse: separate; border-spacing: 0; font-variant-numeric: tabular-nums; }
 .chart th, .chart td { padding: 4px 7px; border-right: 1px solid var(--line); border-bottom: 1px solid var(--line);
                        text-align: center; min-width: 2.8em; white-space: nowrap; }
@@ -376,6 +381,11 @@ Live.start(function (d) {
   table.appendChild(body);
   wrap.appendChild(table);
   frag.appendChild(wrap);
+  var key = frag.appendChild(el('p', 'legend'));
+  key.appendChild(el('span', 'k-new'));
+  key.appendChild(document.createTextNode(' laatste doorkomst \u00b7 '));
+  key.appendChild(el('span', 'k-ctl'));
+  key.appendChild(document.createTextNode(' in controle'));
   main.replaceChildren(frag);
   wrap.scrollTop = top;
   wrap.scrollLeft = left;
