@@ -1,9 +1,10 @@
 // The live pages' snapshot, made on the window's thread after an Enter: a timed race with an entry list in three
-// classes, 1,000 to 100,000 passings typed one by one, the check run on each as in the window. Reports the time to
-// make one snapshot (read the race, write the JSON) and its size.
+// classes, 1,000 to 100,000 passings, in live entry. Reports the time to make one snapshot (read the race, write the
+// JSON) and its size.
 
 #include "live/LiveSnapshot.h"
 
+#include "files/Recovery.h"
 #include "files/Settings.h"
 #include "model/EntryList.h"
 #include "model/PassingList.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -25,7 +27,9 @@ struct TLiveBenchRace {
     TSettingsRec settings = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
     TRace race{passingList, clock, QLocale(QLocale::Dutch, QLocale::Netherlands), kLiveMeasure};
 
-    // Riders of different pace, so the fast ones lap the slow ones; every passing timed and checked.
+    // Riders of different pace, so the fast ones lap the slow ones; every passing timed. The race is put in place as
+    // the recovery journal brings one back (typing 100,000 lines into a plain list one by one would take hours), then
+    // the check is run once, as the window does after a restore.
     explicit TLiveBenchRace(int passings) {
         race.New();
         const int riders = passings <= 1'000 ? 50 : passings <= 10'000 ? 200 : 500;
@@ -34,24 +38,28 @@ struct TLiveBenchRace {
             entries.Add(TEntry{QString::number(r), QStringLiteral("Rijder %1").arg(r),
                                QStringLiteral("MC %1").arg(r % 7), QStringLiteral("MX%1").arg(r % 3 + 1), QString()});
         race.SetEntries(std::move(entries));
-        race.SwitchRegistration(true);
         std::mt19937 random(static_cast<unsigned>(passings));
         std::vector<double> pace(static_cast<size_t>(riders)), next(static_cast<size_t>(riders));
+        std::vector<int> laps(static_cast<size_t>(riders), 0);
         for (int r = 0; r < riders; ++r) {
             pace[static_cast<size_t>(r)] = std::uniform_real_distribution<double>(90, 130)(random);
             next[static_cast<size_t>(r)] = pace[static_cast<size_t>(r)];
         }
-        double now = 0;
-        QString text;
+        TRecoveryState state;
+        state.RaceStart = clock.Now();
+        state.CircuitLength = 1500;
+        QStringList lines;
         for (int p = 0; p < passings; ++p) {
             const auto first = std::min_element(next.begin(), next.end());
-            const int r = static_cast<int>(first - next.begin());
-            clock.Advance((*first - now) / 86'400.0);
-            now = *first;
-            *first += pace[static_cast<size_t>(r)] * std::uniform_real_distribution<double>(0.97, 1.03)(random);
-            passingList.Append(QString::number(r + 1) + u'\n');
-            race.ConfirmLine(passingList.LineCount());
+            const auto r = static_cast<size_t>(first - next.begin());
+            const QString number = QString::number(r + 1);
+            lines << number;
+            state.TimeList.push_back({number, TDataRec{state.RaceStart + *first / 86'400.0, 0, p, ++laps[r]}});
+            *first += pace[r] * std::uniform_real_distribution<double>(0.97, 1.03)(random);
         }
+        state.PassingText = lines.join(u'\n') + u'\n';
+        race.Restore(state);
+        race.Check();
     }
 };
 

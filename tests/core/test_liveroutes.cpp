@@ -118,6 +118,7 @@ TEST(LiveRoutes, NothingChangesWhatIsStoredOrCaches) {
         };
         EXPECT_EQ(header("Cache-Control"), "no-store") << target;
         EXPECT_EQ(header("X-Content-Type-Options"), "nosniff") << target;
+        EXPECT_EQ(header("X-Accel-Buffering"), response.EventStream ? "no" : "") << target;
         if (response.ContentType.startsWith("text/html")) {
             EXPECT_TRUE(header("Content-Security-Policy").startsWith("default-src 'none'")) << target;
         }

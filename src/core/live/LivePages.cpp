@@ -41,6 +41,11 @@ h2:first-child { margin-top: 4px; }
 .t-fin { display: inline-block; width: 14px; height: 14px; border: 1px solid #000; vertical-align: -2px;
          margin-left: 4px; background: repeating-conic-gradient(#000 0 25%, #fff 0 50%) 0 0 / 7px 7px; }
 .legend { color: var(--muted); font-size: .85em; margin-top: 10px; }
+@media (max-width: 640px) {
+  header { padding: 6px 8px; gap: 4px 8px; }
+  nav { width: 100%; }
+  nav a { padding: 4px 8px; font-size: .85em; white-space: nowrap; }
+}
 @media (min-width: 1400px) { body { font-size: 20px; } }
 )LIVE";
 
@@ -129,7 +134,7 @@ QByteArray Nav(const char* current) {
         const char* Text;
     } items[] = {{"./", "index", "Overzicht"},
                  {"stand", "stand", "Stand"},
-                 {"ronden", "ronden", "Rondeschema"},
+                 {"ronden", "ronden", "Ronden"},
                  {"speaker", "speaker", "Speaker"},
                  {"uitslag", "uitslag", "Uitslag"}};
     QByteArray out = "<nav>";
@@ -210,54 +215,73 @@ Live.start(function (d) {
 const char* const kStandStyle = R"LIVE(
 table.order { width: 100%; border-collapse: collapse; background: var(--card); }
 .order th, .order td { padding: 6px 8px; border-bottom: 1px solid var(--line); text-align: left;
-                       white-space: nowrap; }
-.order th { font-size: .8em; color: var(--muted); background: #e8eaee; }
+                       white-space: nowrap; vertical-align: top; }
+.order th { font-size: .8em; color: var(--muted); background: #e8eaee; vertical-align: bottom; }
 .order .n { text-align: right; font-variant-numeric: tabular-nums; }
-.order td.pos { font-weight: 800; width: 2.4em; }
-.order td.nr { font-weight: 800; }
-.order td.name { white-space: normal; overflow-wrap: anywhere; width: 40%; }
-.order .sub { display: none; color: var(--muted); font-size: .85em; }
+.order td.pos { font-weight: 800; width: 2.2em; }
+.order td.nr { font-weight: 800; width: 4.4em; }
+.order .laps { width: 3.6em; }
+.order .gap { width: 7em; }
+.order td.name { white-space: normal; overflow-wrap: break-word; width: 40%; }
+.order .sub { display: none; color: var(--muted); font-size: .85em; font-weight: 400; }
 .order tr.ctl td { background: var(--warnbg); }
 .order tr.out td { color: var(--muted); }
+.order th .short, .legend .ph { display: none; }
 @media (max-width: 640px) {
   main { padding: 6px 4px 24px; }
-  .order .wide { display: none; }
+  .order .wide, .order .mid { display: none; }
   .order .sub { display: block; }
   .order th, .order td { padding: 6px 4px; }
   .order td.name { width: auto; }
+  .order td.pos { width: 1.8em; }
+  .order td.nr { width: 3.4em; }
+  .order .laps { width: 2.4em; }
+  .order .gap { width: 5.8em; }
+  .order th .long { display: none; }
+  .order th .short, .legend .ph { display: inline; }
 }
+@media (max-width: 1000px) { .order .wide { display: none; } }
 )LIVE";
 
 const char* const kStandScript = R"LIVE(
 Live.start(function (d) {
   var el = Live.el, frag = document.createDocumentFragment(), any = false;
-  var cols = [['Pos', 'n'], ['Nr', '']];
-  if (!d.namesHidden) cols.push(['Naam', ''], ['Club', 'wide']);
-  cols.push(['Rnd', 'n'], ['Achterstand', 'n']);
-  if (d.timed) cols.push(['Laatste', 'n'], ['Snelste', 'n wide']);
+  // [long header, short one for a phone, cell class]
+  var cols = [['Pos', 'Pos', 'n'], ['Nr', 'Nr', '']];
+  if (!d.namesHidden) cols.push(['Naam', 'Naam', ''], ['Club', 'Club', 'wide']);
+  cols.push(['Ronden', 'Rnd', 'n laps'], ['Achterstand', 'Achterst.', 'n gap']);
+  if (d.timed) cols.push(['Laatste ronde', '', 'n mid'], ['Snelste ronde', '', 'n wide']);
+  function header(h) {
+    var th = el('th', h[2]);
+    th.appendChild(el('span', 'long', h[0]));
+    th.appendChild(el('span', 'short', h[1]));
+    return th;
+  }
   d.classes.forEach(function (c) {
     if (!c.riders.length) return;
     any = true;
     if (c.name) frag.appendChild(el('h2', '', c.name));
     var table = el('table', 'order'), head = el('tr'), body = el('tbody');
-    cols.forEach(function (h) { head.appendChild(el('th', h[1], h[0])); });
+    cols.forEach(function (h) { head.appendChild(header(h)); });
     table.appendChild(el('thead')).appendChild(head);
     c.riders.forEach(function (r) {
       var tr = el('tr', (r.inControle ? 'ctl' : '') + (r.position ? '' : ' out'));
       tr.appendChild(el('td', 'pos n', r.position || ''));
       var nr = tr.appendChild(el('td', 'nr', r.number));
       if (r.finished) nr.appendChild(el('span', 't-fin')).title = 'gefinisht';
+      var tags = nr;
       if (!d.namesHidden) {
-        var name = tr.appendChild(el('td', 'name', r.name));
-        if (r.club) name.appendChild(el('span', 'sub', r.club));
+        tags = tr.appendChild(el('td', 'name', r.name));
+        if (r.club) tags.appendChild(el('span', 'sub', r.club));
         tr.appendChild(el('td', 'wide', r.club));
       }
-      var laps = tr.appendChild(el('td', 'n', r.laps));
-      if (r.inControle) laps.appendChild(el('span', 'tag t-ctl', 'in controle'));
-      var gap = tr.appendChild(el('td', 'n', r.position ? r.gap : r.reason));
-      if (r.status) gap.appendChild(el('span', 'tag t-dsq', r.status));
+      if (r.inControle) tags.appendChild(el('span', 'tag t-ctl', 'in controle'));
+      if (r.status) tags.appendChild(el('span', 'tag t-dsq', r.status));
+      tr.appendChild(el('td', 'n laps', r.laps));
+      var gap = tr.appendChild(el('td', 'n gap', r.position ? r.gap : r.reason));
       if (d.timed) {
-        tr.appendChild(el('td', 'n', r.lastLap));
+        if (r.lastLap) gap.appendChild(el('span', 'sub', r.lastLap));
+        tr.appendChild(el('td', 'n mid', r.lastLap));
         tr.appendChild(el('td', 'n wide', r.fastestLap ? r.fastestLap + ' (' + r.fastestLapNo + ')' : ''));
       }
       body.appendChild(tr);
@@ -271,6 +295,7 @@ Live.start(function (d) {
   legend.appendChild(document.createTextNode(' gefinisht \u00b7 '));
   legend.appendChild(el('span', 'tag t-ctl', 'in controle'));
   legend.appendChild(document.createTextNode(' doorkomst wordt nog gecontroleerd'));
+  if (d.timed) legend.appendChild(el('span', 'ph', ' \u00b7 onder de achterstand: de laatste ronde'));
   Live.$('main').replaceChildren(frag);
 });
 )LIVE";
@@ -280,13 +305,18 @@ Live.start(function (d) {
 const char* const kChartStyle = R"LIVE(
 main { padding: 8px; }
 .chartinfo { margin: 0 0 6px; color: var(--muted); font-size: .9em; }
-.chartwrap { overflow: auto; max-height: calc(100vh - 120px); background: var(--card); border: 1px solid var(--line); }
+.chartwrap { display: inline-block; max-width: 100%; vertical-align: top; overflow: auto;
+             max-height: calc(100vh - 150px); background: var(--card); border: 1px solid var(--line); }
+.k-new, .k-ctl { display: inline-block; width: 1.4em; height: .9em; vertical-align: -1px; }
+.k-new { background: var(--accent); }
+.k-ctl { background: var(--warnbg); box-shadow: inset 0 0 0 2px var(--warn); }
+@media (min-width: 1400px) { .chart th, .chart td { padding: 5px 10px; } }
 table.chart { border-collapse: separate; border-spacing: 0; font-variant-numeric: tabular-nums; }
 .chart th, .chart td { padding: 4px 7px; border-right: 1px solid var(--line); border-bottom: 1px solid var(--line);
                        text-align: center; min-width: 2.8em; white-space: nowrap; }
 .chart thead th { position: sticky; top: 0; z-index: 2; background: #dfe3ea; }
 .chart thead th.corner { left: 0; z-index: 3; }
-.chart tbody th { position: sticky; left: 0; z-index: 1; background: #eceef2; }
+.chart tbody th { position: sticky; left: 0; z-index: 1; background: #eceef2; box-shadow: inset -1px 0 0 var(--line); }
 .chart td.res { background: #e6eefc; font-weight: 700; }
 .chart thead th.res { background: #c9d8f5; }
 .chart td.mark { background: var(--warnbg); box-shadow: inset 0 0 0 2px var(--warn); }
@@ -299,6 +329,19 @@ const char* const kChartMain = R"LIVE(<p class="empty">Laden ...</p>)LIVE";
 
 const char* const kChartScript = R"LIVE(
 var selected = '', follow = true;
+// The newest lap at the right edge, and the newest passing's row within sight.
+function showNewest() {
+  var wrap = document.querySelector('.chartwrap');
+  if (!wrap) return;
+  wrap.scrollLeft = wrap.scrollWidth;
+  var cell = wrap.querySelector('td.newest'), head = wrap.querySelector('thead');
+  if (!cell) return;
+  var above = head ? head.offsetHeight : 0;
+  if (cell.offsetTop < wrap.scrollTop + above || cell.offsetTop + cell.offsetHeight > wrap.scrollTop + wrap.clientHeight)
+    wrap.scrollTop = Math.max(0, cell.offsetTop - wrap.clientHeight / 2);
+}
+// A phone turned, or a window made narrower, keeps the newest lap in sight.
+window.addEventListener('resize', function () { if (follow) showNewest(); });
 function fold(s) { return String(s).replace(/[a-z]/g, function (c) { return c.toUpperCase(); }); }
 Live.start(function (d) {
   var el = Live.el, ch = d.chart, main = Live.$('main');
@@ -338,9 +381,15 @@ Live.start(function (d) {
   table.appendChild(body);
   wrap.appendChild(table);
   frag.appendChild(wrap);
+  var key = frag.appendChild(el('p', 'legend'));
+  key.appendChild(el('span', 'k-new'));
+  key.appendChild(document.createTextNode(' laatste doorkomst \u00b7 '));
+  key.appendChild(el('span', 'k-ctl'));
+  key.appendChild(document.createTextNode(' in controle'));
   main.replaceChildren(frag);
   wrap.scrollTop = top;
-  wrap.scrollLeft = follow ? wrap.scrollWidth : left;
+  wrap.scrollLeft = left;
+  if (follow) showNewest();
   table.onclick = function (e) {
     var t = e.target;
     if (t.tagName !== 'TD' || !t.textContent) return;

@@ -65,6 +65,8 @@ TLiveResponse Route(QByteArrayView path, const TLiveSnapshot& snapshot) {
     if (path == kLiveEventsPath) {
         TLiveResponse response = Respond(200, kEventStream, {});
         response.EventStream = true;
+        // A proxy such as nginx passes the stream on as it comes instead of gathering it.
+        response.Headers.push_back({QByteArrayLiteral("X-Accel-Buffering"), QByteArrayLiteral("no")});
         return response;
     }
     return Page(TLivePage::NotFound, 404);
