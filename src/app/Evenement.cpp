@@ -28,7 +28,7 @@ void SaveSheetHeading(QSettings& preferences, const TSheetHeading& heading) {
 TEvenement::TEvenement(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Evenement"));
     setWindowTitle(QStringLiteral("Evenement"));
-    setProperty("helpContext", 110);
+    setProperty("helpContext", 120);
     setFont(DesignDialogFont(11));
     auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QString::fromLatin1(name));

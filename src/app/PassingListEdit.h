@@ -141,6 +141,7 @@ private:
     int LineHeight() const;
     void UpdateScrollBars();
     void GrowTextWidth(int line);
+    void MeasureWidestLine();
     void RestartBlink();
     void AutoScroll();
 
@@ -152,8 +153,9 @@ private:
     std::vector<int> markedLines_;
     QColor markColour_;
     int foundLine_ = -1;
-    // The widest line measured so far, for the horizontal scroll range.
+    // The widest line measured so far, for the horizontal scroll range, and the line that has that width.
     qreal textWidth_ = 0;
+    int widestLine_ = 0;
     bool caretShown_ = true;
     bool selecting_ = false;
     bool flagKeyEnabled_ = true;
