@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Checksum.h"
 #include "model/DateTime.h"
 #include "model/TimeList.h"
 
@@ -123,6 +124,10 @@ struct TRaceRead {
     TFileOutcome PassingFile;            // failed: the open fails, nothing else was read
     TFileOutcome TimeNamesFile;          // failed: the open fails, the ".tim" was not read
     TFileOutcome TimeRecordsFile;        // failed: reported, but the race opens without records
+    // The bytes each file gave, so a later read can tell whether the race on disk is still the one read here.
+    TFilePrint PassingPrint;
+    TFilePrint TimeNamesPrint;
+    TFilePrint TimeRecordsPrint;
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
 };

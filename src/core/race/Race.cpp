@@ -29,6 +29,7 @@ TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& loca
             checkStale_ = true;
         check_.InvalidateFrom(fromLine);
         changes_.FromLine = std::min(changes_.FromLine, fromLine);
+        sinceSaved_.FromLine = std::min(sinceSaved_.FromLine, fromLine);
     });
 }
 
@@ -52,10 +53,13 @@ TTimingLabels TRace::New() {
     passing_.SetModified(false);
     fileName_.clear();
     status_ = TRaceStatus();
+    statusEncoded_.clear();
+    saved_.reset();
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
     changes_.TimesRewritten = true;
+    sinceSaved_.TimesRewritten = true;
     checkStale_ = true;
     return labels;
 }
@@ -82,9 +86,10 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
         return opened;
     opened.EntryList = OpenEntryList(path);
     TRaceStatusRead status = ReadRaceStatusFile(RaceStatusFileName(path));
-    if (status.Status)
+    if (status.Status) {
         status_ = std::move(*status.Status);
-    else
+        EncodeStatus();
+    } else
         opened.StatusError = status.Error;
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
@@ -103,6 +108,17 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
         if (read.CircuitLength)
             timing_.CircuitLength = *read.CircuitLength;
     }
+    // Until it changes the race is what its files hold, so its journal can start by naming them.
+    if (read.Ok() && read.TimeRecordsFile.Ok()) {
+        saved_ = TSavedRace{path,
+                            read.PassingPrint,
+                            read.TimeNamesPrint,
+                            read.TimeRecordsPrint,
+                            passing_.LineCount(),
+                            passing_.EndsWithLineBreak(),
+                            static_cast<quint32>(timing_.TimeList.size())};
+        sinceSaved_ = {};
+    }
     checkStale_ = true;
     return opened;
 }
@@ -110,6 +126,8 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
     RemoveInterruptedSaves(path);
+    // The files a journal could name are about to change.
+    saved_.reset();
     TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
                                        timing_.CircuitLength, unreadCompanions_);
     // Without its list the race would open without names. A race without one leaves a list of that name alone: it
@@ -173,6 +191,7 @@ void TRace::CheckAgainstEntries() {
 TRecoveryState TRace::RecoveryState() const {
     TRecoveryState state{passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, fileName_};
     state.EntryList = entriesEncoded_;
+    state.Status = statusEncoded_;
     return state;
 }
 
@@ -190,6 +209,11 @@ TRaceRestored TRace::Restore(const TRecoveryState& state) {
         if (TEntryListImport read = ImportEntryList(state.EntryList); read.List) {
             entries_ = std::move(*read.List);
             CheckAgainstEntries();
+        }
+    if (!state.Status.isEmpty())
+        if (TRaceStatusRead read = DecodeRaceStatus(state.Status); read.Status) {
+            status_ = std::move(*read.Status);
+            EncodeStatus();
         }
     // Live entry is on again, so the rebuild places the passings without ranking them.
     restored.Passings = BuildChart();
@@ -229,15 +253,23 @@ TResultSheet TRace::ResultSheet(const TSettingsRec& settings, TSheetHeading head
 void TRace::SetRiderDecision(const TRiderDecision& status) {
     const TRaceStatus before = status_;
     status_.Set(status);
-    if (status_ != before)
+    if (status_ != before) {
+        EncodeStatus();
         passing_.SetModified(true);
+    }
 }
 
 void TRace::SetStatus(TRaceStatus status) {
     if (status == status_)
         return;
     status_ = std::move(status);
+    EncodeStatus();
     passing_.SetModified(true);
+}
+
+void TRace::EncodeStatus() {
+    // Once here, not at every journal write.
+    statusEncoded_ = status_.IsEmpty() ? QByteArray() : EncodeRaceStatus(status_);
 }
 
 QDate TRace::SheetDate() const {
@@ -398,6 +430,7 @@ TTimingLabels TRace::SwitchRegistration(bool on) {
     timing_.SwitchOff(passing_);
     timeIndexStale_ = true;
     changes_.TimesRewritten = true;
+    sinceSaved_.TimesRewritten = true;
     return {};
 }
 
@@ -413,6 +446,7 @@ void TRace::ReplaceTimeList(TTimeList list) {
     timing_.TimeList = std::move(list);
     timeIndexStale_ = true;
     changes_.TimesRewritten = true;
+    sinceSaved_.TimesRewritten = true;
 }
 
 const TTimeListIndex& TRace::CurrentTimeIndex() const {

@@ -149,6 +149,13 @@ public:
     TRaceChanges TakeChanges() { return std::exchange(changes_, {}); }
     // The entry list as the journal and the race's list file hold it; empty without a list.
     const QByteArray& EncodedEntries() const { return entriesEncoded_; }
+    // The decisions as the journal and the race's status file hold them; empty without any.
+    const QByteArray& EncodedStatus() const { return statusEncoded_; }
+    // The files the race was opened from, for as long as they are still the race's files: its passing list and time
+    // list are then what those files hold with the changes since (ChangesSinceSaved) made to them. Nothing for a new
+    // or restored race, and from a save on.
+    const std::optional<TSavedRace>& Saved() const { return saved_; }
+    const TRaceChanges& ChangesSinceSaved() const { return sinceSaved_; }
 
     // ---- The chart ----
     // The batch build from the whole passing list and, with live entry off, the result. Answers the passings
@@ -225,6 +232,7 @@ private:
     void Recheck() const;
     TEntryListOpened OpenEntryList(const QString& racePath);
     void CheckAgainstEntries();
+    void EncodeStatus();
 
     TPassingList& passing_;
     const TClock& clock_;
@@ -237,6 +245,9 @@ private:
     TResultFields resultFields_;
     TEntryList entries_;
     TRaceStatus status_;
+    QByteArray statusEncoded_;
+    std::optional<TSavedRace> saved_;
+    TRaceChanges sinceSaved_;
     // The list as the journal and the race's list file hold it.
     QByteArray entriesEncoded_;
     // Companion files of races opened by this object that exist but could not be read; kept across races, so a
