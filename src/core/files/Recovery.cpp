@@ -291,8 +291,7 @@ QByteArray EncodeState(const TRecoveryState& state, bool journal) {
         writer.Bytes(state.EntryList);
     if (journal)
         writer.Bytes(state.Status);
-    SealHead(bytes,
-             journal ? kVersionJournalHeads : state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList);
+    SealHead(bytes, journal ? kVersionJournalHeads : state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList);
     return bytes;
 }
 
@@ -610,8 +609,9 @@ std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
 
     TReader reader(payload);
     const quint8 holds = version == kVersionJournalHeads ? reader.U8() : kHeadWhole;
-    std::optional<TRecoveryState> state =
-        holds == kHeadWhole ? ReadWholeHead(reader, version) : holds == kHeadOnSaved ? ReadHeadOnSaved(reader) : std::nullopt;
+    std::optional<TRecoveryState> state = holds == kHeadWhole     ? ReadWholeHead(reader, version)
+                                          : holds == kHeadOnSaved ? ReadHeadOnSaved(reader)
+                                                                  : std::nullopt;
     if (!state)
         return std::nullopt;
     if (journal)

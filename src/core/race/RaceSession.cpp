@@ -132,8 +132,13 @@ std::optional<TFileWrite> TRaceSession::WriteOnSaved() {
         return std::nullopt;
     // The head names the files and holds what is small; the changes since the open follow it in the same write, as
     // if they had been appended to a head that held the files' passing list and time list.
-    TRecoveryState rest{QString(), {}, race_.RaceStart(), race_.CircuitLength(), race_.FileName(),
-                        race_.EncodedEntries(), race_.EncodedStatus()};
+    TRecoveryState rest{QString(),
+                        {},
+                        race_.RaceStart(),
+                        race_.CircuitLength(),
+                        race_.FileName(),
+                        race_.EncodedEntries(),
+                        race_.EncodedStatus()};
     const QByteArray head = EncodeJournalHeadOnSaved(*saved, rest);
     lines_ = saved->Lines;
     endsWithLineBreak_ = saved->EndsWithLineBreak;
