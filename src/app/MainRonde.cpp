@@ -677,6 +677,21 @@ void TForm1::OpenRace(const QString& path) {
         OpenRaceFile(path);
 }
 
+namespace {
+// Temporaries of an interrupted save kept because their own file is missing: the operator hears where they are.
+void InformOfOnlyCopies(QWidget* parent, const QStringList& onlyCopies) {
+    if (onlyCopies.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString& path : onlyCopies)
+        paths << QDir::toNativeSeparators(path);
+    MessageBoxes::Inform(parent, QStringLiteral("Naast de wedstrijd staat een tijdelijk bestand van een onderbroken "
+                                                "opslag, zonder het bestand waarvoor het bedoeld was. Het kan de enige "
+                                                "kopie zijn en is niet verwijderd:\n%1")
+                                     .arg(paths.join(u'\n')));
+}
+} // namespace
+
 void TForm1::OpenRaceFile(const QString& path) {
     // A picture or a long text opened by mistake would become a race of nonsense lines; the operator decides.
     if (!FileLooksLikePassingList(path) &&
@@ -691,6 +706,7 @@ void TForm1::OpenRaceFile(const QString& path) {
     const TRaceOpened opened = race_.Open(path, settings_);
     StringGrid1->setUpdatesEnabled(true);
     ShowNewRace(opened.Labels);
+    InformOfOnlyCopies(this, opened.OnlyCopies);
     if (!opened.PassingFile.Ok())
         return fail();
     ShowOpenedEntryList(opened.EntryList);
@@ -768,6 +784,7 @@ bool TForm1::Bewaren1Click() {
     if (path.isEmpty())
         return false;
     const TRaceWrite written = race_.Save(path);
+    InformOfOnlyCopies(this, written.OnlyCopies);
     if (!written.PassingFile.Ok()) {
         MessageBoxes::Inform(this, SaveFailedMessage(written.PassingFile));
         return false;

@@ -151,6 +151,7 @@ struct TRaceWrite {
     std::vector<TSetAsideFile> SetAside; // unreadable companions moved out of the way, to tell the operator
     TFileOutcome EntryListFile;          // the race's entry list, written by the race after the passing list
     TFileOutcome StatusFile;             // the officials' decisions, likewise
+    QStringList OnlyCopies;              // temporaries of an interrupted save of a file that is missing, left in place
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
     bool Complete() const { return Ok() && TimeRecordsFile.Ok() && EntryListFile.Ok() && StatusFile.Ok(); }

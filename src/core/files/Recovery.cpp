@@ -251,6 +251,14 @@ std::optional<QString> SetAside(const QString& path, const QString& prefix, TDat
     return std::nullopt;
 }
 
+// No line, no time, no name and no decision: a new race nobody typed into. An entry list alone is no work of this
+// race: a new race keeps the one loaded before.
+bool HoldsNothing(const TRecoveryState& state) {
+    const QStringList lines = SplitPassingText(state.PassingText);
+    return state.TimeList.empty() && state.FileName.isEmpty() && state.Status.isEmpty() &&
+           std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.trimmed().isEmpty(); });
+}
+
 qsizetype CountPassings(const QString& passingText) {
     const QStringList lines = SplitPassingText(passingText);
     return std::count_if(lines.cbegin(), lines.cend(),
@@ -776,6 +784,12 @@ std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& fol
         std::optional<TRecoveryState> state = DecodeRecoveryState(*bytes);
         if (!state) {
             SetAside(path, QStringLiteral("recovery-beschadigd"), now);
+            continue;
+        }
+        // Earlier versions journaled the empty race at start: there is nothing in it to give back.
+        if (HoldsNothing(*state)) {
+            if (QFile::remove(path))
+                SyncFolder(dir.absolutePath());
             continue;
         }
         TRecoveryCandidate candidate;

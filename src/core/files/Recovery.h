@@ -82,7 +82,7 @@ enum class TJournalRecord : quint8 {
 // A file larger than this is not read: no real race comes near it.
 constexpr qint64 kMaxRecoveryBytes = 512 * 1024 * 1024;
 
-// Empty when the state would not fit in kMaxRecoveryBytes.
+// A single state as versions 1 and 2 hold it, without decisions. Empty when it would not fit in kMaxRecoveryBytes.
 QByteArray EncodeRecoveryState(const TRecoveryState& state);
 // Nothing unless the bytes are one whole, unchanged file of a version this program knows.
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes);

@@ -65,19 +65,23 @@ TTimingLabels TRace::New() {
 }
 
 namespace {
-// What a save killed halfway left beside the race's files goes at its next open or save.
-void RemoveInterruptedSaves(const QString& path) {
-    RemoveInterruptedWrites({path, CompanionFileName(path, QStringLiteral(".tmn")),
-                             CompanionFileName(path, QStringLiteral(".tim")), EntryListFileName(path)},
-                            QDateTime::currentDateTime());
+// What a save killed halfway left beside the race's files goes at its next open or save; answers the temporaries kept
+// because their file is missing.
+QStringList RemoveInterruptedSaves(const QString& path) {
+    return RemoveInterruptedWrites({path, CompanionFileName(path, QStringLiteral(".tmn")),
+                                    CompanionFileName(path, QStringLiteral(".tim")), EntryListFileName(path),
+                                    RaceStatusFileName(path)},
+                                   QDateTime::currentDateTime())
+        .OnlyCopies;
 }
 } // namespace
 
 TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
-    RemoveInterruptedSaves(path);
+    const QStringList onlyCopies = RemoveInterruptedSaves(path);
     TRaceRead read = ReadRaceFile(path);
     unreadCompanions_ += UnreadCompanions(read);
     TRaceOpened opened;
+    opened.OnlyCopies = onlyCopies;
     opened.PassingFile = read.PassingFile;
     opened.TimeNamesFile = read.TimeNamesFile;
     opened.TimeRecordsFile = read.TimeRecordsFile;
@@ -125,11 +129,12 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
-    RemoveInterruptedSaves(path);
     // The files a journal could name are about to change.
     saved_.reset();
+    const QStringList onlyCopies = RemoveInterruptedSaves(path);
     TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
                                        timing_.CircuitLength, unreadCompanions_);
+    written.OnlyCopies = onlyCopies;
     // Without its list the race would open without names. A race without one leaves a list of that name alone: it
     // may be the club's own file.
     if (written.PassingFile.Ok() && !entries_.IsEmpty()) {

@@ -49,6 +49,9 @@ struct TRaceOpened {
     TTimingLabels Labels;         // the timing strip of the new race the open began with
     TEntryListOpened EntryList;   // read once the passing list was
     QString StatusError;          // NAME.status.csv could not be used; the race opens without decisions
+    // Temporary files of an interrupted save beside the race whose own file is missing: perhaps the only copy of
+    // something, so left in place for the operator to look at.
+    QStringList OnlyCopies;
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
 };
