@@ -551,8 +551,11 @@ void TForm1::Statusenstraffen1Click() {
             return status ? *status : TRiderDecision{};
         },
         this);
-    if (const std::optional<TRiderDecision> status = dialog.Execute(number))
+    if (const std::optional<TRiderDecision> status = dialog.Execute(number)) {
         race_.SetRiderDecision(*status);
+        // Unsaved work like a typed line: it reaches the journal too.
+        ScheduleRecovery();
+    }
 }
 
 void TForm1::Vergelijkenmet1Click() {
