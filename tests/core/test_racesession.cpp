@@ -612,6 +612,38 @@ TEST(RaceSession, TheFirstChangeAfterAnOpenWritesAFewHundredBytesAtAnySize) {
     }
 }
 
+// After a save a large race's journal names the files just written, but only when they read back as exactly the race:
+// a character the file cannot hold comes back as another, so that race is journaled whole.
+TEST(RaceSession, AfterASaveTheJournalNamesTheFilesOnlyWhenTheyHoldTheRace) {
+    struct TCase {
+        const char* name;
+        QString line; // one line of the race
+        bool named;
+    };
+    const std::vector<TCase> cases = {
+        {"the file holds every character", QStringLiteral("101"), true},
+        {"a character the file cannot hold", QStringLiteral("10\u03A91"), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSessionFixture fx;
+        const QString path = fx.folder.filePath("bewaard.txt");
+        WriteTimedRace(path, TRace::kLinesWorthNamingFiles + 100);
+        ASSERT_TRUE(fx.race.Open(path, fx.settings).Ok());
+        fx.race.SetLiveMode(true);
+        fx.race.SwitchRegistration(true);
+        fx.Type(c.line);
+        ASSERT_TRUE(fx.race.Save(path).Ok());
+        fx.session.Drop();
+        EXPECT_EQ(fx.race.Saved().has_value(), c.named);
+        fx.clock.Advance(30 * kSecond);
+        fx.Type("102");
+        EXPECT_EQ(QFileInfo(fx.Journal()).size() < 400, c.named);
+        ASSERT_TRUE(fx.Journaled());
+        EXPECT_TRUE(SameState(*fx.Journaled(), fx.race.RecoveryState()));
+    }
+}
+
 // The files a journal names were changed after it was written (another copy saved over them, say): the journal can no
 // longer give the race back, so it is never offered as if it could; it is set aside, not deleted.
 TEST(RaceSession, AJournalWhoseFilesChangedIsSetAsideNotOffered) {

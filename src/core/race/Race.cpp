@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 #include <utility>
 
@@ -153,9 +154,47 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
     if (written.PassingFile.Ok())
         fileName_ = path;
     // Until the times are on disk as well the race stays unsaved.
-    if (written.Complete())
+    if (written.Complete()) {
         passing_.SetModified(false);
+        TakeSavedFiles(path);
+    }
     return written;
+}
+
+namespace {
+// Bit for bit, so a time that is not a number compares equal to itself.
+bool SameTimeList(const TTimeList& a, const TTimeList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TTimeEntry& x, const TTimeEntry& y) {
+        if (x.Text != y.Text || x.Record.has_value() != y.Record.has_value())
+            return false;
+        return !x.Record || (std::bit_cast<quint64>(x.Record->PassTime) == std::bit_cast<quint64>(y.Record->PassTime) &&
+                             x.Record->Reserved == y.Record->Reserved && x.Record->LineIndex == y.Record->LineIndex &&
+                             x.Record->LapNo == y.Record->LapNo);
+    });
+}
+} // namespace
+
+void TRace::TakeSavedFiles(const QString& path) {
+    // A small race's journal holds it whole at little cost; a large one's names the files just written, so the first
+    // change after a save costs what any other does. They are read back and taken only when they give exactly the
+    // race (a character the file cannot hold, say, comes back as another).
+    if (passing_.LineCount() < kLinesWorthNamingFiles)
+        return;
+    TRaceRead read = ReadRaceFile(path);
+    if (!read.Ok() || !read.TimeRecordsFile.Ok())
+        return;
+    if (!read.HasTimeNames)
+        read.TimeList.clear();
+    if (read.PassingText != passing_.Text() || !SameTimeList(read.TimeList, timing_.TimeList))
+        return;
+    saved_ = TSavedRace{path,
+                        read.PassingPrint,
+                        read.TimeNamesPrint,
+                        read.TimeRecordsPrint,
+                        passing_.LineCount(),
+                        passing_.EndsWithLineBreak(),
+                        static_cast<quint32>(timing_.TimeList.size())};
+    sinceSaved_ = {};
 }
 
 TEntryListOpened TRace::OpenEntryList(const QString& racePath) {

@@ -154,10 +154,12 @@ public:
     const QByteArray& EncodedEntries() const { return entriesEncoded_; }
     // The decisions as the journal and the race's status file hold them; empty without any.
     const QByteArray& EncodedStatus() const { return statusEncoded_; }
-    // The files the race was opened from, for as long as they are still the race's files: its passing list and time
-    // list are then what those files hold with the changes since (ChangesSinceSaved) made to them. Nothing for a new
-    // or restored race, and from a save on.
+    // The files the race was opened from or saved to, for as long as they are still its files: its passing list and
+    // time list are then what those files hold with the changes since (ChangesSinceSaved) made to them. Nothing for a
+    // new or restored race; after a save, only for a race of kLinesWorthNamingFiles lines or more whose files read back
+    // as exactly the race.
     const std::optional<TSavedRace>& Saved() const { return saved_; }
+    static constexpr int kLinesWorthNamingFiles = 10'000;
     const TRaceChanges& ChangesSinceSaved() const { return sinceSaved_; }
 
     // ---- The chart ----
@@ -236,6 +238,7 @@ private:
     TEntryListOpened OpenEntryList(const QString& racePath);
     void CheckAgainstEntries();
     void EncodeStatus();
+    void TakeSavedFiles(const QString& path);
 
     TPassingList& passing_;
     const TClock& clock_;
