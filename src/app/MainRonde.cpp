@@ -803,6 +803,8 @@ bool TForm1::Bewaren1Click() {
                                      : !written.EntryListFile.Ok()   ? written.EntryListFile
                                                                      : written.StatusFile;
         MessageBoxes::Inform(this, SaveFailedMessage(failed));
+        // The files it did write may be the ones the journal names: it holds the race afresh.
+        WriteRecovery();
         return false;
     }
     DropRecovery();

@@ -644,6 +644,50 @@ TEST(RaceSession, AfterASaveTheJournalNamesTheFilesOnlyWhenTheyHoldTheRace) {
     }
 }
 
+// A save that wrote the passing list but not the times (here past a file-size limit) has written over a file the
+// journal names: the journal is written afresh, so it still gives the race back.
+TEST(RaceSession, ASaveThatWroteOnlySomeFilesLeavesAJournalThatStillReads) {
+    QTemporaryDir folder;
+    const QVariantMap report = FailureInjection::RunInChild([&] {
+        QVariantMap out;
+        ReportFileSizeLimitAsError();
+        TFixedClock clock{45000.5};
+        TTextPassingList passingList;
+        TFixedTextMeasure measure;
+        TRace race{passingList, clock, kDutch, measure};
+        TRaceSession session{race, clock};
+        race.New();
+        session.Start(folder.filePath("herstel"));
+        const QString path = folder.filePath("race.txt");
+        WriteTimedRace(path, 50);
+        race.Open(path, StartupSettings(TFontSpec{"Arial", 10, 0, 0}));
+        race.SetLiveMode(true);
+        race.SwitchRegistration(true);
+        passingList.Append("7\n");
+        race.ConfirmLine(passingList.LineCount());
+        session.WriteNow();
+        out["named"] = QFileInfo(session.JournalPath()).size() < 400;
+        // The passing list (some 200 bytes) and the time names fit, the time records (over 1000) do not.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit old = limit;
+        limit.rlim_cur = 600;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const TRaceWrite written = race.Save(path);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        out["partial"] = written.PassingFile.Ok() && !written.Complete();
+        out["written"] = session.WriteNow().Ok;
+        const std::optional<TRecoveryState> back = DecodeRecoveryState(FileBytes(session.JournalPath()));
+        out["replayed"] = back && SameState(*back, race.RecoveryState());
+        return out;
+    });
+    ASSERT_FALSE(report.contains("Problem")) << report.value("Problem").toString().toStdString();
+    EXPECT_TRUE(report.value("named").toBool());
+    EXPECT_TRUE(report.value("partial").toBool());
+    EXPECT_TRUE(report.value("written").toBool());
+    EXPECT_TRUE(report.value("replayed").toBool());
+}
+
 // The files a journal names were changed after it was written (another copy saved over them, say): the journal can no
 // longer give the race back, so it is never offered as if it could; it is set aside, not deleted.
 TEST(RaceSession, AJournalWhoseFilesChangedIsSetAsideNotOffered) {

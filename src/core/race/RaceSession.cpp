@@ -98,6 +98,11 @@ const TFileWrite& TRaceSession::WriteNow() {
     changes.FromLine = std::min(changes.FromLine, unsent_.FromLine);
     changes.TimesRewritten = changes.TimesRewritten || unsent_.TimesRewritten;
     unsent_ = {};
+    // A head that names files the race no longer stands on (a save has since written over some of them) can no longer
+    // be read back: the race is written afresh.
+    const std::optional<TSavedRace>& saved = race_.Saved();
+    if (headNames_ && !(saved && SameFiles(*saved, *headNames_)))
+        journalHolds_ = false;
     const bool whole = !journalHolds_ || appendedBytes_ > AppendBound(wholeBytes_);
     if (!whole)
         state_ = AppendChanges(changes);
@@ -121,6 +126,7 @@ TFileWrite TRaceSession::WriteWhole() {
     bytesWritten_ += head.size();
     wholeBytes_ = head.size();
     headBytes_ = head.size();
+    headNames_.reset();
     appendedBytes_ = 0;
     RememberJournaled();
     return written;
@@ -158,11 +164,16 @@ std::optional<TFileWrite> TRaceSession::WriteOnSaved() {
     if (!written)
         return written;
     bytesWritten_ += head.size() + record.size();
+    headNames_ = *saved;
     wholeBytes_ = saved->Bytes();
     headBytes_ = head.size();
     appendedBytes_ = record.size();
     RememberJournaled();
     return written;
+}
+
+bool TRaceSession::SameFiles(const TSavedRace& a, const TSavedRace& b) {
+    return a.Path == b.Path && a.Passing == b.Passing && a.TimeNames == b.TimeNames && a.TimeRecords == b.TimeRecords;
 }
 
 qint64 TRaceSession::AppendBound(qint64 whole) {
@@ -240,6 +251,7 @@ void TRaceSession::Drop() {
     if (journal_)
         journal_->Remove();
     journalHolds_ = false;
+    headNames_.reset();
     DiscardRestoredFrom();
     // Nothing unsaved is left to protect; the next change tries the journal again.
     state_ = {};

@@ -53,7 +53,8 @@ public:
     // ---- The journal ----
     // Any change to the race: journaled within kJournalDelayMs.
     void Changed();
-    // A confirmed passing, the flag, registration switched: journaled now. Answers the journal's state.
+    // A confirmed passing, the flag, registration switched, a save that wrote only some of the race's files: journaled
+    // now. Answers the journal's state.
     const TFileWrite& WriteNow();
     // Milliseconds until a pending change is due (0: now); nothing when none is pending.
     std::optional<qint64> MsUntilDue() const;
@@ -78,6 +79,7 @@ private:
     QByteArray ChangeRecords(const TRaceChanges& changes) const;
     // How far appended records may grow beyond a head that stands for `whole` bytes.
     static qint64 AppendBound(qint64 whole);
+    static bool SameFiles(const TSavedRace& a, const TSavedRace& b);
     // Whether the journal file still ends where the last whole or appended write left it.
     bool JournalIntact() const;
     void RememberJournaled();
@@ -94,6 +96,8 @@ private:
 
     // What the journal file holds, so a write adds only what changed since.
     bool journalHolds_ = false;
+    // The files the journal's head names; nothing when it holds the whole race.
+    std::optional<TSavedRace> headNames_;
     qint64 wholeBytes_ = 0; // the race the head stands for
     qint64 headBytes_ = 0;  // the head in the file
     qint64 appendedBytes_ = 0;
