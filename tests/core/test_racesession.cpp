@@ -489,13 +489,13 @@ TEST(RaceSession, ACutOrDamagedTailOfAnOpenedRaceRecoversUpToTheLastWholeRecord)
 // is made up. Every other round the run starts from a race opened from its files, which the left-over names.
 TEST(RaceSession, AKilledRunLosesNoConfirmedPassing) {
     constexpr int kOpenedLines = 40;
-    // Every fourth passing its rider gets a penalty of as many places as the passing's number: a later one replaces
+    // Every fourth passing its rider gets a penalty of one place more than the passing's number: a later one replaces
     // an earlier one of the same rider.
     const auto decisionsUpTo = [](int first, int lines) {
         TRaceStatus status;
         for (int i = first; i < lines; ++i)
             if (i % 4 == 0)
-                status.Set({QString::number(i % 23), false, i, 0, 0});
+                status.Set({QString::number(i % 23), false, i + 1, 0, 0});
         return status;
     };
     for (int round = 0; round < 12; ++round) {
@@ -538,7 +538,7 @@ TEST(RaceSession, AKilledRunLosesNoConfirmedPassing) {
                 passingList.Append(QString::number(i % 23) + u'\n');
                 race.ConfirmLine(passingList.LineCount());
                 if (i % 4 == 0)
-                    race.SetRiderDecision({QString::number(i % 23), false, i, 0, 0});
+                    race.SetRiderDecision({QString::number(i % 23), false, i + 1, 0, 0});
                 if (!session.WriteNow() || ::write(channel[1], &i, sizeof i) != sizeof i)
                     ::_exit(1);
             }
