@@ -1,5 +1,7 @@
 #include "PassingListEdit.h"
 
+#include "PassingListAccessible.h"
+
 #include "LineMeasure.h"
 
 #include <QApplication>
@@ -75,7 +77,20 @@ QString EditMenuText(const char* source, QKeySequence::StandardKey key) {
 }
 } // namespace
 
+namespace {
+QAccessibleInterface* PassingListAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("TPassingListEdit") && object && object->isWidgetType())
+        return new TPassingListAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+} // namespace
+
 TPassingListEdit::TPassingListEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(PassingListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -195,6 +210,8 @@ void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
     RestartBlink();
     viewport()->update();
     ReportEdit(edit.FromLine);
+    ReportAccessibleTextChange(this, accessibleHeard_);
+    ReportAccessibleCaret(this);
     emit textChanged();
     emit caretLineChanged(CaretLine());
 }
@@ -216,6 +233,8 @@ void TPassingListEdit::AfterReset() {
     UpdateScrollBars();
     viewport()->update();
     ReportEdit(0);
+    ReportAccessibleTextChange(this, accessibleHeard_);
+    ReportAccessibleCaret(this);
     emit textChanged();
     emit caretLineChanged(CaretLine());
 }
@@ -228,8 +247,15 @@ void TPassingListEdit::SetCaret(TTextPosition caret, bool keepAnchor) {
     ensureCursorVisible();
     RestartBlink();
     viewport()->update();
+    ReportAccessibleCaret(this);
     if (caret_.Line != line)
         emit caretLineChanged(CaretLine());
+}
+
+void TPassingListEdit::Select(TTextPosition anchor, TTextPosition caret) {
+    SetCaret(anchor, false);
+    if (caret != anchor_)
+        SetCaret(caret, true);
 }
 
 void TPassingListEdit::SelectInLine(int line, int length) {
@@ -693,6 +719,15 @@ QRect TPassingListEdit::cursorRect() const {
     const int x = qRound(ColumnX(caret_.Line, caret_.Column)) + kMargin - horizontalScrollBar()->value();
     const int y = (caret_.Line - FirstVisibleLine()) * LineHeight() + kMargin;
     return QRect(x, y, 1, LineHeight());
+}
+
+QRect TPassingListEdit::CharacterRect(TTextPosition position) const {
+    const TTextPosition at = buffer_.Clamp(position);
+    const qreal left = ColumnX(at.Line, at.Column);
+    const qreal right = at.Column < buffer_.Line(at.Line).size() ? ColumnX(at.Line, at.Column + 1) : left + 1;
+    const int x = qRound(left) + kMargin - horizontalScrollBar()->value();
+    const int y = (at.Line - FirstVisibleLine()) * LineHeight() + kMargin;
+    return QRect(x, y, std::max(1, qRound(right - left)), LineHeight());
 }
 
 void TPassingListEdit::ensureCursorVisible() {

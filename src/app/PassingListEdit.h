@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QTextCursor>
 
+#include <optional>
 #include <vector>
 
 // The passing list on screen: the text box the operator types start numbers into, one per line. It is the race's
@@ -73,6 +74,13 @@ public:
 
     // The caret's rectangle in the viewport.
     QRect cursorRect() const;
+    // A character's rectangle in the viewport, and the place in the text nearest to a point of the viewport.
+    QRect CharacterRect(TTextPosition position) const;
+    TTextPosition PositionAtPoint(const QPoint& point) const { return PositionAt(point); }
+    // Selects from `anchor` to `caret` (the same place: only the caret moves), as a drag of the mouse would.
+    void Select(TTextPosition anchor, TTextPosition caret);
+    // The text an assistive tool was last told of; none while no tool has asked about this box.
+    std::optional<QString>& AccessibleHeard() { return accessibleHeard_; }
     // Named as a Qt text box names them, since callers use them the same way.
     QString toPlainText() const { return Text(); }
     void setPlainText(const QString& text) { SetText(text); }
@@ -166,4 +174,5 @@ private:
     // While a drag holds the mouse past the top or bottom edge: where it is, and the timer that scrolls on.
     QPoint dragAt_;
     QBasicTimer autoScroll_;
+    std::optional<QString> accessibleHeard_;
 };
