@@ -510,8 +510,24 @@ void TPassingListEdit::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TPassingListEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty())
+    // The range the input method replaces counts from the caret, inside the caret's line.
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        const int size = static_cast<int>(buffer_.Line(caret_.Line).size());
+        const int from = std::clamp(caret_.Column + event->replacementStart(), 0, size);
+        const int to = std::clamp(from + event->replacementLength(), from, size);
+        anchor_ = {caret_.Line, from};
+        caret_ = {caret_.Line, to};
+    }
+    if (!event->commitString().isEmpty() || anchor_ != caret_)
         TypeText(event->commitString(), TUndoJoin::Typing);
+    // The text being composed is shown at the caret, underlined, and is no part of the list until committed.
+    preedit_ = event->preeditString();
+    preeditCursor_ = static_cast<int>(preedit_.size());
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
+    }
+    viewport()->update();
     event->accept();
 }
 
@@ -716,7 +732,10 @@ TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
 }
 
 QRect TPassingListEdit::cursorRect() const {
-    const int x = qRound(ColumnX(caret_.Line, caret_.Column)) + kMargin - horizontalScrollBar()->value();
+    qreal at = ColumnX(caret_.Line, caret_.Column);
+    if (!preedit_.isEmpty())
+        at += TLineMeasure(font()).X(preedit_, preeditCursor_);
+    const int x = qRound(at) + kMargin - horizontalScrollBar()->value();
     const int y = (caret_.Line - FirstVisibleLine()) * LineHeight() + kMargin;
     return QRect(x, y, 1, LineHeight());
 }
@@ -797,6 +816,10 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
     const int last = std::min(LastVisibleLine(), FirstVisibleLine() + std::max(0, (area.bottom() - kMargin) / height));
     for (int line = first, y = kMargin + (first - FirstVisibleLine()) * height; line <= last; ++line, y += height) {
         const QString& text = buffer_.Line(line);
+        if (line == caret_.Line && !preedit_.isEmpty()) {
+            PaintWithPreedit(painter, text, QPointF(left, y + metrics.ascent()));
+            continue;
+        }
         const QRect row(0, y, width, height);
         if (std::binary_search(markedLines_.begin(), markedLines_.end(), line))
             painter.fillRect(row, markColour_);
@@ -832,6 +855,17 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
         const QRect caret = cursorRect();
         painter.fillRect(caret, colours.color(QPalette::Text));
     }
+}
+
+void TPassingListEdit::PaintWithPreedit(QPainter& painter, const QString& text, const QPointF& origin) const {
+    const TLineMeasure measure(font());
+    const QString shown = text.left(caret_.Column) + preedit_ + text.mid(caret_.Column);
+    painter.setPen(palette().color(QPalette::Text));
+    measure.Draw(painter, origin, shown, 0, viewport()->width());
+    const qreal from = origin.x() + measure.X(shown, caret_.Column);
+    const qreal to = origin.x() + measure.X(shown, caret_.Column + preedit_.size());
+    const qreal underline = origin.y() + QFontMetricsF(font()).underlinePos();
+    painter.drawLine(QLineF(from, underline, to, underline));
 }
 
 void TPassingListEdit::resizeEvent(QResizeEvent* event) {

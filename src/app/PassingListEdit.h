@@ -18,6 +18,8 @@
 // The text is kept as its lines (TLineBuffer), not in a text document: a 24-hour race opens with a million lines,
 // and only the few in sight are ever measured or drawn. An empty last line after a final line break is not a line
 // of the list.
+class QPainter;
+
 class TPassingListEdit : public QAbstractScrollArea, public TPassingList {
     Q_OBJECT
 public:
@@ -72,8 +74,9 @@ public:
     // F12 asks for a flag only while the flag command is available; otherwise the key passes on untouched.
     void SetFlagKeyEnabled(bool enabled) { flagKeyEnabled_ = enabled; }
 
-    // The caret's rectangle in the viewport.
+    // The caret's rectangle in the viewport (inside the text an input method is composing, while it composes).
     QRect cursorRect() const;
+    QString PreeditText() const { return preedit_; }
     // A character's rectangle in the viewport, and the place in the text nearest to a point of the viewport.
     QRect CharacterRect(TTextPosition position) const;
     TTextPosition PositionAtPoint(const QPoint& point) const { return PositionAt(point); }
@@ -149,6 +152,8 @@ private:
     int LineHeight() const;
     void UpdateScrollBars();
     void GrowTextWidth(int line);
+    // The caret's line with the input method's text at the caret, underlined.
+    void PaintWithPreedit(QPainter& painter, const QString& text, const QPointF& origin) const;
     void RestartBlink();
     void AutoScroll();
 
@@ -175,4 +180,7 @@ private:
     QPoint dragAt_;
     QBasicTimer autoScroll_;
     std::optional<QString> accessibleHeard_;
+    // What an input method is composing, and where in it its caret stands.
+    QString preedit_;
+    int preeditCursor_ = 0;
 };

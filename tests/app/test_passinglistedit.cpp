@@ -922,6 +922,40 @@ private slots:
         QCOMPARE(Edit()->toPlainText(), QString("12\n"));
     }
 
+    void aPreeditIsDrawnAtTheCaretAndAReplacementIsHonoured() {
+        box->Set("12\n");
+        box->Place({0, 2});
+        const auto caretRect = [this] {
+            QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+            QCoreApplication::sendEvent(Edit(), &query);
+            // Reported in the box's coordinates; the shots are of its viewport.
+            return query.value(Qt::ImCursorRectangle).toRect().translated(-Viewport()->pos());
+        };
+        const QRect before = caretRect();
+        const QRect line(before.right() + 2, before.top() + 1, 4 * QFontMetrics(Edit()->font()).maxWidth(),
+                         before.height() - 1);
+        QCOMPARE(DarkPixels(Shot(), line), 0);
+        QInputMethodEvent preedit("88", {{QInputMethodEvent::Cursor, 2, 1}});
+        QCoreApplication::sendEvent(Edit(), &preedit);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+        QCOMPARE(Edit()->PreeditText(), QString("88"));
+        // Drawn right of the caret on its line, and the caret reported after it, where the composing goes on.
+        QVERIFY(DarkPixels(Shot(), line) > 10);
+        const QRect composing = caretRect();
+        QCOMPARE(composing.top(), before.top());
+        QVERIFY(composing.left() >= before.left() + QFontMetrics(Edit()->font()).horizontalAdvance("88") - 1);
+        // The input method replaces the "2" before the caret with its "3": one edit, one undo step.
+        QInputMethodEvent commit;
+        commit.setCommitString("3", -1, 1);
+        QCoreApplication::sendEvent(Edit(), &commit);
+        QCOMPARE(Edit()->toPlainText(), QString("13\n"));
+        QCOMPARE(Edit()->Caret(), (TTextPosition{0, 2}));
+        QVERIFY(Edit()->PreeditText().isEmpty());
+        QCOMPARE(DarkPixels(Shot(), line), 0);
+        QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+    }
+
     // ---- In the race window, where the window's other controls and commands are around it ----
 
     void inWindowAHeldEnterPlacesNothingWhileItRepeats() {
