@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -99,6 +100,32 @@ Tprinten::Tprinten(TSettingsRec& settings, const TRace& race, QPrinter* printer,
 
 // ---- The form ----
 
+namespace {
+// The box that shows the print font, with a frame of one screen pixel drawn by the box itself. At a fractional scale
+// (144 dpi) the style's frame lines on an edge that falls between two screen pixels were lost, and the text area's
+// filling, rounded outward, covered another.
+class TFontBox : public QPlainTextEdit {
+public:
+    explicit TFontBox(QWidget* parent) : QPlainTextEdit(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setViewportMargins(1, 1, 1, 1);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QPlainTextEdit::event(event);
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(this);
+            // A cosmetic pen is one screen pixel wide at any scale; half a pixel in keeps each side inside the box.
+            painter.setPen(QPen(palette().color(QPalette::Mid), 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        return handled;
+    }
+};
+} // namespace
+
 void Tprinten::CreatePrintGroups() {
     RadioGroup2 = MakeGroup(this, "RadioGroup2", QStringLiteral("Print"), QRect(8, 4, 314, 40));
     radioGroup2Items_ =
@@ -112,7 +139,7 @@ void Tprinten::CreatePrintGroups() {
 
 void Tprinten::CreateFontGroup() {
     GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("Lettertype"), QRect(120, 48, 202, 86));
-    Memo1 = PlaceChild<QPlainTextEdit>(GroupBox1, "Memo1", QRect(8, 16, 186, 34));
+    Memo1 = PlaceChild<TFontBox>(GroupBox1, "Memo1", QRect(8, 16, 186, 34));
     Memo1->setReadOnly(true);
     Memo1->setEnabled(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
