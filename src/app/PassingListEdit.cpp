@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -97,6 +100,8 @@ TPassingListEdit::TPassingListEdit(QWidget* parent) : QAbstractScrollArea(parent
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     horizontalScrollBar()->setSingleStep(20);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     // The window sees F12 before its focused control does, whichever control that is.
     qApp->installEventFilter(this);
     AfterReset();
@@ -676,6 +681,37 @@ void TPassingListEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     ShareSelection();
     doubleClickAt_ = event->position().toPoint();
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+}
+
+// ---- Drops ----
+
+// Text dragged onto the list goes in where it is dropped, as if pasted there: one step for undo. It is copied, never
+// taken away from where it came from.
+void TPassingListEdit::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasText()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TPassingListEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasText())
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TPassingListEdit::dropEvent(QDropEvent* event) {
+    const QString text = event->mimeData()->text();
+    if (text.isEmpty())
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus();
+    SetCaret(PositionAt(event->position().toPoint()), false);
+    TypeText(text, TUndoJoin::Separate);
 }
 
 void TPassingListEdit::contextMenuEvent(QContextMenuEvent* event) {

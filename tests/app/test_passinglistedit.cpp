@@ -4,11 +4,13 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -954,6 +956,38 @@ private slots:
         QCOMPARE(DarkPixels(Shot(), line), 0);
         QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+    }
+
+    // ---- Drops ----
+
+    void textDroppedOnTheListGoesInWhereItIsDropped() {
+        box->Set("12\n7\n");
+        QVERIFY(Viewport()->acceptDrops());
+        QMimeData data;
+        data.setText("45\n");
+        const QPoint at = box->PointAt(1, 0);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        // Copied, so a passing dragged from another list is never taken away there.
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n45\n7\n"));
+        QCOMPARE(Edit()->Caret(), (TTextPosition{2, 0}));
+        QVERIFY(Edit()->IsModified());
+        QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n7\n"));
+        // Anything but text is refused.
+        QMimeData picture;
+        picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
+        QDragEnterEvent other(at, Qt::CopyAction, &picture, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &other);
+        QVERIFY(!other.isAccepted());
     }
 
     // ---- In the race window, where the window's other controls and commands are around it ----
