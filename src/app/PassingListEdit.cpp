@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -634,11 +635,34 @@ void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
         ShareSelection();
         return;
     }
+    // A press inside the selection may start dragging it out; only a release without a drag places the caret.
+    const TTextPosition at = PositionAt(point);
+    if (!(event->modifiers() & Qt::ShiftModifier) && anchor_ != caret_ && std::min(anchor_, caret_) <= at &&
+        at < std::max(anchor_, caret_)) {
+        dragFrom_ = point;
+        return;
+    }
     selecting_ = true;
-    SetCaret(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
+    SetCaret(at, event->modifiers() & Qt::ShiftModifier);
+}
+
+void TPassingListEdit::DragSelectionOut() {
+    dragFrom_.reset();
+    auto* data = new QMimeData;
+    data->setText(SelectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    // Copied out: a passing dragged to another program stays in the list.
+    drag->exec(Qt::CopyAction);
+    drag->deleteLater();
 }
 
 void TPassingListEdit::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - *dragFrom_).manhattanLength() >= QApplication::startDragDistance())
+            DragSelectionOut();
+        return;
+    }
     if (!selecting_ || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
     dragAt_ = event->position().toPoint();
@@ -659,6 +683,10 @@ void TPassingListEdit::AutoScroll() {
 }
 
 void TPassingListEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragFrom_) {
+        SetCaret(PositionAt(*dragFrom_), false);
+        dragFrom_.reset();
+    }
     autoScroll_.stop();
     if (selecting_)
         ShareSelection();

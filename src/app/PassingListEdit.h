@@ -159,6 +159,7 @@ private:
     void PaintWithPreedit(QPainter& painter, const QString& text, const QPointF& origin) const;
     void RestartBlink();
     void AutoScroll();
+    void DragSelectionOut();
 
     TLineBuffer buffer_;
     TTextPosition caret_;
@@ -182,6 +183,8 @@ private:
     // While a drag holds the mouse past the top or bottom edge: where it is, and the timer that scrolls on.
     QPoint dragAt_;
     QBasicTimer autoScroll_;
+    // Where a press inside the selection was, while it may still become a drag of the selection.
+    std::optional<QPoint> dragFrom_;
     std::optional<QString> accessibleHeard_;
     // What an input method is composing, and where in it its caret stands.
     QString preedit_;

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QImage>
@@ -988,6 +989,30 @@ private slots:
         QDragEnterEvent other(at, Qt::CopyAction, &picture, Qt::LeftButton, {});
         QCoreApplication::sendEvent(Viewport(), &other);
         QVERIFY(!other.isAccepted());
+    }
+
+    void theSelectionIsDraggedOutAsACopy() {
+        box->Set("12\n7\n");
+        box->Select({0, 0}, {0, 2});
+        const QPoint inside = box->PointAt(0, 1);
+        // Where the platform runs a drag of its own, it is ended at once.
+        QTimer::singleShot(0, Edit(), [] { QDrag::cancel(); });
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, inside);
+        QMouseEvent move(QEvent::MouseMove, QPointF(inside + QPoint(QApplication::startDragDistance() + 2, 0)),
+                         QPointF(Viewport()->mapToGlobal(inside)), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &move);
+        // The drag that ran, not yet deleted: it carried the selected text, offered to be copied.
+        const QDrag* drag = Edit()->findChild<QDrag*>();
+        QVERIFY(drag);
+        QCOMPARE(drag->mimeData()->text(), QString("12"));
+        QCOMPARE(drag->supportedActions(), Qt::DropActions(Qt::CopyAction));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n7\n"));
+        // A click inside the selection without a drag places the caret there, as in any text box.
+        box->Select({0, 0}, {0, 2});
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(Edit()->Anchor(), Edit()->Caret());
+        QCOMPARE(Edit()->Caret(), (TTextPosition{0, 1}));
     }
 
     // ---- In the race window, where the window's other controls and commands are around it ----
