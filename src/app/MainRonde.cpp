@@ -5,6 +5,7 @@
 #include "Clipboard.h"
 #include "Controle.h"
 #include "CopyVraag.h"
+#include "DagUitslag.h"
 #include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
@@ -78,6 +79,7 @@ const TCommand kCommands[] = {
     {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
     {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
     {"Evenement1", "&Evenement ...", "", &TForm1::Evenement1Click},
+    {"Daguitslag1", "Da&guitslag ...", "", &TForm1::Daguitslag1Click},
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
@@ -182,7 +184,7 @@ void TForm1::CreateMenus() {
     };
     QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
                              {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1",
-                              "Uitslagpubliceren1", "Evenement1", "Printen1", "N4", "Afsluiten1"});
+                              "Uitslagpubliceren1", "Evenement1", "Daguitslag1", "Printen1", "N4", "Afsluiten1"});
     connect(bestand, &QMenu::aboutToShow, this, [this] {
         Action("Printen1")->setEnabled(race_.ChartHasRows());
         Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
@@ -843,6 +845,20 @@ void TForm1::Evenement1Click() {
     TEvenement dialog(this);
     if (const std::optional<TSheetHeading> heading = dialog.Execute(LoadSheetHeading(*Preferences::Open())))
         SaveSheetHeading(*Preferences::Open(), *heading);
+}
+
+void TForm1::Daguitslag1Click() {
+    TDayCurrentRace current{race_.FileName(), !race_.FileName().isEmpty() && !race_.Modified(), {}};
+    for (const TEntry& entry : race_.Entries().Entries())
+        if (!entry.Class.trimmed().isEmpty() && !current.Classes.contains(entry.Class.trimmed(), Qt::CaseInsensitive))
+            current.Classes << entry.Class.trimmed();
+    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
+    TDagUitslag dialog(settings_, locale_, current, now ? now->date() : QDate(), this);
+    const QString key = QStringLiteral("Daguitslag/Bestand");
+    dialog.Execute(Preferences::Open()->value(key).toString());
+    // The day opens again next time, also after a restart.
+    if (!dialog.DayPath().isEmpty())
+        Preferences::Open()->setValue(key, dialog.DayPath());
 }
 
 bool TForm1::PublishResultSheet(const QString& path) {

@@ -87,6 +87,7 @@ public slots:
     void Deelnemers1Click();
     void Uitslagpubliceren1Click();
     void Evenement1Click();
+    void Daguitslag1Click();
     // "Uitslag publiceren ..." without its file dialog: the race's result sheet in `path`'s format (HTML when its
     // extension names none). Answers whether the file was written; a failure has been reported.
     bool PublishResultSheet(const QString& path);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TRace;
+struct TSettingsRec;
+
+// What the live pages may show of a race at one moment. Built on the window's thread from the race, then never
+// changed: the server's thread only reads it, so nothing the network does can reach the race.
+struct TLiveOptions {
+    bool HideNames = false; // youth classes: no names or clubs leave the machine
+    QString Event;          // the event's name and place, as on the published sheet
+    QString Place;
+};
+
+struct TLiveSnapshot {
+    quint64 Serial = 0;      // grows with every change the pages should see; the event stream's id
+    bool Provisional = true; // until the result is determined in the window
+    bool FlagOut = false;
+    QByteArray Json;            // the whole snapshot as the documented JSON, ready to send
+    QByteArray ResultSheetHtml; // the published sheet once the result is determined; empty before
+};
+
+using TLiveSnapshotPtr = std::shared_ptr<const TLiveSnapshot>;
+
+// The snapshot of `race` as it now stands, numbered `serial`.
+TLiveSnapshotPtr MakeLiveSnapshot(const TRace& race, const TSettingsRec& settings, const TLiveOptions& options,
+                                  quint64 serial);
