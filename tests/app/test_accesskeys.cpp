@@ -228,7 +228,7 @@ private slots:
         // The walk reached the program's own dialogs and those the print dialog opens.
         for (const char* title : {"Printen", "Uitslag bepalen", "Kopieer gegevens", "Informatie", "Controle",
                                   "Controle-instellingen", "Deelnemers", "Evenement", "Status en straffen",
-                                  "Kalvitor instellingen", "Afdrukvoorbeeld", "Printer instellen"}) {
+                                  "Kalvitor instellingen", "Afdrukvoorbeeld", "Printer instellen", "Daguitslag"}) {
             QVERIFY2(walk.walked.contains(QString::fromLatin1(title)),
                      qPrintable(QStringLiteral("%1 not reached; reached: %2")
                                     .arg(QString::fromLatin1(title), walk.walked.join(QStringLiteral(", ")))));
