@@ -141,8 +141,9 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
     Instel = new TInstel(this);
     ConnectPanels();
-    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
+    // Set first: preferences that cannot be used are told of when they are first read, here.
     Preferences::SetWriteWarning([this](const QString& message) { MessageBoxes::Inform(this, message); });
+    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
 }
 
 TForm1::~TForm1() {
@@ -323,7 +324,8 @@ void TForm1::CreatePanels() {
 void TForm1::ConnectPanels() {
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    // The race follows the button whoever sets it; a click also runs the command.
+    // The switch is the operator's: whoever sets it sets live entry, and a click also runs the command. What the
+    // session decides itself reaches the button through ShowLiveMode.
     connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { session_.SetLiveMode(on); });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
     connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
@@ -442,7 +444,7 @@ void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
     RefreshChart();
     QApplication::restoreOverrideCursor();
     SetPrintButtonFromChart();
-    if (!race_.LiveMode()) {
+    if (!session_.LiveMode()) {
         MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
     } else {
         Memo1->moveCursor(QTextCursor::End);
@@ -602,14 +604,20 @@ void TForm1::StringGrid1SelectCell(int col, int row) {
     Panel2->Show(race_.CellReadout(SelCol, SelRow));
 }
 
-void TForm1::LiveButton1Click() {
-    if (race_.LiveMode()) {
-        Button1Click();
-        Action("ToolButton11")->setEnabled(true);
-    } else {
-        Action("ToolButton11")->setEnabled(false);
-    }
+void TForm1::LiveButton1Click(bool on) {
+    StringGrid1->setUpdatesEnabled(false);
+    const TLiveSwitch switched = session_.SwitchLiveMode(on, settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    if (switched.Rebuilt)
+        ShowRebuiltChart(switched.Passings);
+    Action("ToolButton11")->setEnabled(switched.FlagCommand);
     SetPrintButtonFromChart();
+}
+
+void TForm1::ShowLiveMode() {
+    // Shown, not set: the session already holds it.
+    const QSignalBlocker quiet(LiveButton1);
+    LiveButton1->setChecked(session_.LiveMode());
 }
 
 void TForm1::ToolButton11Click() {
@@ -652,7 +660,7 @@ void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
     ShowCaption();
-    LiveButton1->setChecked(race_.LiveMode());
+    ShowLiveMode();
     Panel2->Show(labels);
     RefreshChart();
     typingHome_->SendKeyboardHome();
@@ -961,8 +969,8 @@ void TForm1::ToolButton6Click() {
 void TForm1::Uitslagen1Click() {
     if (!UitslagInstel->Execute(race_.FindFlagLine(), settings_, race_.Grid()))
         return;
-    LiveButton1->setChecked(false);
-    race_.ComputeResults(settings_);
+    session_.DetermineResults(settings_);
+    ShowLiveMode();
     RefreshChart();
     typingHome_->SendKeyboardHome();
 }

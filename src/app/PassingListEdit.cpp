@@ -209,6 +209,12 @@ void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
     markedLines_.erase(std::lower_bound(markedLines_.begin(), markedLines_.end(), edit.FromLine), markedLines_.end());
     caret_ = buffer_.Clamp(caret_);
     anchor_ = buffer_.Clamp(anchor_);
+    // The scroll range follows the widest line. An edit at or above the line that set it may have narrowed or moved
+    // that line (a line cut back below the long-line length is narrowed many times over): then the widest is found
+    // again. Typing that only widens a line, the usual case at the end of a long race, costs no search.
+    if (widestLine_ >= edit.FromLine &&
+        (widestLine_ >= buffer_.LineCount() || TLineMeasure(font()).Width(buffer_.Line(widestLine_)) < textWidth_))
+        MeasureWidestLine();
     GrowTextWidth(edit.FromLine);
     GrowTextWidth(caret_.Line);
     UpdateScrollBars();
@@ -227,13 +233,7 @@ void TPassingListEdit::AfterReset() {
     foundLine_ = -1;
     wantedX_.reset();
     markedLines_.clear();
-    // The longest line by characters stands for the widest; lines drawn later widen the range if need be.
-    int longest = 0;
-    for (int line = 0; line < buffer_.LineCount(); ++line)
-        if (buffer_.Line(line).size() > buffer_.Line(longest).size())
-            longest = line;
-    textWidth_ = 0;
-    GrowTextWidth(longest);
+    MeasureWidestLine();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
@@ -845,12 +845,24 @@ void TPassingListEdit::UpdateScrollBars() {
     horizontal->setRange(0, std::max(0, content - viewport()->width()));
 }
 
+void TPassingListEdit::MeasureWidestLine() {
+    // The longest line by characters stands for the widest; lines drawn later widen the range if need be.
+    int longest = 0;
+    for (int line = 0; line < buffer_.LineCount(); ++line)
+        if (buffer_.Line(line).size() > buffer_.Line(longest).size())
+            longest = line;
+    textWidth_ = 0;
+    widestLine_ = 0;
+    GrowTextWidth(longest);
+}
+
 void TPassingListEdit::GrowTextWidth(int line) {
     if (line < 0 || line >= buffer_.LineCount())
         return;
     const qreal width = TLineMeasure(font()).Width(buffer_.Line(line));
     if (width > textWidth_) {
         textWidth_ = width;
+        widestLine_ = line;
         UpdateScrollBars();
     }
 }
@@ -942,6 +954,7 @@ void TPassingListEdit::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         textWidth_ = 0;
+        widestLine_ = 0;
         GrowTextWidth(caret_.Line);
         UpdateScrollBars();
         ensureCursorVisible();

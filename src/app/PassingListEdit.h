@@ -157,6 +157,7 @@ private:
     void GrowTextWidth(int line);
     // The caret's line with the input method's text at the caret, underlined.
     void PaintWithPreedit(QPainter& painter, const QString& text, const QPointF& origin) const;
+    void MeasureWidestLine();
     void RestartBlink();
     void AutoScroll();
     void DragSelectionOut();
@@ -169,8 +170,9 @@ private:
     std::vector<int> markedLines_;
     QColor markColour_;
     int foundLine_ = -1;
-    // The widest line measured so far, for the horizontal scroll range.
+    // The widest line measured so far, for the horizontal scroll range, and the line that has that width.
     qreal textWidth_ = 0;
+    int widestLine_ = 0;
     bool caretShown_ = true;
     bool selecting_ = false;
     bool flagKeyEnabled_ = true;

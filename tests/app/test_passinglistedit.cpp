@@ -899,6 +899,70 @@ private slots:
         QCOMPARE(QColor(image.pixel(image.width() - 2, middle(1))), base);
     }
 
+    // Lines a little under, at and over the length where the list stops measuring each character, up to a few
+    // thousand: every character is drawn where the caret says it stands, a click lands on it, typing there edits
+    // it, and the list scrolls exactly as far as the line reaches.
+    void aLongLineIsShownEditedAndMeasuredAlike_data() {
+        QTest::addColumn<int>("length");
+        for (int length : {511, 512, 513, 700, 2048, 4000})
+            QTest::newRow(qPrintable(QString::number(length))) << length;
+    }
+
+    void aLongLineIsShownEditedAndMeasuredAlike() {
+        QFETCH(int, length);
+        QScrollBar* scroll = Edit()->horizontalScrollBar();
+        for (const int marked : {0, length / 2, length - 1}) {
+            // One digit among spaces, so whatever is dark on its line is that digit.
+            QString line(length, u' ');
+            line[marked] = u'8';
+            box->Set("7\n" + line + "\n8");
+            QCOMPARE(Edit()->Line(1).size(), length);
+
+            // Where the caret says the digit's cell begins and ends, with the view scrolled to it.
+            box->Place({1, marked + 1});
+            QTest::keyClick(Edit(), Qt::Key_Left);
+            QCOMPARE(Edit()->Caret(), (TTextPosition{1, marked}));
+            const int scrolled = scroll->value();
+            const int left = Edit()->cursorRect().x();
+            QTest::keyClick(Edit(), Qt::Key_Right);
+            const int right = Edit()->cursorRect().x();
+            QCOMPARE(scroll->value(), scrolled);
+            QVERIFY(right > left);
+            QVERIFY(left >= 0 && right <= Viewport()->width());
+
+            // Drawn there and nowhere else on its line (without the caret, which would be dark too).
+            Edit()->clearFocus();
+            const QImage image = Shot();
+            const int top = box->origin.y() + box->lineHeight + 1;
+            const QRect row(0, top, image.width(), box->lineHeight - 2);
+            const QRect cell(left - 1, top, right - left + 2, box->lineHeight - 2);
+            const int inCell = DarkPixels(image, cell);
+            QVERIFY2(inCell > 5, qPrintable(QString("column %1: %2 dark pixels").arg(marked).arg(inCell)));
+            QCOMPARE(DarkPixels(image, row), inCell);
+            Edit()->setFocus();
+
+            // A click just inside the cell puts the caret before the digit; what is typed goes there.
+            QTest::mouseClick(Viewport(), Qt::LeftButton, {},
+                              QPoint(left + 1, box->origin.y() + box->lineHeight * 3 / 2));
+            QCOMPARE(Edit()->Caret(), (TTextPosition{1, marked}));
+            QTest::keyClicks(Edit(), "x");
+            QCOMPARE(Edit()->Line(1), line.left(marked) + u'x' + line.mid(marked));
+            QCOMPARE(Edit()->Caret(), (TTextPosition{1, marked + 1}));
+            const QRect typed = Edit()->cursorRect();
+            QVERIFY(typed.x() > 0 && typed.x() < Viewport()->width());
+            QTest::keyClick(Edit(), Qt::Key_Backspace);
+            QCOMPARE(Edit()->Line(1), line);
+
+            // At the line's end the view is scrolled as far as it goes: the scroll width is the line's own.
+            QTest::keyClick(Edit(), Qt::Key_End);
+            QCOMPARE(Edit()->Caret(), (TTextPosition{1, length}));
+            QVERIFY2(qAbs(scroll->value() - scroll->maximum()) <= 1,
+                     qPrintable(QString("%1 of %2").arg(scroll->value()).arg(scroll->maximum())));
+            QTest::keyClick(Edit(), Qt::Key_Home);
+            QCOMPARE(scroll->value(), 0);
+        }
+    }
+
     // ---- Input methods ----
 
     void anInputMethodsCommitIsTyped() {
