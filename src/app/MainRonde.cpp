@@ -5,6 +5,7 @@
 #include "Clipboard.h"
 #include "Controle.h"
 #include "CopyVraag.h"
+#include "DagUitslag.h"
 #include "Deelnemers.h"
 #include "DesignLayout.h"
 #include "DialogFont.h"
@@ -73,15 +74,16 @@ const TCommand kCommands[] = {
     {"Nieuw1", "&Nieuw ...", "new", &TForm1::Nieuw1Click},
     {"Openen1", "&Openen ...", "open", &TForm1::Openen1Click},
     {"Bewaren1", "O&pslaan ...", "save", &TForm1::Bewaren1Click},
-    {"Printen1", "&Printen ...", "print", &TForm1::ToolButton6Click},
+    {"Printen1", "P&rinten ...", "print", &TForm1::ToolButton6Click},
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
     {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
     {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
     {"Evenement1", "&Evenement ...", "", &TForm1::Evenement1Click},
+    {"Daguitslag1", "Da&guitslag ...", "", &TForm1::Daguitslag1Click},
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
-    {"Kopieeruitslag1", "&Kopieer gegevens ...", "", &TForm1::Kopieeruitslag1Click},
+    {"Kopieeruitslag1", "K&opieer gegevens ...", "", &TForm1::Kopieeruitslag1Click},
     {"Lettertype1", "Scherm lettertype ...", "", &TForm1::Lettertype1Click},
     {"Circuitlengte1", "Circuit lengte ...", "", &TForm1::Circuitlengte1Click},
     {"Bewaarhuidigeinstellingen1", "Bewaar &huidige instellingen", "", &TForm1::Bewaarhuidigeinstellingen1Click},
@@ -139,8 +141,9 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
     Instel = new TInstel(this);
     ConnectPanels();
-    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
+    // Set first: preferences that cannot be used are told of when they are first read, here.
     Preferences::SetWriteWarning([this](const QString& message) { MessageBoxes::Inform(this, message); });
+    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
 }
 
 TForm1::~TForm1() {
@@ -182,7 +185,7 @@ void TForm1::CreateMenus() {
     };
     QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
                              {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1",
-                              "Uitslagpubliceren1", "Evenement1", "Printen1", "N4", "Afsluiten1"});
+                              "Uitslagpubliceren1", "Evenement1", "Daguitslag1", "Printen1", "N4", "Afsluiten1"});
     connect(bestand, &QMenu::aboutToShow, this, [this] {
         Action("Printen1")->setEnabled(race_.ChartHasRows());
         Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
@@ -321,7 +324,8 @@ void TForm1::CreatePanels() {
 void TForm1::ConnectPanels() {
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    // The race follows the button whoever sets it; a click also runs the command.
+    // The switch is the operator's: whoever sets it sets live entry, and a click also runs the command. What the
+    // session decides itself reaches the button through ShowLiveMode.
     connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { session_.SetLiveMode(on); });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
     connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
@@ -440,7 +444,7 @@ void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
     RefreshChart();
     QApplication::restoreOverrideCursor();
     SetPrintButtonFromChart();
-    if (!race_.LiveMode()) {
+    if (!session_.LiveMode()) {
         MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
     } else {
         Memo1->moveCursor(QTextCursor::End);
@@ -603,14 +607,20 @@ void TForm1::StringGrid1SelectCell(int col, int row) {
     Panel2->Show(race_.CellReadout(SelCol, SelRow));
 }
 
-void TForm1::LiveButton1Click() {
-    if (race_.LiveMode()) {
-        Button1Click();
-        Action("ToolButton11")->setEnabled(true);
-    } else {
-        Action("ToolButton11")->setEnabled(false);
-    }
+void TForm1::LiveButton1Click(bool on) {
+    StringGrid1->setUpdatesEnabled(false);
+    const TLiveSwitch switched = session_.SwitchLiveMode(on, settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    if (switched.Rebuilt)
+        ShowRebuiltChart(switched.Passings);
+    Action("ToolButton11")->setEnabled(switched.FlagCommand);
     SetPrintButtonFromChart();
+}
+
+void TForm1::ShowLiveMode() {
+    // Shown, not set: the session already holds it.
+    const QSignalBlocker quiet(LiveButton1);
+    LiveButton1->setChecked(session_.LiveMode());
 }
 
 void TForm1::ToolButton11Click() {
@@ -653,7 +663,7 @@ void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
     ShowCaption();
-    LiveButton1->setChecked(race_.LiveMode());
+    ShowLiveMode();
     Panel2->Show(labels);
     RefreshChart();
     typingHome_->SendKeyboardHome();
@@ -867,6 +877,20 @@ void TForm1::Evenement1Click() {
         SaveSheetHeading(*Preferences::Open(), *heading);
 }
 
+void TForm1::Daguitslag1Click() {
+    TDayCurrentRace current{race_.FileName(), !race_.FileName().isEmpty() && !race_.Modified(), {}};
+    for (const TEntry& entry : race_.Entries().Entries())
+        if (!entry.Class.trimmed().isEmpty() && !current.Classes.contains(entry.Class.trimmed(), Qt::CaseInsensitive))
+            current.Classes << entry.Class.trimmed();
+    const std::optional<QDateTime> now = QDateTimeFromDateTime(clock_.Now());
+    TDagUitslag dialog(settings_, locale_, current, now ? now->date() : QDate(), this);
+    const QString key = QStringLiteral("Daguitslag/Bestand");
+    dialog.Execute(Preferences::Open()->value(key).toString());
+    // The day opens again next time, also after a restart.
+    if (!dialog.DayPath().isEmpty())
+        Preferences::Open()->setValue(key, dialog.DayPath());
+}
+
 bool TForm1::PublishResultSheet(const QString& path) {
     const QByteArray bytes = SheetToPublish(race_, settings_, SheetFormatFromPath(path).value_or(TSheetFormat::Html),
                                             locale_, LoadSheetHeading(*Preferences::Open()))
@@ -967,8 +991,8 @@ void TForm1::ToolButton6Click() {
 void TForm1::Uitslagen1Click() {
     if (!UitslagInstel->Execute(race_.FindFlagLine(), settings_, race_.Grid()))
         return;
-    LiveButton1->setChecked(false);
-    race_.ComputeResults(settings_);
+    session_.DetermineResults(settings_);
+    ShowLiveMode();
     RefreshChart();
     typingHome_->SendKeyboardHome();
 }

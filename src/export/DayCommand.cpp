@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
-#include "DaySheetPdf.h"
+#include "DaySheetFile.h"
 
 #include "ResultOptionArgs.h"
 #include "day/DayFile.h"
@@ -28,6 +28,8 @@ const char* const kDayUsage =
     "  --practice         de training: de rijders van WEDSTRIJDBESTAND op hun snelste ronde, met de\n"
     "                     achterstand, en de startvolgorde van manche 1\n"
     "  --red-flag RONDE   de uitslag van WEDSTRIJDBESTAND zoals die stond na ronde RONDE van de leider\n"
+    "  --moto2-from-moto1 bij --day: de startvolgorde van manche 2 is de uitslag van manche 1 (zoals\n"
+    "                     'startvolgorde manche 2 = manche 1' in het dagbestand)\n"
     "    --class KLASSE   bij deze drie: alleen deze klasse\n"
     "    --sheet csv|html|pdf en --output BESTAND werken ook hier (pdf altijd met --output); zonder --sheet\n"
     "                     komt tab-gescheiden tekst in UTF-8\n";
@@ -44,6 +46,7 @@ struct TDayOptions {
     QString outputPath;
     QString settingsPath;
     int lap = 0;
+    bool moto2FromMoto1 = false;
     TResultOptionArgs resultOptions;
 };
 
@@ -94,6 +97,8 @@ TDayParse ParseDayArguments(const QStringList& args) {
                     return {std::nullopt, QStringLiteral("meer dan een bestand opgegeven")};
                 options.file = args[++i];
             }
+        } else if (arg == u"--moto2-from-moto1") {
+            options.moto2FromMoto1 = true;
         } else if (arg == u"--red-flag") {
             bool ok = false;
             options.lap = hasValue ? args[i + 1].toInt(&ok) : 0;
@@ -128,6 +133,8 @@ TDayParse ParseDayArguments(const QStringList& args) {
         return {std::nullopt, QStringLiteral("kies een van --day, --practice en --red-flag")};
     if (options.file.isEmpty())
         return {std::nullopt, QStringLiteral("geen wedstrijdbestand opgegeven")};
+    if (options.moto2FromMoto1 && options.output != TDayOutput::Day)
+        return {std::nullopt, QStringLiteral("--moto2-from-moto1 hoort bij --day")};
     if (options.format == TDayFormat::Pdf && options.outputPath.isEmpty())
         return {std::nullopt, QStringLiteral("--sheet pdf verwacht ook --output BESTAND")};
     return {options, {}};
@@ -148,12 +155,12 @@ QByteArray PdfBytes(const TDaySheet& sheet) {
     char name[] = "kalvitor-export";
     char* qtArgv[] = {name, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
-    return DaySheetPdf(sheet);
+    return DaySheetBytes(sheet, TSheetFormat::Pdf);
 }
 
 int Publish(const TDaySheet& sheet, const TDayOptions& options) {
-    const QByteArray bytes = options.format == TDayFormat::Csv    ? DaySheetCsv(sheet)
-                             : options.format == TDayFormat::Html ? DaySheetHtml(sheet)
+    const QByteArray bytes = options.format == TDayFormat::Csv    ? DaySheetBytes(sheet, TSheetFormat::Csv)
+                             : options.format == TDayFormat::Html ? DaySheetBytes(sheet, TSheetFormat::Html)
                              : options.format == TDayFormat::Pdf  ? PdfBytes(sheet)
                                                                   : DaySheetText(sheet).toUtf8();
     if (bytes.isEmpty())
@@ -177,19 +184,12 @@ int RunDay(const TDayOptions& options, const TSettingsRec& settings, const QLoca
     const TDayRead read = ReadDayFile(options.file);
     if (!read.Day)
         return FileError(read.Error);
-    const TDayComputed computed = ComputeDay(*read.Day, options.file, settings, options.className);
+    TDay day = *read.Day;
+    day.Moto2FromMoto1 = day.Moto2FromMoto1 || options.moto2FromMoto1;
+    const TDayComputed computed = ComputeDay(day, options.file, settings, options.className);
     if (!computed.Error.isEmpty())
         return FileError(computed.Error);
-    TDaySheet sheet = DayResultSheet(*read.Day, computed.Classes, locale);
-    for (const TDayClassResult& dayClass : computed.Classes) {
-        if (!dayClass.HasPractice)
-            continue;
-        TDaySheet practice = PracticeSheet(dayClass.Result.ClassName, dayClass.Practice, locale);
-        for (TDaySheetTable& table : practice.Tables) {
-            table.Title = dayClass.Result.ClassName + QStringLiteral(": ") + table.Title;
-            sheet.Tables.push_back(table);
-        }
-    }
+    const TDaySheet sheet = PublishedDaySheet(day, computed.Classes, locale);
     return Publish(sheet, options);
 }
 

@@ -193,7 +193,7 @@ private slots:
     void racesOpenedAndSavedAreListedNewestFirst() {
         QCOMPARE(OpenedBestand(*fx), QStringList({"&Nieuw ...", "&Openen ...", "O&pslaan ...", "&Vergelijken met ...",
                                                   "-", "&Deelnemers ...", "&Uitslag publiceren ...", "&Evenement ...",
-                                                  "&Printen ...", "-", "&Afsluiten"}));
+                                                  "Da&guitslag ...", "P&rinten ...", "-", "&Afsluiten"}));
         QStringList paths;
         for (int i = 1; i <= 6; ++i) {
             paths << WriteRace(fx->folder.filePath(QString("heat%1.txt").arg(i)), "1\r\n");
@@ -215,7 +215,8 @@ private slots:
                                 "&Deelnemers ...",
                                 "&Uitslag publiceren ...",
                                 "&Evenement ...",
-                                "&Printen ...",
+                                "Da&guitslag ...",
+                                "P&rinten ...",
                                 "-"};
         expected << item(1, saved) << item(2, paths[5]) << item(3, paths[4]) << item(4, paths[3]) << item(5, paths[2])
                  << "-"

@@ -49,6 +49,8 @@ TEST(DayFile, ReadsBackWhatItWrote) {
     for (const TDayRules& rule : rules) {
         TDay day = SampleDay();
         day.Rules = rule;
+        // Moto 2's start order from moto 1 is kept too, with every kind of rules.
+        day.Moto2FromMoto1 = rule.Table.FinishersScore;
         const QByteArray bytes = DayFileBytes(day);
         const TDayRead read = ParseDayFile(bytes, QStringLiteral("dag.kvd"));
         ASSERT_TRUE(read.Day) << read.Error.toStdString();
@@ -100,6 +102,7 @@ TEST(DayFile, BadInputNamesTheFileAndLine) {
         {"[MX1]\nmanche 1 =\n", "dag.kvd:2: 'manche 1' zonder wedstrijdbestand"},
         {"[MX1]\nplaats = Oss\n", "dag.kvd:2: 'plaats' hoort boven de eerste klasse"},
         {"[]\n", "dag.kvd:1: een klasse staat als [NAAM] op een regel"},
+        {"startvolgorde manche 2 = loting\n", "dag.kvd:1: startvolgorde manche 2: training of manche 1, niet 'loting'"},
         {"evenement = \xff\xfe\n", "dag.kvd: geen UTF-8-tekst"},
     };
     for (const TBadDay& bad : cases) {

@@ -24,6 +24,8 @@ const TFixedTextMeasure kMeasure(10, 13);
 constexpr TDateTime kRaceStart = 46000.0;
 // Times on a binary grid, so equal lap times come out exactly equal.
 constexpr double kUnit = 1.0 / 65536.0;
+// A start as a race file might have it: the 12th of April 2026 at noon.
+constexpr TDateTime kFileStart = 46124.5;
 
 struct TPassing {
     QString number;
@@ -121,6 +123,37 @@ TEST(PracticeRanking, AgreesWithBestLapsWorkedOutFromThePassings) {
     }
     // The draw must have put the tie rule to work.
     EXPECT_GT(tiedBestLaps, 20);
+}
+
+// Times as a race file keeps them: fractions of a day from whole milliseconds, where two laps of the same length
+// rarely come out as the same double.
+TEST(PracticeRanking, LapsEqualToTheMillisecondGoByWhoSetThemFirst) {
+    struct TCase {
+        std::vector<std::pair<QString, qint64>> passings; // number and milliseconds after the start, in order
+        QStringList expected;                             // "NR LAP GAP"
+    };
+    const std::vector<TCase> cases = {
+        // 7: 70.000, 68.000 (set at 138 s); 12: 71.000, 70.000, 68.000 (set at 209 s).
+        {{{"7", 70000}, {"12", 71000}, {"7", 138000}, {"12", 141000}, {"12", 209000}}, {"7 2 ", "12 3 "}},
+        // The other way round in the list, the same ranking.
+        {{{"12", 71000}, {"7", 72000}, {"12", 139000}, {"7", 140000}}, {"12 2 ", "7 2 "}},
+        // 7: 68.001 and 68.000; 12: 68.002 and 68.001. One millisecond apart is a real gap.
+        {{{"7", 68001}, {"12", 68002}, {"7", 136001}, {"12", 136003}}, {"7 2 ", "12 2 +0:00.001"}},
+    };
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    for (const TCase& test : cases) {
+        std::vector<TPassing> passings;
+        for (const auto& [number, ms] : test.passings)
+            passings.push_back({number, kFileStart + static_cast<double>(ms) / 86400000.0});
+        const TTimedRace race = Build(passings);
+        const std::vector<TPracticeRow> ranking =
+            PracticeRanking(race.grid, race.timeList, kFileStart, TEntryList(), {});
+        const TDaySheet sheet = PracticeSheet({}, ranking, locale);
+        QStringList rows;
+        for (const QStringList& row : sheet.Tables.front().Rows)
+            rows << QStringLiteral("%1 %2 %3").arg(row[1], row[4], row[5]);
+        EXPECT_EQ(rows, test.expected);
+    }
 }
 
 TEST(PracticeRanking, RidersWithoutATimedLapFollowAndTheStartOrderKeepsTheRanking) {

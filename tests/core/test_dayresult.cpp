@@ -8,8 +8,11 @@
 #include "files/Settings.h"
 #include "model/EntryList.h"
 #include "model/PassingList.h"
+#include "model/RaceStatus.h"
 #include "model/StringGrid.h"
 #include "model/TextMeasure.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,100 @@ TEST(DayResult, PenaltiesMoveRidersBackBeforePoints) {
         }
         EXPECT_EQ(order, penalty.expected) << penalty.riders.join(u' ').toStdString();
     }
+}
+
+struct TTimePenaltyCase {
+    const char* name;
+    QStringList riders;    // finishing order as "NR/LAPS/SECONDS" ("-" for no time), "NR/LAPS/-/dnf" out
+    QStringList decisions; // "NR:MS" a time penalty, "NR:dsq"
+    QStringList expected;  // "NR" in order, "NR+" where the penalty was applied, "NR?" kept without a time
+};
+
+TEST(Classification, TimePenaltiesMoveRidersWhereTheRaceHasTimes) {
+    const std::vector<TTimePenaltyCase> cases = {
+        {"ten seconds pass two riders within their lap count",
+         {"1/5/600", "2/5/604", "3/5/608", "4/5/620", "5/4/590"},
+         {"1:10000"},
+         {"2", "3", "1+", "4", "5"}},
+        {"the penalty does not take a rider below those with fewer laps",
+         {"1/5/600", "2/5/604", "3/4/590"},
+         {"1:60000"},
+         {"2", "1+", "3"}},
+        {"equal times keep the finishing order", {"1/3/100", "2/3/102"}, {"1:2000"}, {"1+", "2"}},
+        {"a rider of the lap count without a time: nobody moves",
+         {"1/5/600", "2/5/-", "3/5/608"},
+         {"1:10000"},
+         {"1?", "2", "3"}},
+        {"a penalty in another lap count leaves this one alone",
+         {"1/5/600", "2/5/-", "3/4/500", "4/4/505"},
+         {"3:10000"},
+         {"1", "2", "4", "3+"}},
+        {"riders out of the race and disqualified riders are not moved",
+         {"1/5/600", "2/5/601", "3/4/-/dnf"},
+         {"3:10000", "2:dsq"},
+         {"1", "2", "3"}},
+        {"two penalties", {"1/5/600", "2/5/601", "3/5/602", "4/5/603"}, {"1:2500", "2:500"}, {"2+", "3", "1+", "4"}},
+    };
+    for (const TTimePenaltyCase& test : cases) {
+        TRaceClassification race;
+        QHash<QString, TDateTime> times;
+        for (const QString& rider : test.riders) {
+            const QStringList parts = rider.split(u'/');
+            TClassifiedRider classified{parts[0], {}, parts[1].toInt(), TRiderStatus::Classified, 0};
+            if (parts.value(3) == u"dnf")
+                classified.Status = TRiderStatus::DidNotFinish;
+            race.Riders.push_back(classified);
+            if (parts[2] != u"-")
+                times.insert(parts[0], parts[2].toDouble() / 86400);
+        }
+        TRaceStatus status;
+        for (const QString& decision : test.decisions) {
+            const QStringList parts = decision.split(u':');
+            TRiderDecision rider;
+            rider.StartNumber = parts[0];
+            rider.Disqualified = parts[1] == u"dsq";
+            rider.PenaltyMs = rider.Disqualified ? 0 : parts[1].toInt();
+            status.Set(rider);
+        }
+        ApplyRaceDecisions(race, status);
+        ApplyTimePenalties(race, status, [&](const QString& number) -> std::optional<TDateTime> {
+            if (!times.contains(number))
+                return std::nullopt;
+            return times.value(number);
+        });
+        QStringList order;
+        for (const TClassifiedRider& rider : race.Riders)
+            order << rider.StartNumber + (rider.PenaltyMs == 0     ? QString()
+                                          : rider.PenaltyMsApplied ? QStringLiteral("+")
+                                                                   : QStringLiteral("?"));
+        EXPECT_EQ(order, test.expected) << test.name;
+    }
+}
+
+TEST(DayResult, TimePenaltyShowsOnTheMotoAndMovesPoints) {
+    TRaceClassification moto;
+    for (const char* number : {"1", "2", "3"})
+        moto.Riders.push_back({QString::fromLatin1(number), {}, 4, TRiderStatus::Classified, 0});
+    TRaceStatus status;
+    TRiderDecision penalty;
+    penalty.StartNumber = QStringLiteral("1");
+    penalty.PenaltyMs = 5500;
+    status.Set(penalty);
+    const QHash<QString, TDateTime> times{{"1", 300.0 / 86400}, {"2", 303.0 / 86400}, {"3", 309.0 / 86400}};
+    ApplyTimePenalties(moto, status, [&](const QString& n) -> std::optional<TDateTime> { return times.value(n); });
+    const TClassDayResult result = ComputeClassDayResult({}, {moto}, Rules("internationaal", {TTieBreak::LastMoto}));
+    QStringList lines;
+    for (const TDayRider& rider : result.Riders)
+        lines << Line(rider, false);
+    EXPECT_EQ(lines, (QStringList{"1 2 25 [1 (25)]", "2 1 22 [2 +5,5 s (22)]", "3 3 20 [3 (20)]"}));
+
+    // Without times the penalty is shown as not applied and the order stays.
+    TRaceClassification untimed;
+    for (const char* number : {"1", "2", "3"})
+        untimed.Riders.push_back({QString::fromLatin1(number), {}, 4, TRiderStatus::Classified, 0});
+    ApplyTimePenalties(untimed, status, [](const QString&) { return std::optional<TDateTime>(); });
+    const TClassDayResult kept = ComputeClassDayResult({}, {untimed}, Rules("internationaal", {TTieBreak::LastMoto}));
+    EXPECT_EQ(Line(kept.Riders.front(), false), QStringLiteral("1 1 25 [1 +5,5 s (geen tijden) (25)]"));
 }
 
 TEST(Classification, ChartGivesRankedThenOthersWithTheirStatus) {

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <bit>
@@ -753,6 +754,117 @@ TEST(RaceSession, ARunningJournalOfThePreviousVersionIsStillRead) {
     const std::optional<TRecoveryState> back = DecodeRecoveryState(bytes);
     ASSERT_TRUE(back);
     EXPECT_TRUE(SameState(*back, TRecoveryState{"5\n7\n9\n", {}, 0, 1300, "/tmp/oud.txt"}));
+}
+
+// ---- Live entry ----
+
+namespace {
+// One thing the operator does to the race; `line` is typed and confirmed with Enter.
+struct TLiveStep {
+    enum TKind { Type, SwitchOn, SwitchOff, SetOff, Results } Kind;
+    QString Line = {};
+};
+
+// The passings of one lap column of the chart, top down.
+QStringList LapColumn(const TRace& race, int lap) {
+    QStringList cells;
+    for (int row = 1; row < race.Grid().RowCount() && lap < race.Grid().ColCount(); ++row)
+        if (!race.Grid().Cell(lap, row).isEmpty())
+            cells << race.Grid().Cell(lap, row);
+    return cells;
+}
+
+bool HasResultColumn(const TRace& race) {
+    for (int col = 0; col < race.Grid().ColCount(); ++col)
+        if (race.Grid().Cell(col, 0) == QStringLiteral("Uitslag"))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(RaceSession, LiveEntryFollowsTheOperatorsSwitchAndEndsWithTheResult) {
+    using K = TLiveStep;
+    const struct {
+        const char* what;
+        std::vector<TLiveStep> steps;
+        bool live;
+        bool flagCommand;
+        QStringList firstLap;
+        bool result;
+    } cases[] = {
+        {"a new race: live, the flag offered", {{K::Type, "5"}, {K::Type, "6"}}, true, true, {"5", "6"}, false},
+        {"switched off: typing waits for the chart",
+         {{K::Type, "5"}, {K::SwitchOff}, {K::Type, "6"}},
+         false,
+         false,
+         {"5"},
+         false},
+        {"switched on again: what was typed while off is placed",
+         {{K::SwitchOff}, {K::Type, "5"}, {K::Type, "6"}, {K::Type, "5"}, {K::SwitchOn}},
+         true,
+         true,
+         {"5", "6"},
+         false},
+        {"the result ends live entry and keeps the flag offered",
+         {{K::Type, "5"}, {K::Type, "6"}, {K::Type, "vlag"}, {K::Type, "6"}, {K::Results}, {K::Type, "7"}},
+         false,
+         true,
+         {"5", "6"},
+         true},
+        {"after the result the switch builds the chart anew, with the line typed since",
+         {{K::Type, "5"}, {K::Type, "vlag"}, {K::Results}, {K::Type, "7"}, {K::SwitchOn}},
+         true,
+         true,
+         {"5", "7"},
+         false},
+        {"the switch set for the operator changes the state alone",
+         {{K::Type, "5"}, {K::SetOff}, {K::Type, "6"}},
+         false,
+         true,
+         {"5"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSessionFixture fx;
+        EXPECT_TRUE(fx.session.LiveMode());
+        EXPECT_TRUE(fx.session.FlagCommand());
+        for (const TLiveStep& step : c.steps) {
+            switch (step.Kind) {
+            case K::Type:
+                fx.Type(step.Line);
+                break;
+            case K::SwitchOn:
+            case K::SwitchOff: {
+                const QStringList before = LapColumn(fx.race, 1);
+                const bool on = step.Kind == K::SwitchOn;
+                const TLiveSwitch switched = fx.session.SwitchLiveMode(on, fx.settings);
+                EXPECT_EQ(switched.LiveMode, on);
+                EXPECT_EQ(switched.FlagCommand, on);
+                EXPECT_EQ(switched.Rebuilt, on);
+                // Built from the whole list, every line that is a passing; switched off, the chart stays.
+                if (on)
+                    EXPECT_EQ(switched.Passings,
+                              static_cast<int>(fx.passingList.Text().count(QRegularExpression(
+                                  QStringLiteral("^[0-9]+$"), QRegularExpression::MultilineOption))));
+                else
+                    EXPECT_EQ(LapColumn(fx.race, 1), before);
+                break;
+            }
+            case K::SetOff:
+                fx.session.SetLiveMode(false);
+                break;
+            case K::Results:
+                fx.session.DetermineResults(fx.settings);
+                break;
+            }
+        }
+        EXPECT_EQ(fx.session.LiveMode(), c.live);
+        EXPECT_EQ(fx.session.FlagCommand(), c.flagCommand);
+        EXPECT_EQ(LapColumn(fx.race, 1), c.firstLap);
+        EXPECT_EQ(HasResultColumn(fx.race), c.result);
+        fx.session.Drop();
+    }
 }
 
 TEST(RaceSession, AJournalOfTheFormerFormatIsStillRead) {

@@ -81,7 +81,9 @@ TEST(ExportDay, DayResultAsTextCsvAndHtml) {
     EXPECT_TRUE(page.startsWith("<!DOCTYPE html>"));
     EXPECT_TRUE(page.contains("<h1>Daguitslag Voorjaarscross</h1>"));
     EXPECT_TRUE(page.contains("<h2>MX2</h2>"));
-    EXPECT_TRUE(page.contains("<tr><td>1</td><td>12</td><td>Piet</td><td>2 (22)</td><td>1 (25)</td><td>47</td>"));
+    EXPECT_TRUE(
+        page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td>Piet</td><td>2 (22)</td><td>1 (25)</td>"
+                      "<td class=\"n\">47</td>"));
 
     const QString pdf = folder.Path("uit/dag.pdf");
     const TRun printed = RunExport({"--day", day, "--sheet", "pdf", "--output", pdf});
@@ -208,3 +210,39 @@ TEST(ExportDay, RedFlagResultAtTheEndOfALap) {
     EXPECT_EQ(QString::fromLocal8Bit(beyond.err), QStringLiteral("kalvitor-export: %1 heeft geen ronde 4\n").arg(race));
 }
 } // namespace
+
+TEST(ExportDay, TimePenaltyMovesARiderWhereTheMotoIsTimed) {
+    QTemporaryDir dir;
+    // 5 finishes 2 s ahead of 8, both on two laps; 20 s penalty for 5 puts 8 first.
+    PutTimedRace(dir.filePath("m1.txt"), {"5", "8", "5", "8"}, {70, 71, 140, 142});
+    Put(dir.filePath("m1.status.csv"), "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n5;;;;20\r\n");
+    // The same decision on a moto without times is shown but moves nobody.
+    Put(dir.filePath("m2.txt"), "5\r\n8\r\n5\r\n8\r\n");
+    Put(dir.filePath("m2.status.csv"), "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n5;;;;20\r\n");
+    const QString day = Put(dir.filePath("dag.kvd"), "regels = internationaal\n[MX2]\nmanche 1 = m1.txt\n"
+                                                     "manche 2 = m2.txt\n");
+    const TRun csv = RunExport({"--sheet", "csv", "--day", day});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out,
+              QByteArray("\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
+                         "MX2;1;5;;2 +20 s (22);1 +20 s (geen tijden) (25);47;gelijk: laatste manche beslist\r\n"
+                         "MX2;2;8;;1 (25);2 (22);47;gelijk: laatste manche beslist\r\n"))
+        << csv.out.toStdString();
+}
+
+TEST(ExportDay, Moto2StartsInMoto1sOrderWhereTheDaySaysSo) {
+    TDayFolder folder;
+    const QString day = Put(folder.Path("dag.kvd"), "[MX2]\nmanche 1 = mx2/m1.txt\n");
+    const QByteArray table =
+        "MX2: Startvolgorde manche 2\r\nStart\tNr\tNaam\r\n1\t7\tJan\r\n2\t12\tPiet\r\n3\t9\tKees\r\n";
+    const TRun plain = RunExport({"--day", day});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_FALSE(plain.out.contains("Startvolgorde manche 2"));
+    const TRun asked = RunExport({"--day", day, "--moto2-from-moto1"});
+    EXPECT_EQ(asked.exitCode, 0) << asked.err.toStdString();
+    EXPECT_TRUE(asked.out.endsWith("\r\n\r\n" + table)) << asked.out.toStdString();
+    Put(day, "startvolgorde manche 2 = manche 1\n[MX2]\nmanche 1 = mx2/m1.txt\n");
+    const TRun kept = RunExport({"--day", day});
+    EXPECT_TRUE(kept.out.endsWith("\r\n\r\n" + table)) << kept.out.toStdString();
+    EXPECT_EQ(RunExport({"--practice", "--moto2-from-moto1", day}).exitCode, 2);
+}

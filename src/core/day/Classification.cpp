@@ -92,12 +92,61 @@ void ApplyRaceDecisions(TRaceClassification& race, const TRaceStatus& status) {
     }
     if (!lapsTaken)
         return;
-    // Classified riders lead the list; among them more laps go first, the finishing order kept within a lap count.
-    const auto classifiedEnd = std::partition_point(race.Riders.begin(), race.Riders.end(), [](const auto& rider) {
-        return rider.Status == TRiderStatus::Classified;
-    });
-    std::stable_sort(race.Riders.begin(), classifiedEnd,
+    // Among the classified riders more laps go first, the finishing order kept within a lap count. They keep their
+    // places in the list: a disqualified rider may stand between them.
+    std::vector<size_t> places;
+    std::vector<TClassifiedRider> classified;
+    for (size_t i = 0; i < race.Riders.size(); ++i)
+        if (race.Riders[i].Status == TRiderStatus::Classified) {
+            places.push_back(i);
+            classified.push_back(race.Riders[i]);
+        }
+    std::stable_sort(classified.begin(), classified.end(),
                      [](const TClassifiedRider& a, const TClassifiedRider& b) { return a.Laps > b.Laps; });
+    for (size_t k = 0; k < places.size(); ++k)
+        race.Riders[places[k]] = std::move(classified[k]);
+}
+
+void ApplyTimePenalties(TRaceClassification& race, const TRaceStatus& status, const TRaceTimeOf& raceTime) {
+    // A disqualified rider may stand between classified ones; the classified riders keep their places in the list.
+    std::vector<size_t> classified;
+    for (size_t i = 0; i < race.Riders.size(); ++i)
+        if (race.Riders[i].Status == TRiderStatus::Classified)
+            classified.push_back(i);
+    struct TTimed {
+        TClassifiedRider Rider;
+        std::optional<TDateTime> Time; // with the penalty
+    };
+    for (size_t from = 0; from < classified.size();) {
+        const int laps = race.Riders[classified[from]].Laps;
+        size_t to = from;
+        while (to < classified.size() && race.Riders[classified[to]].Laps == laps)
+            ++to;
+        std::vector<TTimed> group;
+        bool penalised = false;
+        for (size_t k = from; k < to; ++k) {
+            const TClassifiedRider& rider = race.Riders[classified[k]];
+            TTimed timed{rider, raceTime ? raceTime(rider.StartNumber) : std::nullopt};
+            const TRiderDecision* decision = status.Find(rider.StartNumber);
+            if (decision && decision->PenaltyMs > 0) {
+                timed.Rider.PenaltyMs = decision->PenaltyMs;
+                penalised = true;
+                if (timed.Time)
+                    *timed.Time += decision->PenaltyMs / 86400000.0;
+            }
+            group.push_back(std::move(timed));
+        }
+        const bool timed = std::all_of(group.begin(), group.end(), [](const TTimed& t) { return t.Time.has_value(); });
+        if (penalised && timed)
+            std::stable_sort(group.begin(), group.end(),
+                             [](const TTimed& a, const TTimed& b) { return *a.Time < *b.Time; });
+        for (size_t k = from; k < to; ++k) {
+            TClassifiedRider& rider = group[k - from].Rider;
+            rider.PenaltyMsApplied = rider.PenaltyMs > 0 && timed;
+            race.Riders[classified[k]] = std::move(rider);
+        }
+        from = to;
+    }
 }
 
 std::vector<TPlacedRider> PlaceRiders(const TRaceClassification& race, bool finishersScore) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "model/DateTime.h"
+
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class TEntryList;
@@ -27,7 +31,9 @@ struct TClassifiedRider {
     QString Name;        // from the entry list, when the race has one
     int Laps = 0;
     TRiderStatus Status = TRiderStatus::Classified;
-    int PenaltyPlaces = 0; // places he is moved back before points are given
+    int PenaltyPlaces = 0;         // places he is moved back before points are given
+    int PenaltyMs = 0;             // time added to his race time
+    bool PenaltyMsApplied = false; // whether that time could move him: his race has the times for it
 };
 
 // Whether a start number belongs to `className`: always without a class or without classes on the list.
@@ -51,6 +57,14 @@ TRaceClassification ClassifyChart(const TStringGrid& grid, const TLineSource& li
 // in places is kept for the placing, a penalty in laps takes laps off and puts a classified rider behind those with
 // more laps. A penalty in time needs the race's times and is not applied here.
 void ApplyRaceDecisions(TRaceClassification& race, const TRaceStatus& status);
+
+// A rider's time from the race start to his last passing, when the race has it.
+using TRaceTimeOf = std::function<std::optional<TDateTime>(const QString& startNumber)>;
+
+// The officials' penalties in time set on the classification: a classified rider's time grows by his penalty, and
+// the classified riders of his lap count are ordered again by time, when every one of them has a time. Without
+// those times the penalty is kept on the rider but moves nobody.
+void ApplyTimePenalties(TRaceClassification& race, const TRaceStatus& status, const TRaceTimeOf& raceTime);
 
 // A rider with a position in the race, after penalties.
 struct TPlacedRider {

@@ -1,7 +1,8 @@
 #include "day/DayFile.h"
 
+#include "files/FileRead.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -80,6 +81,8 @@ private:
             return TakeScoring(value);
         else if (key == u"beslissing")
             return TakeTieBreaks(value);
+        else if (key == u"startvolgorde manche 2")
+            return TakeMoto2Order(value);
         else
             return Fail(QStringLiteral("onbekende sleutel '%1'").arg(key));
         return true;
@@ -105,24 +108,11 @@ private:
     }
 
     bool TakePoints(const QString& value) {
-        const bool finishers = day_.Rules.Table.FinishersScore;
-        if (value.compare(u"laagste-som", Qt::CaseInsensitive) == 0) {
-            day_.Rules.Table = PositionSumPoints();
-            day_.Rules.Table.FinishersScore = finishers;
-            return true;
-        }
-        TPointsTable table;
-        table.FinishersScore = finishers;
-        for (const QString& word : value.split(u' ', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int points = word.toInt(&ok);
-            if (!ok || points < 0 || points > 10000)
-                return Fail(QStringLiteral("punten: '%1' is geen aantal punten").arg(word));
-            table.Points.push_back(points);
-        }
-        if (table.Points.empty() || table.Points.size() > 1000)
-            return Fail(QStringLiteral("punten: een lijst van 1 tot 1000 getallen of laagste-som"));
-        day_.Rules.Table = table;
+        QString error;
+        const std::optional<TPointsTable> table = PointsTableFromText(value, day_.Rules.Table.FinishersScore, &error);
+        if (!table)
+            return Fail(error);
+        day_.Rules.Table = *table;
         return true;
     }
 
@@ -142,6 +132,16 @@ private:
             day_.Rules.Table.FinishersScore = true;
         else
             return Fail(QStringLiteral("scoren: geklasseerd of gefinisht, niet '%1'").arg(value));
+        return true;
+    }
+
+    bool TakeMoto2Order(const QString& value) {
+        if (value.simplified().compare(u"manche 1", Qt::CaseInsensitive) == 0)
+            day_.Moto2FromMoto1 = true;
+        else if (value.compare(u"training", Qt::CaseInsensitive) == 0)
+            day_.Moto2FromMoto1 = false;
+        else
+            return Fail(QStringLiteral("startvolgorde manche 2: training of manche 1, niet '%1'").arg(value));
         return true;
     }
 
@@ -193,6 +193,32 @@ private:
 };
 } // namespace
 
+std::optional<TPointsTable> PointsTableFromText(const QString& value, bool finishersScore, QString* error) {
+    if (value.trimmed().compare(u"laagste-som", Qt::CaseInsensitive) == 0) {
+        TPointsTable table = PositionSumPoints();
+        table.FinishersScore = finishersScore;
+        return table;
+    }
+    TPointsTable table;
+    table.FinishersScore = finishersScore;
+    for (const QString& word : value.split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int points = word.toInt(&ok);
+        if (!ok || points < 0 || points > 10000) {
+            if (error)
+                *error = QStringLiteral("punten: '%1' is geen aantal punten").arg(word);
+            return std::nullopt;
+        }
+        table.Points.push_back(points);
+    }
+    if (table.Points.empty() || table.Points.size() > 1000) {
+        if (error)
+            *error = QStringLiteral("punten: een lijst van 1 tot 1000 getallen of laagste-som");
+        return std::nullopt;
+    }
+    return table;
+}
+
 TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -204,16 +230,14 @@ TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName) {
 }
 
 TDayRead ReadDayFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, file.errorString())};
-    // A day file is a few dozen lines; anything far larger is not one.
-    if (file.size() > 1024 * 1024)
+    // A day file is a few dozen lines; anything far larger is not one. Only a regular file is read, so a FIFO under
+    // the day's name cannot hang the tool.
+    const TFileRead read = ReadRegularFile(path, 1024 * 1024, true);
+    if (read.Fault == TReadFault::TooLarge)
         return {std::nullopt, QStringLiteral("%1: te groot voor een wedstrijddag").arg(path)};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, file.errorString())};
-    return ParseDayFile(bytes, path);
+    if (!read.Ok())
+        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, read.Reason)};
+    return ParseDayFile(read.Bytes, path);
 }
 
 namespace {
@@ -252,6 +276,8 @@ QByteArray DayFileBytes(const TDay& day) {
     text += QStringLiteral("datum = %1\n").arg(day.Date.isValid() ? day.Date.toString(kDateFormat) : QString());
     text += QStringLiteral("plaats = %1\n").arg(OneLine(day.Place));
     text += RulesText(day.Rules);
+    if (day.Moto2FromMoto1)
+        text += QStringLiteral("startvolgorde manche 2 = manche 1\n");
     for (const TDayClass& dayClass : day.Classes) {
         text += QStringLiteral("\n[%1]\n").arg(OneLine(dayClass.Name));
         if (dayClass.Practice)

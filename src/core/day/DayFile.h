@@ -35,6 +35,7 @@ struct TDay {
     QDate Date;
     QString Place;
     TDayRules Rules = *DayRulesPreset(QStringLiteral("internationaal"));
+    bool Moto2FromMoto1 = false; // moto 2 starts in moto 1's finishing order (else as moto 1, by the practice)
     std::vector<TDayClass> Classes;
 
     friend bool operator==(const TDay&, const TDay&) = default;
@@ -48,10 +49,15 @@ struct TDayRead {
 
 // The day file: UTF-8 text, a setting per line as "key = value", "#" starts a comment line, and a section
 // "[CLASS]" per class with "training = FILE" and "manche N = FILE" for its races, N counting up from 1.
+// "startvolgorde manche 2 = manche 1" (or "training", the default) says what orders moto 2's start.
 TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName);
 TDayRead ReadDayFile(const QString& path);
 QByteArray DayFileBytes(const TDay& day);
 TFileWrite WriteDayFile(const QString& path, const TDay& day);
+
+// The points of a day file's "punten = ..." (and the day dialog's own table): "laagste-som" or 1 to 1000 numbers
+// from 0 to 10000 separated by blanks, with `finishersScore` kept. Nothing, and why in `error`, for anything else.
+std::optional<TPointsTable> PointsTableFromText(const QString& value, bool finishersScore, QString* error);
 
 // A race's path from the day file's folder, and the name the day file gives a race at `racePath`.
 QString DayRacePath(const QString& dayPath, const QString& file);

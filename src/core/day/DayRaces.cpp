@@ -7,6 +7,7 @@
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 #include "race/Race.h"
+#include "timing/Timing.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -22,7 +23,8 @@ public:
     QString Open(const TDayRace& dayRace, const QString& className) {
         const QString path = DayRacePath(dayPath_, dayRace.File);
         const QString where = QStringLiteral("%1:%2: ").arg(dayPath_).arg(dayRace.Line);
-        if (!QFileInfo(path).isFile())
+        // Something that is there but is no race file (a folder, a pipe) gets the reading's own reason.
+        if (!QFileInfo::exists(path))
             return where + QStringLiteral("wedstrijdbestand %1 bestaat niet").arg(dayRace.File);
         const TRaceOpened opened = race_.Open(path, settings_);
         if (!opened.Ok()) {
@@ -92,9 +94,17 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
             TRaceClassification classification =
                 ClassifyChart(race.Grid(), race.PassingList(), race.FinishScanStart(), race.Entries(), dayClass.Name);
             ApplyRaceDecisions(classification, race.Status());
+            const TTimeListIndex times(race.TimeList());
+            ApplyTimePenalties(classification, race.Status(), [&](const QString& number) {
+                return RiderRaceTime(race.TimeList(), times, number, race.RaceStart());
+            });
             if (adjust)
                 adjust(reader.Path(moto), classification);
             motos.push_back(std::move(classification));
+        }
+        if (day.Moto2FromMoto1 && !motos.empty()) {
+            classResult.HasMoto2StartOrder = true;
+            classResult.Moto2StartOrder = StartOrderFromMoto(motos.front());
         }
         classResult.Result = ComputeClassDayResult(dayClass.Name, motos, day.Rules);
         computed.Classes.push_back(std::move(classResult));

@@ -20,6 +20,8 @@ struct TDayClassResult {
     TClassDayResult Result;
     bool HasPractice = false;
     std::vector<TPracticeRow> Practice;
+    bool HasMoto2StartOrder = false;      // the day takes moto 2's start order from moto 1
+    std::vector<QString> Moto2StartOrder; // start numbers, first to start first
 };
 
 struct TDayComputed {
@@ -30,6 +32,7 @@ struct TDayComputed {
 // Opens every race of the day (of class `onlyClass` alone when it is not empty) with the result options of
 // `settings`, sets each race's decisions (disqualifications, penalties) on its classification and adds up each
 // class's motos by the day's rules. A missing or unreadable race or status file, a class that
-// the race's entry list does not know, or an unknown `onlyClass` stop the computation with an error.
+// the race's entry list does not know, or an unknown `onlyClass` stop the computation with an error. A penalty in
+// time moves a rider where the race has the times for it.
 TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettingsRec& settings,
                         const QString& onlyClass = {}, const TClassificationAdjust& adjust = {});

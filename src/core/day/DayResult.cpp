@@ -1,6 +1,7 @@
 #include "day/DayResult.h"
 
 #include "model/EntryList.h"
+#include "model/RaceStatus.h"
 
 #include <QHash>
 
@@ -13,10 +14,23 @@ QString MotoCellStatusText(const TMotoCell& cell) {
         const QString penalty = QStringLiteral("+%1 pl.").arg(cell.PenaltyPlaces);
         text = text.isEmpty() ? penalty : text + u' ' + penalty;
     }
+    if (cell.PenaltyMs > 0) {
+        QString penalty = QStringLiteral("+%1 s").arg(PenaltySecondsText(cell.PenaltyMs));
+        if (!cell.PenaltyMsApplied)
+            penalty += QStringLiteral(" (geen tijden)");
+        text = text.isEmpty() ? penalty : text + u' ' + penalty;
+    }
     return text;
 }
 
 namespace {
+TMotoCell NotStartedCell(int points) {
+    TMotoCell cell;
+    cell.Status = TRiderStatus::NotStarted;
+    cell.Points = points;
+    return cell;
+}
+
 // A rider's value for a tie-break; lower is better.
 int TieBreakKey(const TDayRider& rider, TTieBreak tieBreak, bool lowestWins) {
     switch (tieBreak) {
@@ -78,7 +92,7 @@ TClassDayResult ComputeClassDayResult(const QString& className, const std::vecto
         const int riders = static_cast<int>(moto.Riders.size());
         // Every rider of the class so far gets this moto's value for not having a position in it.
         for (TDayRider& rider : day.Riders)
-            rider.Motos.push_back({std::nullopt, TRiderStatus::NotStarted, 0, MotoPoints(rules.Table, {}, riders)});
+            rider.Motos.push_back(NotStartedCell(MotoPoints(rules.Table, {}, riders)));
         std::vector<std::optional<int>> positions(moto.Riders.size());
         for (const TPlacedRider& placed : PlaceRiders(moto, rules.Table.FinishersScore))
             positions[static_cast<size_t>(placed.Index)] = placed.Position;
@@ -90,16 +104,20 @@ TClassDayResult ComputeClassDayResult(const QString& className, const std::vecto
                 TDayRider added{rider.StartNumber, rider.Name, {}, 0, 0, {}};
                 for (size_t earlier = 0; earlier <= m; ++earlier) {
                     const int count = static_cast<int>(motos[earlier].Riders.size());
-                    added.Motos.push_back(
-                        {std::nullopt, TRiderStatus::NotStarted, 0, MotoPoints(rules.Table, {}, count)});
+                    added.Motos.push_back(NotStartedCell(MotoPoints(rules.Table, {}, count)));
                 }
                 day.Riders.push_back(added);
             }
             TDayRider& dayRider = day.Riders[index.value(key)];
             if (dayRider.Name.isEmpty())
                 dayRider.Name = rider.Name;
-            dayRider.Motos[m] = {positions[i], rider.Status, rider.PenaltyPlaces,
-                                 MotoPoints(rules.Table, positions[i], riders)};
+            TMotoCell& cell = dayRider.Motos[m];
+            cell.Position = positions[i];
+            cell.Status = rider.Status;
+            cell.PenaltyPlaces = rider.PenaltyPlaces;
+            cell.Points = MotoPoints(rules.Table, positions[i], riders);
+            cell.PenaltyMs = rider.PenaltyMs;
+            cell.PenaltyMsApplied = rider.PenaltyMsApplied;
         }
     }
     for (TDayRider& rider : day.Riders) {

@@ -15,9 +15,12 @@ struct TMotoCell {
     TRiderStatus Status = TRiderStatus::NotStarted;
     int PenaltyPlaces = 0;
     int Points = 0;
+    int PenaltyMs = 0;
+    bool PenaltyMsApplied = false;
 };
 
-// "DSQ", "uitgevallen", "+2 pl." for a penalty: the status as the sheet shows it beside the position.
+// "DSQ", "uitgevallen", "+2 pl." or "+10 s" for a penalty ("+10 s (geen tijden)" where the race had no times to
+// apply it to): the status as the sheet shows it beside the position.
 QString MotoCellStatusText(const TMotoCell& cell);
 
 struct TDayRider {

@@ -1,8 +1,13 @@
 #include "day/DaySheet.h"
 
 #include "files/Csv.h"
+#include "model/EntryList.h"
 
 #include "timing/TimeFormat.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 const QString kNewLine = QStringLiteral("\r\n");
@@ -74,6 +79,37 @@ TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& cl
     return sheet;
 }
 
+TDaySheetTable StartOrderTable(const QString& title, const std::vector<QString>& startNumbers,
+                               const TClassDayResult& names) {
+    TDaySheetTable table{title, {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")}, {}};
+    for (const QString& number : startNumbers) {
+        QString name;
+        for (const TDayRider& rider : names.Riders)
+            if (TEntryList::Key(rider.StartNumber) == TEntryList::Key(number))
+                name = rider.Name;
+        table.Rows.push_back({QString::number(static_cast<qsizetype>(table.Rows.size()) + 1), number, name});
+    }
+    return table;
+}
+
+TDaySheet PublishedDaySheet(const TDay& day, const std::vector<TDayClassResult>& classes, const QLocale& locale) {
+    TDaySheet sheet = DayResultSheet(day, classes, locale);
+    for (const TDayClassResult& dayClass : classes) {
+        const QString className = dayClass.Result.ClassName;
+        if (dayClass.HasPractice) {
+            TDaySheet practice = PracticeSheet(className, dayClass.Practice, locale);
+            for (TDaySheetTable& table : practice.Tables) {
+                table.Title = className + QStringLiteral(": ") + table.Title;
+                sheet.Tables.push_back(table);
+            }
+        }
+        if (dayClass.HasMoto2StartOrder)
+            sheet.Tables.push_back(StartOrderTable(className + QStringLiteral(": Startvolgorde manche 2"),
+                                                   dayClass.Moto2StartOrder, dayClass.Result));
+    }
+    return sheet;
+}
+
 TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& rows, const QLocale& locale) {
     TDaySheet sheet;
     sheet.Title = QStringLiteral("Training") + (title.isEmpty() ? QString() : QStringLiteral(" ") + title);
@@ -85,7 +121,9 @@ TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& r
                               {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")},
                               {}};
     for (const TPracticeRow& row : rows) {
-        const QString gap = row.Gap && *row.Gap > 0 ? QStringLiteral("+") + DurationText(row.Gap, locale) : QString();
+        // Equal to the millisecond is no gap, whatever the fractions of a day say.
+        const bool behind = row.Gap && std::llround(*row.Gap * 86400000.0) > 0;
+        const QString gap = behind ? QStringLiteral("+") + DurationText(row.Gap, locale) : QString();
         ranking.Rows.push_back({row.Position > 0 ? QString::number(row.Position) : QString(), row.StartNumber, row.Name,
                                 DurationText(row.BestLap, locale),
                                 row.BestLapNo > 0 ? QString::number(row.BestLapNo) : QString(), gap});
@@ -146,31 +184,57 @@ QByteArray DaySheetCsv(const TDaySheet& sheet) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+std::vector<bool> NumberColumns(const TDaySheetTable& table) {
+    static const QRegularExpression number(QStringLiteral("^\\+?[0-9][0-9:.,]*$"));
+    std::vector<bool> numeric(static_cast<size_t>(table.Columns.size()), false);
+    for (qsizetype c = 0; c < table.Columns.size(); ++c) {
+        bool any = false;
+        bool all = true;
+        for (const QStringList& row : table.Rows) {
+            const QString cell = row.value(c);
+            any = any || !cell.isEmpty();
+            all = all && (cell.isEmpty() || number.match(cell).hasMatch());
+        }
+        numeric[static_cast<size_t>(c)] = any && all;
+    }
+    return numeric;
+}
+
+namespace {
+QString Cell(const char* tag, const QString& text, bool numeric) {
+    return QStringLiteral("<%1%2>%3</%1>")
+        .arg(QLatin1String(tag), numeric ? QStringLiteral(" class=\"n\"") : QString(), text.toHtmlEscaped());
+}
+} // namespace
+
 QByteArray DaySheetHtml(const TDaySheet& sheet) {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"nl\">\n<head>\n<meta charset=\"utf-8\">\n"
                                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
     html += QStringLiteral("<title>%1</title>\n").arg(sheet.Title.toHtmlEscaped());
     html += QStringLiteral("<style>\nbody{font-family:sans-serif;margin:1em}\ntable{border-collapse:collapse;"
                            "margin-bottom:1.5em}\nth,td{border-bottom:1px solid #bbb;padding:.2em .6em;text-align:left}"
-                           "\nth{background:#eee}\n@media print{body{margin:0}h2{page-break-before:auto}}\n</style>\n"
-                           "</head>\n<body>\n");
+                           "\nth{background:#eee}\nth.n,td.n{text-align:right}\n.wide{overflow-x:auto}\n@media "
+                           "screen{th,td{white-space:nowrap}}\n"
+                           "@media print{body{margin:0}h2{page-break-before:auto}}\n</style>\n</head>\n<body>\n");
     html += QStringLiteral("<h1>%1</h1>\n").arg(sheet.Title.toHtmlEscaped());
     for (const QString& line : sheet.Subtitle)
         html += QStringLiteral("<p>%1</p>\n").arg(line.toHtmlEscaped());
     for (const TDaySheetTable& table : sheet.Tables) {
         if (!table.Title.isEmpty())
             html += QStringLiteral("<h2>%1</h2>\n").arg(table.Title.toHtmlEscaped());
-        html += QStringLiteral("<table>\n<thead><tr>");
-        for (const QString& column : table.Columns)
-            html += QStringLiteral("<th>%1</th>").arg(column.toHtmlEscaped());
+        const std::vector<bool> numeric = NumberColumns(table);
+        // On a narrow screen a wide table scrolls by itself instead of widening the page.
+        html += QStringLiteral("<div class=\"wide\">\n<table>\n<thead><tr>");
+        for (qsizetype c = 0; c < table.Columns.size(); ++c)
+            html += Cell("th", table.Columns[c], numeric[static_cast<size_t>(c)]);
         html += QStringLiteral("</tr></thead>\n<tbody>\n");
         for (const QStringList& row : table.Rows) {
             html += QStringLiteral("<tr>");
-            for (const QString& cell : row)
-                html += QStringLiteral("<td>%1</td>").arg(cell.toHtmlEscaped());
+            for (qsizetype c = 0; c < row.size(); ++c)
+                html += Cell("td", row[c], c < table.Columns.size() && numeric[static_cast<size_t>(c)]);
             html += QStringLiteral("</tr>\n");
         }
-        html += QStringLiteral("</tbody>\n</table>\n");
+        html += QStringLiteral("</tbody>\n</table>\n</div>\n");
     }
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();

@@ -26,6 +26,12 @@ struct TDaySheet {
 // The day result, a table per class: position, number, name, each moto as position, status and points, the total
 // and the reason a tie was broken.
 TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& classes, const QLocale& locale);
+// The day as it is published, by the window and by kalvitor-export alike: the day result, then for each class with
+// a practice its ranking and moto 1's start order, and moto 2's start order where the day takes it from moto 1.
+TDaySheet PublishedDaySheet(const TDay& day, const std::vector<TDayClassResult>& classes, const QLocale& locale);
+// A start order to print for the start marshal: start place, number and name.
+TDaySheetTable StartOrderTable(const QString& title, const std::vector<QString>& startNumbers,
+                               const TClassDayResult& names);
 // A class's practice ranking with gaps, and the start order of moto 1 taken from it.
 TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& rows, const QLocale& locale);
 // The result at the end of lap `lap`, headed "Uitslag na ronde 7 (rode vlag)".
@@ -36,6 +42,9 @@ TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, in
 QString MotoCellText(const TMotoCell& cell, bool lowestWins);
 // "Punten: 25, 22, ...; bij gelijke punten: laatste manche, beste uitslag".
 QString DayRulesText(const TDayRules& rules);
+
+// Which columns hold numbers, times and gaps only: they are set to the right, so their digits line up.
+std::vector<bool> NumberColumns(const TDaySheetTable& table);
 
 // Tab-separated text, a blank line between tables, CR LF.
 QString DaySheetText(const TDaySheet& sheet);

@@ -9,8 +9,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+// Times are kept as fractions of a day, so two laps equal to the millisecond seldom come out exactly equal; they are
+// compared as the sheet shows them.
+qint64 Milliseconds(TDateTime duration) {
+    return std::llround(duration * 86400000.0);
+}
+
 int LastLapColumn(const TStringGrid& grid) {
     const int resultCol = FindColumn(grid, kResultHeader);
     return resultCol > 0 ? resultCol - 1 : grid.ColCount() - 1;
@@ -38,7 +45,9 @@ std::vector<TPracticeRow> PracticeRanking(const TStringGrid& grid, const TTimeLi
             continue;
         const TDateTime setAt = timeList[static_cast<size_t>(entry)].Record->PassTime;
         TPracticeRow& row = best[TEntryList::Key(lap.StartNumber)];
-        if (!row.BestLap || lap.Duration < *row.BestLap || (lap.Duration == *row.BestLap && setAt < *row.SetAt)) {
+        const qint64 ms = Milliseconds(lap.Duration);
+        const qint64 bestMs = row.BestLap ? Milliseconds(*row.BestLap) : 0;
+        if (!row.BestLap || ms < bestMs || (ms == bestMs && setAt < *row.SetAt)) {
             row.BestLap = lap.Duration;
             row.BestLapNo = lap.Lap;
             row.SetAt = setAt;
@@ -53,8 +62,8 @@ std::vector<TPracticeRow> PracticeRanking(const TStringGrid& grid, const TTimeLi
         (row.BestLap ? timed : untimed).push_back(row);
     }
     std::stable_sort(timed.begin(), timed.end(), [](const TPracticeRow& a, const TPracticeRow& b) {
-        if (*a.BestLap != *b.BestLap)
-            return *a.BestLap < *b.BestLap;
+        if (Milliseconds(*a.BestLap) != Milliseconds(*b.BestLap))
+            return Milliseconds(*a.BestLap) < Milliseconds(*b.BestLap);
         return *a.SetAt < *b.SetAt;
     });
     for (size_t i = 0; i < timed.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -15,11 +16,15 @@ struct TLiveOptions {
     bool HideNames = false; // youth classes: no names or clubs leave the machine
     QString Event;          // the event's name and place, as on the published sheet
     QString Place;
+    // How the result sheet writes dates and times, as the window publishes it.
+    QLocale Locale = QLocale(QLocale::Dutch, QLocale::Netherlands);
+    // Lap columns of the chart the pages get, the newest ones: a race of thousands of laps stays a small message.
+    int ChartLaps = 30;
 };
 
 struct TLiveSnapshot {
-    quint64 Serial = 0;         // grows with every change the pages should see; the event stream's id
-    bool Provisional = true;    // until the result is determined in the window
+    quint64 Serial = 0;      // grows with every change the pages should see; the event stream's id
+    bool Provisional = true; // until the result is determined in the window
     bool FlagOut = false;
     QByteArray Json;            // the whole snapshot as the documented JSON, ready to send
     QByteArray ResultSheetHtml; // the published sheet once the result is determined; empty before

@@ -340,6 +340,7 @@ std::optional<TConfirmedLine> TRace::ConfirmLine(int caretLine) {
     const std::optional<TLivePlacement> placed = PlaceLivePassing(grid_, passing_, caretLine, liveMode_, lapIndex_);
     if (!placed)
         return std::nullopt;
+    WidenForEntry(grid_, placed->lap, placed->startNumber, measure_);
     TConfirmedLine confirmed;
     confirmed.Placement = *placed;
     if (placed->columnAdded)

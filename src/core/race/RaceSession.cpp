@@ -58,6 +58,26 @@ bool TRaceSession::RemoveKeptAside(const QString& path) {
     return true;
 }
 
+// ---- Live entry ----
+
+TLiveSwitch TRaceSession::SwitchLiveMode(bool on, const TSettingsRec& settings) {
+    race_.SetLiveMode(on);
+    flagCommand_ = on;
+    TLiveSwitch answer;
+    answer.LiveMode = on;
+    answer.FlagCommand = flagCommand_;
+    if (on) {
+        answer.Rebuilt = true;
+        answer.Passings = race_.Rebuild(settings);
+    }
+    return answer;
+}
+
+void TRaceSession::DetermineResults(const TSettingsRec& settings) {
+    race_.SetLiveMode(false);
+    race_.ComputeResults(settings);
+}
+
 // ---- The journal ----
 
 void TRaceSession::Changed() {

@@ -11,6 +11,17 @@
 #include <optional>
 #include <vector>
 
+// What the window shows after the operator worked the live-entry switch.
+struct TLiveSwitch {
+    bool LiveMode = false;
+    // Whether the flag can be put in (its button and F12).
+    bool FlagCommand = false;
+    // Switched on, the chart was built anew from the whole list: these are the passings it counted (nothing when the
+    // list could not be built). Switched off, nothing was built.
+    bool Rebuilt = false;
+    std::optional<int> Passings;
+};
+
 // A race as the operator works on it: live entry, the mark of unsaved work, and the recovery journal that keeps that
 // work safe until it is saved. The journal holds only unsaved work: nothing is written for a race that is unchanged
 // since it was started, opened or saved. It is one whole state followed by small change records, each made durable
@@ -46,8 +57,20 @@ public:
     static bool RemoveKeptAside(const QString& path);
 
     // ---- Live entry and unsaved work ----
+    // While live entry is on, each confirmed passing goes into the chart at once and the cell readout waits; off,
+    // the chart follows the list only when it is built. A new or restored race starts with it on, an opened one
+    // with it off (the race sets that itself).
     bool LiveMode() const { return race_.LiveMode(); }
+    // The switch was set, by the operator or for him: only the state changes, nothing is built.
     void SetLiveMode(bool on) { race_.SetLiveMode(on); }
+    // The operator's own command on the switch. Switched on, the chart is built again from the whole list, so what
+    // was typed while it was off is placed too. The flag can be put in exactly while the operator last switched live
+    // entry on; nothing else changes that.
+    TLiveSwitch SwitchLiveMode(bool on, const TSettingsRec& settings);
+    bool FlagCommand() const { return flagCommand_; }
+    // The result options were confirmed ("Uitslagen bepalen"): live entry ends, so typing no longer moves the chart
+    // under the result, and the result is computed. The flag command stays as it was.
+    void DetermineResults(const TSettingsRec& settings);
     bool Unsaved() const { return race_.Modified(); }
 
     // ---- The journal ----
@@ -87,6 +110,7 @@ private:
 
     TRace& race_;
     const TClock& clock_;
+    bool flagCommand_ = true;
     std::unique_ptr<TRecoveryJournal> journal_;
     std::vector<TRecoveryCandidate> leftovers_;
     // The left-over the race was restored from; its file stays until the race is safe elsewhere.

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "day/DayFile.h"
+#include "files/Settings.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QVBoxLayout;
+class TElidedLabel;
+
+// What the day dialog needs of the race in the window.
+struct TDayCurrentRace {
+    QString Path;        // empty for a race never saved
+    bool Saved = false;  // no changes since it was last saved or opened
+    QStringList Classes; // the classes of its entry list, in their order
+};
+
+// "Daguitslag": makes a day or opens one, adds the window's race to a class of it (as practice or as the class's
+// next moto), shows the day result per class and publishes it. Every change is written to the day file at once.
+class TDagUitslag : public QDialog {
+    Q_OBJECT
+public:
+    TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TDayCurrentRace race, QDate today,
+                QWidget* parent = nullptr);
+
+    // Shows the dialog with the day file `dayPath` open, when it is given and can be read.
+    void Execute(const QString& dayPath);
+    // The day file open when the dialog closed; empty when none was.
+    QString DayPath() const { return dayPath_; }
+
+    TElidedLabel* DayFile = nullptr;
+    QPushButton* NewButton = nullptr;
+    QPushButton* OpenButton = nullptr;
+    QLineEdit* EventName = nullptr;
+    QDateEdit* Date = nullptr;
+    QLineEdit* Place = nullptr;
+    QComboBox* Rules = nullptr;
+    QLineEdit* Points = nullptr;
+    QSpinBox* AtLeast = nullptr;
+    QComboBox* Scoring = nullptr;
+    QListWidget* TieBreaks = nullptr;
+    QPushButton* TieUp = nullptr;
+    QPushButton* TieDown = nullptr;
+    QCheckBox* Moto2Order = nullptr;
+    TElidedLabel* RaceName = nullptr;
+    QComboBox* ClassName = nullptr;
+    QComboBox* RaceKind = nullptr;
+    QPushButton* AddButton = nullptr;
+    QTabWidget* Results = nullptr;
+    QLabel* Message = nullptr;
+    QPushButton* PublishButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+private:
+    void BuildDayPart(QWidget* parent, QVBoxLayout* column);
+    void BuildRulesPart(QWidget* parent, QVBoxLayout* column);
+    void BuildRacePart(QWidget* parent, QVBoxLayout* column);
+    void ConnectEdits();
+
+    void NewDay();
+    void OpenDay();
+    bool OpenDayFile(const QString& path);
+    void ShowOtherDay(const QString& path, const TDay& day);
+    void AddRace();
+    void Publish();
+
+    // The day on screen, the rules taken from the controls, written to its file, and its result computed again.
+    void TakeEdits();
+    void TakeRules();
+    bool WriteDay();
+    void ShowDay();
+    void ShowRules();
+    void ShowRace();
+    void Recompute();
+    void ShowMessage(const QString& text);
+
+    TSettingsRec settings_;
+    QLocale locale_;
+    TDayCurrentRace race_;
+    QDate today_;
+    QString dayPath_;
+    TDay day_;
+    QString computeError_;
+    bool showing_ = false; // controls being filled from the day: their signals are not edits
+};
