@@ -74,7 +74,7 @@ const TCommand kCommands[] = {
     {"Nieuw1", "&Nieuw ...", "new", &TForm1::Nieuw1Click},
     {"Openen1", "&Openen ...", "open", &TForm1::Openen1Click},
     {"Bewaren1", "O&pslaan ...", "save", &TForm1::Bewaren1Click},
-    {"Printen1", "&Printen ...", "print", &TForm1::ToolButton6Click},
+    {"Printen1", "P&rinten ...", "print", &TForm1::ToolButton6Click},
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
     {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
     {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
@@ -83,7 +83,7 @@ const TCommand kCommands[] = {
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
-    {"Kopieeruitslag1", "&Kopieer gegevens ...", "", &TForm1::Kopieeruitslag1Click},
+    {"Kopieeruitslag1", "K&opieer gegevens ...", "", &TForm1::Kopieeruitslag1Click},
     {"Lettertype1", "Scherm lettertype ...", "", &TForm1::Lettertype1Click},
     {"Circuitlengte1", "Circuit lengte ...", "", &TForm1::Circuitlengte1Click},
     {"Bewaarhuidigeinstellingen1", "Bewaar &huidige instellingen", "", &TForm1::Bewaarhuidigeinstellingen1Click},
@@ -141,8 +141,9 @@ TForm1::TForm1(TClock& clock, const QLocale& locale, QWidget* parent)
     connect(UitslagInstel, &TUitslagInstel::removeFlagRequested, this, &TForm1::WMRemoveFlag, Qt::QueuedConnection);
     Instel = new TInstel(this);
     ConnectPanels();
-    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
+    // Set first: preferences that cannot be used are told of when they are first read, here.
     Preferences::SetWriteWarning([this](const QString& message) { MessageBoxes::Inform(this, message); });
+    race_.SetCheckLimits(LoadPlausibilityLimits(*Preferences::Open()));
 }
 
 TForm1::~TForm1() {
@@ -323,7 +324,8 @@ void TForm1::CreatePanels() {
 void TForm1::ConnectPanels() {
     connect(Panel1, &TPanel::resized, this, &TForm1::Panel1Resize);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    // The race follows the button whoever sets it; a click also runs the command.
+    // The switch is the operator's: whoever sets it sets live entry, and a click also runs the command. What the
+    // session decides itself reaches the button through ShowLiveMode.
     connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { session_.SetLiveMode(on); });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
     connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
@@ -442,7 +444,7 @@ void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
     RefreshChart();
     QApplication::restoreOverrideCursor();
     SetPrintButtonFromChart();
-    if (!race_.LiveMode()) {
+    if (!session_.LiveMode()) {
         MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
     } else {
         Memo1->moveCursor(QTextCursor::End);
@@ -553,8 +555,11 @@ void TForm1::Statusenstraffen1Click() {
             return status ? *status : TRiderDecision{};
         },
         this);
-    if (const std::optional<TRiderDecision> status = dialog.Execute(number))
+    if (const std::optional<TRiderDecision> status = dialog.Execute(number)) {
         race_.SetRiderDecision(*status);
+        // Unsaved work like a typed line: it reaches the journal too.
+        ScheduleRecovery();
+    }
 }
 
 void TForm1::Vergelijkenmet1Click() {
@@ -602,14 +607,20 @@ void TForm1::StringGrid1SelectCell(int col, int row) {
     Panel2->Show(race_.CellReadout(SelCol, SelRow));
 }
 
-void TForm1::LiveButton1Click() {
-    if (race_.LiveMode()) {
-        Button1Click();
-        Action("ToolButton11")->setEnabled(true);
-    } else {
-        Action("ToolButton11")->setEnabled(false);
-    }
+void TForm1::LiveButton1Click(bool on) {
+    StringGrid1->setUpdatesEnabled(false);
+    const TLiveSwitch switched = session_.SwitchLiveMode(on, settings_);
+    StringGrid1->setUpdatesEnabled(true);
+    if (switched.Rebuilt)
+        ShowRebuiltChart(switched.Passings);
+    Action("ToolButton11")->setEnabled(switched.FlagCommand);
     SetPrintButtonFromChart();
+}
+
+void TForm1::ShowLiveMode() {
+    // Shown, not set: the session already holds it.
+    const QSignalBlocker quiet(LiveButton1);
+    LiveButton1->setChecked(session_.LiveMode());
 }
 
 void TForm1::ToolButton11Click() {
@@ -652,7 +663,7 @@ void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaretLine();
     Action("ToolButton6")->setEnabled(false);
     ShowCaption();
-    LiveButton1->setChecked(race_.LiveMode());
+    ShowLiveMode();
     Panel2->Show(labels);
     RefreshChart();
     typingHome_->SendKeyboardHome();
@@ -679,6 +690,21 @@ void TForm1::OpenRace(const QString& path) {
         OpenRaceFile(path);
 }
 
+namespace {
+// Temporaries of an interrupted save kept because their own file is missing: the operator hears where they are.
+void InformOfOnlyCopies(QWidget* parent, const QStringList& onlyCopies) {
+    if (onlyCopies.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString& path : onlyCopies)
+        paths << QDir::toNativeSeparators(path);
+    MessageBoxes::Inform(parent, QStringLiteral("Naast de wedstrijd staat een tijdelijk bestand van een onderbroken "
+                                                "opslag, zonder het bestand waarvoor het bedoeld was. Het kan de enige "
+                                                "kopie zijn en is niet verwijderd:\n%1")
+                                     .arg(paths.join(u'\n')));
+}
+} // namespace
+
 void TForm1::OpenRaceFile(const QString& path) {
     // A picture or a long text opened by mistake would become a race of nonsense lines; the operator decides.
     if (!FileLooksLikePassingList(path) &&
@@ -693,6 +719,7 @@ void TForm1::OpenRaceFile(const QString& path) {
     const TRaceOpened opened = race_.Open(path, settings_);
     StringGrid1->setUpdatesEnabled(true);
     ShowNewRace(opened.Labels);
+    InformOfOnlyCopies(this, opened.OnlyCopies);
     if (!opened.PassingFile.Ok())
         return fail();
     ShowOpenedEntryList(opened.EntryList);
@@ -770,6 +797,7 @@ bool TForm1::Bewaren1Click() {
     if (path.isEmpty())
         return false;
     const TRaceWrite written = race_.Save(path);
+    InformOfOnlyCopies(this, written.OnlyCopies);
     if (!written.PassingFile.Ok()) {
         MessageBoxes::Inform(this, SaveFailedMessage(written.PassingFile));
         return false;
@@ -785,6 +813,8 @@ bool TForm1::Bewaren1Click() {
                                      : !written.EntryListFile.Ok()   ? written.EntryListFile
                                                                      : written.StatusFile;
         MessageBoxes::Inform(this, SaveFailedMessage(failed));
+        // The files it did write may be the ones the journal names: it holds the race afresh.
+        WriteRecovery();
         return false;
     }
     DropRecovery();
@@ -961,8 +991,8 @@ void TForm1::ToolButton6Click() {
 void TForm1::Uitslagen1Click() {
     if (!UitslagInstel->Execute(race_.FindFlagLine(), settings_, race_.Grid()))
         return;
-    LiveButton1->setChecked(false);
-    race_.ComputeResults(settings_);
+    session_.DetermineResults(settings_);
+    ShowLiveMode();
     RefreshChart();
     typingHome_->SendKeyboardHome();
 }

@@ -77,7 +77,7 @@ signals:
 
 public slots:
     void Button1Click();
-    void LiveButton1Click();
+    void LiveButton1Click(bool on);
     void ToolButton11Click();
     void Nieuw1Click();
     void Openen1Click();
@@ -133,6 +133,8 @@ private:
 
     // What the window shows of a race that was just started, opened or restored, and of a rebuilt chart.
     void ShowNewRace(const TTimingLabels& labels);
+    // The live-entry switch as the session has it.
+    void ShowLiveMode();
     void ShowRebuiltChart(const std::optional<int>& passings);
     void ShowCaption();
     // Suspicious passings: a confirmed line's warning, or all of them after the list was checked afresh.

@@ -1,10 +1,14 @@
 #include "Preferences.h"
 
 #include "files/DurableWrite.h"
+#include "files/FileRead.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 QString& ChosenFile() {
@@ -22,6 +26,36 @@ TWarning& Warning() {
     return warning;
 }
 
+void WarnOnce(const QString& file, const QString& reason) {
+    TWarning& warning = Warning();
+    if (!warning.Warn || warning.Given)
+        return;
+    warning.Given = true;
+    warning.Warn(QStringLiteral("Let op: de voorkeuren (laatst geopende races, plaats van het venster) kunnen niet "
+                                "worden bewaard in %1 (%2).")
+                     .arg(QDir::toNativeSeparators(file), reason));
+}
+
+// QSettings opens its file and the lock beside it as they are: a FIFO there would stop the program for good at
+// start-up, a device would be read without end, and a folder as the lock makes it wait for ever. Such a name is
+// looked at without waiting and without reading (nothing at all is read with a limit of none). Says which name
+// and why, when one of them is no regular file.
+std::optional<std::pair<QString, QString>> Unusable(const QString& file) {
+    for (const QString& path : {file, file + QStringLiteral(".lock")}) {
+        const TFileRead look = ReadRegularFile(path, 0, false);
+        if (look.Fault == TReadFault::NotRegular)
+            return std::pair{path, look.Reason};
+    }
+    return std::nullopt;
+}
+
+// Where this run keeps its preferences when their own file cannot be used: the races opened and the window's place
+// still hold for the run, and nothing touches what stands at the real name.
+QString StandInFile() {
+    static const QTemporaryDir folder;
+    return folder.isValid() ? folder.filePath(QStringLiteral("kalvitor.conf")) : QString();
+}
+
 // QSettings only says that it failed; the folder says why.
 QString WhyNotWritten(const QString& file) {
     const QString folder = QFileInfo(file).absolutePath();
@@ -34,14 +68,8 @@ QString WhyNotWritten(const QString& file) {
 namespace Preferences {
 void TCloser::operator()(QSettings* settings) const {
     settings->sync();
-    TWarning& warning = Warning();
-    if (settings->status() == QSettings::AccessError && warning.Warn && !warning.Given) {
-        warning.Given = true;
-        const QString file = settings->fileName();
-        warning.Warn(QStringLiteral("Let op: de voorkeuren (laatst geopende races, plaats van het venster) kunnen niet "
-                                    "worden bewaard in %1 (%2).")
-                         .arg(QDir::toNativeSeparators(file), WhyNotWritten(file)));
-    }
+    if (settings->status() == QSettings::AccessError && Warning().Warn && !Warning().Given)
+        WarnOnce(settings->fileName(), WhyNotWritten(settings->fileName()));
     delete settings;
 }
 
@@ -52,7 +80,12 @@ QString FilePath() {
 }
 
 THandle Open() {
-    return THandle(new QSettings(FilePath(), QSettings::IniFormat));
+    const QString file = FilePath();
+    if (const auto unusable = Unusable(file)) {
+        WarnOnce(unusable->first, unusable->second);
+        return THandle(new QSettings(StandInFile(), QSettings::IniFormat));
+    }
+    return THandle(new QSettings(file, QSettings::IniFormat));
 }
 
 void SetWriteWarning(std::function<void(const QString& message)> warn) {

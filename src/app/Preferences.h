@@ -19,8 +19,9 @@ using THandle = std::unique_ptr<QSettings, TCloser>;
 THandle Open();
 QString FilePath();
 
-// Called the first time in a run (or since it was set) that the preferences cannot be written, with a message
-// naming the file and the reason; later failures say nothing more. Empty: nobody is told.
+// Called the first time in a run (or since it was set) that the preferences cannot be written, or cannot be used at
+// all because something other than a regular file stands at their name or their lock's (they are then kept for the
+// run only), with a message naming the file and the reason; later failures say nothing more. Empty: nobody is told.
 void SetWriteWarning(std::function<void(const QString& message)> warn);
 
 // For tests: keep the preferences in this file, never in the user's. Empty goes back to the user's file.

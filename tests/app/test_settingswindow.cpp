@@ -3,12 +3,55 @@
 #include "FileDialogs.h"
 
 #include "ChartView.h"
+#include "RecentRacesMenu.h"
+#include "WindowPlace.h"
 #include "chart/Results.h"
 #include "files/Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QToolButton>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace {
+// A window that blocks for good would hang the whole run; this ends it with the case named instead.
+class TWatchdog {
+public:
+    explicit TWatchdog(QString what) : what_(std::move(what)), thread_([this] { Watch(); }) {}
+    ~TWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void Watch() {
+        std::unique_lock lock(mutex_);
+        if (!wake_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+            std::fprintf(stderr, "blocked for good: %s\n", qPrintable(what_));
+            std::_Exit(1);
+        }
+    }
+
+    QString what_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+} // namespace
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
@@ -78,6 +121,65 @@ private slots:
                                       "niet worden bewaard in %1 (een deel van het pad is geen map).")
                                   .arg(file)}));
         QCOMPARE(fx.form->windowTitle(), QString("Kalvitor - tweede.txt"));
+    }
+
+    // Something else planted where the preferences are kept: the window starts as the program starts it, says once
+    // which name cannot be used and why, keeps the races opened for the run, and leaves the planted thing alone.
+    void preferencesThatAreNoFileNeitherHangTheStartNorAreTouched() {
+        const struct {
+            const char* what;
+            const char* planted;
+            bool fifo;
+            const char* reason;
+        } cases[] = {
+            {"a FIFO as the preferences", "kalvitor.conf", true, "geen gewoon bestand (een FIFO, apparaat of socket)"},
+            {"a folder as the preferences", "kalvitor.conf", false, "geen bestand maar een map"},
+            {"a FIFO as their lock", "kalvitor.conf.lock", true, "geen gewoon bestand (een FIFO, apparaat of socket)"},
+            {"a folder as their lock", "kalvitor.conf.lock", false, "geen bestand maar een map"},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir home;
+            const QString file = home.filePath("kalvitor.conf");
+            const QString planted = home.filePath(c.planted);
+            QVERIFY(c.fifo ? ::mkfifo(QFile::encodeName(planted).constData(), 0600) == 0 : QDir().mkdir(planted));
+            const QString race = home.filePath("zaterdag.txt");
+            {
+                QFile out(race);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write("5\r\n6\r\n");
+            }
+            MessageBoxes::SetTestMode(true);
+            MessageBoxes::ClearShown();
+            Preferences::SetFile(file);
+            TFixedClock clock{45000.5};
+            {
+                const TWatchdog watchdog(QString::fromLatin1(c.what));
+                TForm1 form(clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
+                form.SetSettingsPath(home.filePath("kalvitor.kvs"));
+                form.SetRecoveryFolder(home.filePath("herstel"));
+                RestoreWindowPlace(form);
+                form.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&form));
+                form.FormPaint();
+                FileDialogs::SetNextFileName(race);
+                auto* open = form.findChild<QAction*>("Openen1");
+                QVERIFY(open && open->isEnabled());
+                open->trigger();
+                QCOMPARE(form.windowTitle(), QString("Kalvitor - zaterdag.txt"));
+                QCOMPARE(form.findChild<TRecentRacesMenu*>("RecentRaces")->Races().value(0), race);
+                KeepWindowPlace(form);
+            }
+            QCOMPARE(MessageBoxes::Shown(),
+                     QStringList({QString("Let op: de voorkeuren (laatst geopende races, plaats van het venster) "
+                                          "kunnen niet worden bewaard in %1 (%2).")
+                                      .arg(planted, QString::fromLatin1(c.reason)),
+                                  QString("Totaal 2 doorkomsten geteld.")}));
+            const QFileInfo after(planted);
+            QCOMPARE(after.isDir(), !c.fifo);
+            QCOMPARE(after.isFile(), false);
+            if (QString::fromLatin1(c.planted) != "kalvitor.conf")
+                QVERIFY(!QFileInfo::exists(file));
+        }
     }
 
     void screenFontCommandAppliesAndStoresTheFont() {

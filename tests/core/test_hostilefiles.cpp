@@ -2,10 +2,13 @@
 // nothing blocks, nothing is read from anything but a regular file, and no write lands on a file the user did not
 // choose.
 
+#include "day/DayFile.h"
 #include "files/DurableWrite.h"
 #include "files/EntryListFile.h"
 #include "files/FileRead.h"
+#include "files/PassingFileLook.h"
 #include "files/RaceFiles.h"
+#include "files/RaceStatusFile.h"
 #include "files/Recovery.h"
 #include "files/Settings.h"
 
@@ -169,6 +172,27 @@ std::vector<TReaderCase> ReaderCases() {
          [](const QString& f) {
              const TTextFileRead other = ReadPassingFile(f + "/ander.txt");
              return TAnswer{!other.Outcome.Ok() && other.Text.isEmpty(), other.Outcome.Message};
+         }},
+        {"status file", "race.status.csv", PutRace,
+         [](const QString& f) {
+             const TRaceStatusRead read = ReadRaceStatusFile(RaceStatusFileName(f + "/race.txt"));
+             return TAnswer{!read.Status.has_value(), read.Error};
+         }},
+        {"day file",
+         "dag.kvd",
+         {},
+         [](const QString& f) {
+             const TDayRead read = ReadDayFile(f + "/dag.kvd");
+             return TAnswer{!read.Day.has_value(), read.Error};
+         }},
+        {"look before opening",
+         "race.txt",
+         {},
+         [](const QString& f) {
+             // Nothing to look at is no reason to ask; the open that follows reports the file.
+             const bool looks = FileLooksLikePassingList(f + "/race.txt");
+             const TRaceRead race = ReadRaceFile(f + "/race.txt");
+             return TAnswer{looks && !race.PassingFile.Ok(), race.PassingFile.Message};
          }},
         {"recovery journal",
          "recovery-1.kvr",

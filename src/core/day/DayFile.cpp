@@ -1,7 +1,8 @@
 #include "day/DayFile.h"
 
+#include "files/FileRead.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -229,16 +230,14 @@ TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName) {
 }
 
 TDayRead ReadDayFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, file.errorString())};
-    // A day file is a few dozen lines; anything far larger is not one.
-    if (file.size() > 1024 * 1024)
+    // A day file is a few dozen lines; anything far larger is not one. Only a regular file is read, so a FIFO under
+    // the day's name cannot hang the tool.
+    const TFileRead read = ReadRegularFile(path, 1024 * 1024, true);
+    if (read.Fault == TReadFault::TooLarge)
         return {std::nullopt, QStringLiteral("%1: te groot voor een wedstrijddag").arg(path)};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, file.errorString())};
-    return ParseDayFile(bytes, path);
+    if (!read.Ok())
+        return {std::nullopt, QStringLiteral("%1: niet te lezen: %2").arg(path, read.Reason)};
+    return ParseDayFile(read.Bytes, path);
 }
 
 namespace {

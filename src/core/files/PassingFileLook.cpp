@@ -1,6 +1,6 @@
 #include "files/PassingFileLook.h"
 
-#include <QFile>
+#include "files/FileRead.h"
 
 bool LooksLikePassingList(const QByteArray& head) {
     qsizetype lineLength = 0;
@@ -19,8 +19,9 @@ bool LooksLikePassingList(const QByteArray& head) {
 }
 
 bool FileLooksLikePassingList(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only the head of a regular file is looked at: a FIFO chosen in the open dialog must not hang the window here.
+    const TFileRead read = ReadRegularFile(path, kPassingFileLookBytes, false);
+    if (!read.Ok())
         return true;
-    return LooksLikePassingList(file.read(kPassingFileLookBytes));
+    return LooksLikePassingList(read.Bytes);
 }

@@ -1,8 +1,9 @@
 #include "files/RaceStatusFile.h"
 
+#include "files/FileRead.h"
 #include "files/RaceFiles.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringConverter>
 #include <QStringList>
 
@@ -137,12 +138,13 @@ TRaceStatusRead DecodeRaceStatus(const QByteArray& bytes) {
 }
 
 TRaceStatusRead ReadRaceStatusFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return {TRaceStatus(), {}};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    if (file.size() > kMaxBytes)
+    // Read like every other file beside a race: a FIFO or device planted under this name is refused, never waited on.
+    const TFileRead read = ReadRegularFile(path, kMaxBytes, true);
+    if (read.Fault == TReadFault::TooLarge)
         return {std::nullopt, QStringLiteral("Het bestand is te groot voor een statuslijst.")};
-    return DecodeRaceStatus(file.readAll());
+    if (!read.Ok())
+        return {std::nullopt, read.Reason};
+    return DecodeRaceStatus(read.Bytes);
 }

@@ -11,11 +11,24 @@
 #include <optional>
 #include <vector>
 
+// What the window shows after the operator worked the live-entry switch.
+struct TLiveSwitch {
+    bool LiveMode = false;
+    // Whether the flag can be put in (its button and F12).
+    bool FlagCommand = false;
+    // Switched on, the chart was built anew from the whole list: these are the passings it counted (nothing when the
+    // list could not be built). Switched off, nothing was built.
+    bool Rebuilt = false;
+    std::optional<int> Passings;
+};
+
 // A race as the operator works on it: live entry, the mark of unsaved work, and the recovery journal that keeps that
 // work safe until it is saved. The journal holds only unsaved work: nothing is written for a race that is unchanged
 // since it was started, opened or saved. It is one whole state followed by small change records, each made durable
 // with one data sync; the whole state is written again (through the durable write) when the records outgrow a quarter
-// of it, after a save, and after any failed write. The window drives the session and shows what it answers.
+// of it, after a save, and after any failed write. A race opened from its files starts its journal with a head that
+// names them instead, so the first change after opening a large race costs what any other does. The window drives the
+// session and shows what it answers.
 class TRaceSession {
 public:
     // A change that is no confirmed passing reaches the journal this long after it was made.
@@ -44,14 +57,27 @@ public:
     static bool RemoveKeptAside(const QString& path);
 
     // ---- Live entry and unsaved work ----
+    // While live entry is on, each confirmed passing goes into the chart at once and the cell readout waits; off,
+    // the chart follows the list only when it is built. A new or restored race starts with it on, an opened one
+    // with it off (the race sets that itself).
     bool LiveMode() const { return race_.LiveMode(); }
+    // The switch was set, by the operator or for him: only the state changes, nothing is built.
     void SetLiveMode(bool on) { race_.SetLiveMode(on); }
+    // The operator's own command on the switch. Switched on, the chart is built again from the whole list, so what
+    // was typed while it was off is placed too. The flag can be put in exactly while the operator last switched live
+    // entry on; nothing else changes that.
+    TLiveSwitch SwitchLiveMode(bool on, const TSettingsRec& settings);
+    bool FlagCommand() const { return flagCommand_; }
+    // The result options were confirmed ("Uitslagen bepalen"): live entry ends, so typing no longer moves the chart
+    // under the result, and the result is computed. The flag command stays as it was.
+    void DetermineResults(const TSettingsRec& settings);
     bool Unsaved() const { return race_.Modified(); }
 
     // ---- The journal ----
     // Any change to the race: journaled within kJournalDelayMs.
     void Changed();
-    // A confirmed passing, the flag, registration switched: journaled now. Answers the journal's state.
+    // A confirmed passing, the flag, registration switched, a save that wrote only some of the race's files: journaled
+    // now. Answers the journal's state.
     const TFileWrite& WriteNow();
     // Milliseconds until a pending change is due (0: now); nothing when none is pending.
     std::optional<qint64> MsUntilDue() const;
@@ -68,7 +94,15 @@ public:
 
 private:
     TFileWrite WriteWhole();
+    // A race opened from its files and changed since: a head naming them, and the changes since the open. Nothing
+    // when the race has no such files or the changes are too large for it to pay.
+    std::optional<TFileWrite> WriteOnSaved();
     TFileWrite AppendChanges(const TRaceChanges& changes);
+    // The change records that bring what the journal holds to the race as it is; empty when nothing changed.
+    QByteArray ChangeRecords(const TRaceChanges& changes) const;
+    // How far appended records may grow beyond a head that stands for `whole` bytes.
+    static qint64 AppendBound(qint64 whole);
+    static bool SameFiles(const TSavedRace& a, const TSavedRace& b);
     // Whether the journal file still ends where the last whole or appended write left it.
     bool JournalIntact() const;
     void RememberJournaled();
@@ -76,6 +110,7 @@ private:
 
     TRace& race_;
     const TClock& clock_;
+    bool flagCommand_ = true;
     std::unique_ptr<TRecoveryJournal> journal_;
     std::vector<TRecoveryCandidate> leftovers_;
     // The left-over the race was restored from; its file stays until the race is safe elsewhere.
@@ -85,7 +120,10 @@ private:
 
     // What the journal file holds, so a write adds only what changed since.
     bool journalHolds_ = false;
-    qint64 wholeBytes_ = 0;
+    // The files the journal's head names; nothing when it holds the whole race.
+    std::optional<TSavedRace> headNames_;
+    qint64 wholeBytes_ = 0; // the race the head stands for
+    qint64 headBytes_ = 0;  // the head in the file
     qint64 appendedBytes_ = 0;
     // Changes a failed append could not add; the next write adds them with the new ones.
     TRaceChanges unsent_;
@@ -96,5 +134,6 @@ private:
     qint32 circuitLength_ = 0;
     QString fileName_;
     QByteArray entryList_;
+    QByteArray status_;
     qint64 bytesWritten_ = 0;
 };
