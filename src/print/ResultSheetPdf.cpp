@@ -7,8 +7,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
+
+#include <algorithm>
+#include <vector>
 
 #include "publish/ResultSheet.h"
 #include "publish/ResultSheetHtml.h"
@@ -40,6 +44,30 @@ TResultSheet FittingThePage(TResultSheet sheet) {
         CutToPage(table);
     }
     return sheet;
+}
+// Where each page's text ends, just below the cell of its last line. A table row that does not fit is laid out on
+// the next page, but its cell's background reaches back up to where the row would have stood; drawn on this page,
+// it ended the page in an empty grey band.
+std::vector<qreal> ContentEnds(const QTextDocument& document, qreal pageHeight, int pages) {
+    // The cells' padding below their text and the rule under them, in the sheet's print style.
+    constexpr qreal kBelowText = 5;
+    std::vector<qreal> ends(static_cast<size_t>(pages), 0);
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.isEmpty())
+            continue;
+        const int page = std::clamp(static_cast<int>(rect.top() / pageHeight), 0, pages - 1);
+        const qreal pageEnd = (page + 1) * pageHeight;
+        ends[static_cast<size_t>(page)] =
+            std::max(ends[static_cast<size_t>(page)], std::min(rect.bottom() + kBelowText, pageEnd));
+    }
+    // A page without text of its own (a tall row's middle) is drawn whole.
+    for (int page = 0; page < pages; ++page) {
+        if (ends[static_cast<size_t>(page)] == 0)
+            ends[static_cast<size_t>(page)] = (page + 1) * pageHeight;
+    }
+    return ends;
 }
 } // namespace
 
@@ -80,6 +108,7 @@ QByteArray ResultSheetPdf(const TResultSheet& whole, const QLocale& locale) {
         document.setPageSize(body);
 
         const int pages = std::max(document.pageCount(), 1);
+        const std::vector<qreal> contentEnds = ContentEnds(document, body.height(), pages);
         QPainter painter(&writer);
         const QString running =
             sheet.Subtitle.isEmpty() ? sheet.Title : sheet.Title + QStringLiteral(" \u2013 ") + sheet.Subtitle;
@@ -102,6 +131,7 @@ QByteArray ResultSheetPdf(const TResultSheet& whole, const QLocale& locale) {
             painter.translate(0, band - page * body.height());
             QAbstractTextDocumentLayout::PaintContext context;
             context.clip = QRectF(0, page * body.height(), body.width(), body.height());
+            context.clip.setBottom(std::min(context.clip.bottom(), contentEnds[static_cast<size_t>(page)]));
             painter.setClipRect(context.clip);
             document.documentLayout()->draw(&painter, context);
             painter.restore();

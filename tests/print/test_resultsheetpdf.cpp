@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -142,6 +145,43 @@ std::vector<QStringList> PageTexts(const QByteArray& pdf) {
     return pages;
 }
 
+// The pages as pdftoppm draws them, one pixel to a pixel of the sheet's 96-dpi layout.
+std::vector<QImage> PageImages(const QByteArray& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftoppm (poppler-utils) is needed to draw the pages";
+        return {};
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("sheet.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    QProcess process;
+    process.start(tool, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), file.fileName(),
+                         dir.filePath(QStringLiteral("page"))});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    std::vector<QImage> pages;
+    QStringList names = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        pages.push_back(QImage(dir.filePath(name)));
+    return pages;
+}
+
+// How many pixel rows below a page's last text are not white, down the middle of the page.
+int ShadedRowsBelowText(const QImage& page) {
+    int lastText = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                lastText = y;
+    int shaded = 0;
+    for (int y = lastText + 1; y < page.height(); ++y)
+        if (qGray(page.pixel(page.width() / 2, y)) < 250)
+            ++shaded;
+    return shaded;
+}
+
 // Wherever the class tables meet a page's foot, each page names the event and date, and a class's heading on a
 // page always has a rider of that class below it on the same page.
 TEST(ResultSheetPdf, EveryPageIsHeadedAndNoClassHeadingStandsAloneAtItsFoot) {
@@ -182,6 +222,24 @@ TEST(ResultSheetPdf, EveryPageIsHeadedAndNoClassHeadingStandsAloneAtItsFoot) {
 }
 
 } // namespace
+
+// A class table that runs onto the next page ends its page with its last whole row: the shaded background of the
+// row that moved on is not left behind as an empty band at the page's foot.
+TEST(ResultSheetPdf, APageEndsWithItsLastRowWithoutAnEmptyBand) {
+    int broken = 0;
+    for (int first = 30; first <= 42; ++first) {
+        SCOPED_TRACE(testing::Message() << first << " riders in MX1");
+        const std::vector<QImage> pages = PageImages(ResultSheetPdf(ClassSheet(first), kDutch));
+        ASSERT_FALSE(pages.empty());
+        broken += pages.size() > 1;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            // Under the last text: its descent, its cell's padding and rule, less than the 15 pixels of a row; a row
+            // left behind adds a row's height and more.
+            EXPECT_LT(ShadedRowsBelowText(pages[p]), 14) << "page " << p + 1;
+        }
+    }
+    EXPECT_GT(broken, 0);
+}
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
