@@ -1,6 +1,7 @@
 #include "ChartView.h"
 
 #include "CellLook.h"
+#include "ChartAccessible.h"
 #include "LineMeasure.h"
 #include "model/EntryList.h"
 #include "model/StringGrid.h"
@@ -19,9 +20,20 @@
 
 namespace {
 constexpr int kLine = 1; // grid line width
+
+QAccessibleInterface* ChartAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("TChartView") && object && object->isWidgetType())
+        return new TChartAccessible(static_cast<QWidget*>(object));
+    return nullptr;
 }
+} // namespace
 
 TChartView::TChartView(const TStringGrid& grid, QWidget* parent) : QAbstractScrollArea(parent), grid_(grid) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(ChartAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     horizontalScrollBar()->setSingleStep(1);
@@ -66,6 +78,7 @@ void TChartView::Refresh() {
     row_ = std::clamp(row_, 1, std::max(1, grid_.RowCount() - 1));
     UpdateScrollBars();
     viewport()->update();
+    ReportAccessibleChartChange(this);
 }
 
 void TChartView::SetCurrentCell(int col, int row) {
@@ -74,6 +87,7 @@ void TChartView::SetCurrentCell(int col, int row) {
     ScrollIntoView(col_, row_);
     emit cellSelected(col_, row_);
     viewport()->update();
+    ReportAccessibleCellSelected(this, col_, row_);
 }
 
 void TChartView::ScrollIntoView(int col, int row) {

@@ -17,6 +17,7 @@ class TChartView : public QAbstractScrollArea {
 public:
     explicit TChartView(const TStringGrid& grid, QWidget* parent = nullptr);
 
+    const TStringGrid& Grid() const { return grid_; }
     int Col() const { return col_; }
     int Row() const { return row_; }
     // Makes (col, row) the current cell and reports it through cellSelected, as every selection does.

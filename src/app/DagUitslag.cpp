@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -341,6 +342,15 @@ void TDagUitslag::AddRace() {
         added = QStringLiteral("manche %1").arg(it->Motos.size());
     }
     const QString classShown = it->Name;
+    // A race the class cannot take (its entry list lacks the class, its decisions cannot be read) is not written
+    // into the day, where only an edit by hand would take it out again.
+    if (QString refused = NewRaceError(earlier, classShown); !refused.isEmpty()) {
+        // The line it names is one of a file not written.
+        refused.remove(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(dayPath_) + ":\\d+: "));
+        day_ = earlier;
+        MessageBoxes::Inform(this, QStringLiteral("%1 is niet toegevoegd.\n%2").arg(name, refused));
+        return;
+    }
     if (!WriteDay()) {
         day_ = earlier;
         return;
@@ -349,6 +359,17 @@ void TDagUitslag::AddRace() {
     Recompute();
     if (computeError_.isEmpty())
         ShowMessage(QStringLiteral("%1 is toegevoegd aan klasse %2 als %3.").arg(name, classShown, added));
+}
+
+QString TDagUitslag::NewRaceError(const TDay& before, const QString& className) const {
+    const TDayRead after = ParseDayFile(DayFileBytes(day_), dayPath_);
+    if (!after.Day)
+        return after.Error;
+    const QString error = ComputeDay(*after.Day, dayPath_, settings_, className).Error;
+    if (error.isEmpty() || !before.FindClass(className))
+        return error;
+    // What was wrong with the class already is no reason to refuse the new race.
+    return ComputeDay(before, dayPath_, settings_, className).Error.isEmpty() ? error : QString();
 }
 
 void TDagUitslag::Publish() {

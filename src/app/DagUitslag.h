@@ -75,6 +75,8 @@ private:
     bool OpenDayFile(const QString& path);
     void ShowOtherDay(const QString& path, const TDay& day);
     void AddRace();
+    // Why the class of the day on screen cannot be computed now that a race was added to it, when it could before.
+    QString NewRaceError(const TDay& before, const QString& className) const;
     void Publish();
 
     // The day on screen, the rules taken from the controls, written to its file, and its result computed again.

@@ -74,7 +74,7 @@ const TCommand kCommands[] = {
     {"Nieuw1", "&Nieuw ...", "new", &TForm1::Nieuw1Click},
     {"Openen1", "&Openen ...", "open", &TForm1::Openen1Click},
     {"Bewaren1", "O&pslaan ...", "save", &TForm1::Bewaren1Click},
-    {"Printen1", "&Printen ...", "print", &TForm1::ToolButton6Click},
+    {"Printen1", "P&rinten ...", "print", &TForm1::ToolButton6Click},
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
     {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
     {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
@@ -83,7 +83,7 @@ const TCommand kCommands[] = {
     {"Kalvitormaken1", "&Kalvitor maken", "", &TForm1::Button1Click},
     {"Uitslagen1", "&Uitslagen bepalen ...", "result", &TForm1::Uitslagen1Click},
     {"Zoekstartnummer1", "Zoek startnummer", "search", &TForm1::ToolButton8Click},
-    {"Kopieeruitslag1", "&Kopieer gegevens ...", "", &TForm1::Kopieeruitslag1Click},
+    {"Kopieeruitslag1", "K&opieer gegevens ...", "", &TForm1::Kopieeruitslag1Click},
     {"Lettertype1", "Scherm lettertype ...", "", &TForm1::Lettertype1Click},
     {"Circuitlengte1", "Circuit lengte ...", "", &TForm1::Circuitlengte1Click},
     {"Bewaarhuidigeinstellingen1", "Bewaar &huidige instellingen", "", &TForm1::Bewaarhuidigeinstellingen1Click},
@@ -555,8 +555,11 @@ void TForm1::Statusenstraffen1Click() {
             return status ? *status : TRiderDecision{};
         },
         this);
-    if (const std::optional<TRiderDecision> status = dialog.Execute(number))
+    if (const std::optional<TRiderDecision> status = dialog.Execute(number)) {
         race_.SetRiderDecision(*status);
+        // Unsaved work like a typed line: it reaches the journal too.
+        ScheduleRecovery();
+    }
 }
 
 void TForm1::Vergelijkenmet1Click() {
@@ -687,6 +690,21 @@ void TForm1::OpenRace(const QString& path) {
         OpenRaceFile(path);
 }
 
+namespace {
+// Temporaries of an interrupted save kept because their own file is missing: the operator hears where they are.
+void InformOfOnlyCopies(QWidget* parent, const QStringList& onlyCopies) {
+    if (onlyCopies.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString& path : onlyCopies)
+        paths << QDir::toNativeSeparators(path);
+    MessageBoxes::Inform(parent, QStringLiteral("Naast de wedstrijd staat een tijdelijk bestand van een onderbroken "
+                                                "opslag, zonder het bestand waarvoor het bedoeld was. Het kan de enige "
+                                                "kopie zijn en is niet verwijderd:\n%1")
+                                     .arg(paths.join(u'\n')));
+}
+} // namespace
+
 void TForm1::OpenRaceFile(const QString& path) {
     // A picture or a long text opened by mistake would become a race of nonsense lines; the operator decides.
     if (!FileLooksLikePassingList(path) &&
@@ -701,6 +719,7 @@ void TForm1::OpenRaceFile(const QString& path) {
     const TRaceOpened opened = race_.Open(path, settings_);
     StringGrid1->setUpdatesEnabled(true);
     ShowNewRace(opened.Labels);
+    InformOfOnlyCopies(this, opened.OnlyCopies);
     if (!opened.PassingFile.Ok())
         return fail();
     ShowOpenedEntryList(opened.EntryList);
@@ -778,6 +797,7 @@ bool TForm1::Bewaren1Click() {
     if (path.isEmpty())
         return false;
     const TRaceWrite written = race_.Save(path);
+    InformOfOnlyCopies(this, written.OnlyCopies);
     if (!written.PassingFile.Ok()) {
         MessageBoxes::Inform(this, SaveFailedMessage(written.PassingFile));
         return false;
@@ -793,6 +813,8 @@ bool TForm1::Bewaren1Click() {
                                      : !written.EntryListFile.Ok()   ? written.EntryListFile
                                                                      : written.StatusFile;
         MessageBoxes::Inform(this, SaveFailedMessage(failed));
+        // The files it did write may be the ones the journal names: it holds the race afresh.
+        WriteRecovery();
         return false;
     }
     DropRecovery();

@@ -1,12 +1,18 @@
 #include "PassingListEdit.h"
 
+#include "PassingListAccessible.h"
+
 #include "LineMeasure.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -75,13 +81,28 @@ QString EditMenuText(const char* source, QKeySequence::StandardKey key) {
 }
 } // namespace
 
+namespace {
+QAccessibleInterface* PassingListAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("TPassingListEdit") && object && object->isWidgetType())
+        return new TPassingListAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+} // namespace
+
 TPassingListEdit::TPassingListEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(PassingListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     horizontalScrollBar()->setSingleStep(20);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     // The window sees F12 before its focused control does, whichever control that is.
     qApp->installEventFilter(this);
     AfterReset();
@@ -201,6 +222,8 @@ void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
     RestartBlink();
     viewport()->update();
     ReportEdit(edit.FromLine);
+    ReportAccessibleTextChange(this, accessibleHeard_);
+    ReportAccessibleCaret(this);
     emit textChanged();
     emit caretLineChanged(CaretLine());
 }
@@ -216,6 +239,8 @@ void TPassingListEdit::AfterReset() {
     UpdateScrollBars();
     viewport()->update();
     ReportEdit(0);
+    ReportAccessibleTextChange(this, accessibleHeard_);
+    ReportAccessibleCaret(this);
     emit textChanged();
     emit caretLineChanged(CaretLine());
 }
@@ -228,8 +253,15 @@ void TPassingListEdit::SetCaret(TTextPosition caret, bool keepAnchor) {
     ensureCursorVisible();
     RestartBlink();
     viewport()->update();
+    ReportAccessibleCaret(this);
     if (caret_.Line != line)
         emit caretLineChanged(CaretLine());
+}
+
+void TPassingListEdit::Select(TTextPosition anchor, TTextPosition caret) {
+    SetCaret(anchor, false);
+    if (caret != anchor_)
+        SetCaret(caret, true);
 }
 
 void TPassingListEdit::SelectInLine(int line, int length) {
@@ -484,8 +516,24 @@ void TPassingListEdit::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TPassingListEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty())
+    // The range the input method replaces counts from the caret, inside the caret's line.
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        const int size = static_cast<int>(buffer_.Line(caret_.Line).size());
+        const int from = std::clamp(caret_.Column + event->replacementStart(), 0, size);
+        const int to = std::clamp(from + event->replacementLength(), from, size);
+        anchor_ = {caret_.Line, from};
+        caret_ = {caret_.Line, to};
+    }
+    if (!event->commitString().isEmpty() || anchor_ != caret_)
         TypeText(event->commitString(), TUndoJoin::Typing);
+    // The text being composed is shown at the caret, underlined, and is no part of the list until committed.
+    preedit_ = event->preeditString();
+    preeditCursor_ = static_cast<int>(preedit_.size());
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
+    }
+    viewport()->update();
     event->accept();
 }
 
@@ -587,11 +635,34 @@ void TPassingListEdit::mousePressEvent(QMouseEvent* event) {
         ShareSelection();
         return;
     }
+    // A press inside the selection may start dragging it out; only a release without a drag places the caret.
+    const TTextPosition at = PositionAt(point);
+    if (!(event->modifiers() & Qt::ShiftModifier) && anchor_ != caret_ && std::min(anchor_, caret_) <= at &&
+        at < std::max(anchor_, caret_)) {
+        dragFrom_ = point;
+        return;
+    }
     selecting_ = true;
-    SetCaret(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
+    SetCaret(at, event->modifiers() & Qt::ShiftModifier);
+}
+
+void TPassingListEdit::DragSelectionOut() {
+    dragFrom_.reset();
+    auto* data = new QMimeData;
+    data->setText(SelectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    // Copied out: a passing dragged to another program stays in the list.
+    drag->exec(Qt::CopyAction);
+    drag->deleteLater();
 }
 
 void TPassingListEdit::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - *dragFrom_).manhattanLength() >= QApplication::startDragDistance())
+            DragSelectionOut();
+        return;
+    }
     if (!selecting_ || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
     dragAt_ = event->position().toPoint();
@@ -612,6 +683,10 @@ void TPassingListEdit::AutoScroll() {
 }
 
 void TPassingListEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragFrom_) {
+        SetCaret(PositionAt(*dragFrom_), false);
+        dragFrom_.reset();
+    }
     autoScroll_.stop();
     if (selecting_)
         ShareSelection();
@@ -634,6 +709,37 @@ void TPassingListEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     ShareSelection();
     doubleClickAt_ = event->position().toPoint();
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+}
+
+// ---- Drops ----
+
+// Text dragged onto the list goes in where it is dropped, as if pasted there: one step for undo. It is copied, never
+// taken away from where it came from.
+void TPassingListEdit::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasText()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TPassingListEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasText())
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TPassingListEdit::dropEvent(QDropEvent* event) {
+    const QString text = event->mimeData()->text();
+    if (text.isEmpty())
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus();
+    SetCaret(PositionAt(event->position().toPoint()), false);
+    TypeText(text, TUndoJoin::Separate);
 }
 
 void TPassingListEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -690,9 +796,21 @@ TTextPosition TPassingListEdit::PositionAt(const QPoint& point) const {
 }
 
 QRect TPassingListEdit::cursorRect() const {
-    const int x = qRound(ColumnX(caret_.Line, caret_.Column)) + kMargin - horizontalScrollBar()->value();
+    qreal at = ColumnX(caret_.Line, caret_.Column);
+    if (!preedit_.isEmpty())
+        at += TLineMeasure(font()).X(preedit_, preeditCursor_);
+    const int x = qRound(at) + kMargin - horizontalScrollBar()->value();
     const int y = (caret_.Line - FirstVisibleLine()) * LineHeight() + kMargin;
     return QRect(x, y, 1, LineHeight());
+}
+
+QRect TPassingListEdit::CharacterRect(TTextPosition position) const {
+    const TTextPosition at = buffer_.Clamp(position);
+    const qreal left = ColumnX(at.Line, at.Column);
+    const qreal right = at.Column < buffer_.Line(at.Line).size() ? ColumnX(at.Line, at.Column + 1) : left + 1;
+    const int x = qRound(left) + kMargin - horizontalScrollBar()->value();
+    const int y = (at.Line - FirstVisibleLine()) * LineHeight() + kMargin;
+    return QRect(x, y, std::max(1, qRound(right - left)), LineHeight());
 }
 
 void TPassingListEdit::ensureCursorVisible() {
@@ -774,6 +892,10 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
     const int last = std::min(LastVisibleLine(), FirstVisibleLine() + std::max(0, (area.bottom() - kMargin) / height));
     for (int line = first, y = kMargin + (first - FirstVisibleLine()) * height; line <= last; ++line, y += height) {
         const QString& text = buffer_.Line(line);
+        if (line == caret_.Line && !preedit_.isEmpty()) {
+            PaintWithPreedit(painter, text, QPointF(left, y + metrics.ascent()));
+            continue;
+        }
         const QRect row(0, y, width, height);
         if (std::binary_search(markedLines_.begin(), markedLines_.end(), line))
             painter.fillRect(row, markColour_);
@@ -809,6 +931,17 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
         const QRect caret = cursorRect();
         painter.fillRect(caret, colours.color(QPalette::Text));
     }
+}
+
+void TPassingListEdit::PaintWithPreedit(QPainter& painter, const QString& text, const QPointF& origin) const {
+    const TLineMeasure measure(font());
+    const QString shown = text.left(caret_.Column) + preedit_ + text.mid(caret_.Column);
+    painter.setPen(palette().color(QPalette::Text));
+    measure.Draw(painter, origin, shown, 0, viewport()->width());
+    const qreal from = origin.x() + measure.X(shown, caret_.Column);
+    const qreal to = origin.x() + measure.X(shown, caret_.Column + preedit_.size());
+    const qreal underline = origin.y() + QFontMetricsF(font()).underlinePos();
+    painter.drawLine(QLineF(from, underline, to, underline));
 }
 
 void TPassingListEdit::resizeEvent(QResizeEvent* event) {

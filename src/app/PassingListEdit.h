@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QTextCursor>
 
+#include <optional>
 #include <vector>
 
 // The passing list on screen: the text box the operator types start numbers into, one per line. It is the race's
@@ -17,6 +18,8 @@
 // The text is kept as its lines (TLineBuffer), not in a text document: a 24-hour race opens with a million lines,
 // and only the few in sight are ever measured or drawn. An empty last line after a final line break is not a line
 // of the list.
+class QPainter;
+
 class TPassingListEdit : public QAbstractScrollArea, public TPassingList {
     Q_OBJECT
 public:
@@ -71,8 +74,16 @@ public:
     // F12 asks for a flag only while the flag command is available; otherwise the key passes on untouched.
     void SetFlagKeyEnabled(bool enabled) { flagKeyEnabled_ = enabled; }
 
-    // The caret's rectangle in the viewport.
+    // The caret's rectangle in the viewport (inside the text an input method is composing, while it composes).
     QRect cursorRect() const;
+    QString PreeditText() const { return preedit_; }
+    // A character's rectangle in the viewport, and the place in the text nearest to a point of the viewport.
+    QRect CharacterRect(TTextPosition position) const;
+    TTextPosition PositionAtPoint(const QPoint& point) const { return PositionAt(point); }
+    // Selects from `anchor` to `caret` (the same place: only the caret moves), as a drag of the mouse would.
+    void Select(TTextPosition anchor, TTextPosition caret);
+    // The text an assistive tool was last told of; none while no tool has asked about this box.
+    std::optional<QString>& AccessibleHeard() { return accessibleHeard_; }
     // Named as a Qt text box names them, since callers use them the same way.
     QString toPlainText() const { return Text(); }
     void setPlainText(const QString& text) { SetText(text); }
@@ -112,6 +123,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -141,9 +155,12 @@ private:
     int LineHeight() const;
     void UpdateScrollBars();
     void GrowTextWidth(int line);
+    // The caret's line with the input method's text at the caret, underlined.
+    void PaintWithPreedit(QPainter& painter, const QString& text, const QPointF& origin) const;
     void MeasureWidestLine();
     void RestartBlink();
     void AutoScroll();
+    void DragSelectionOut();
 
     TLineBuffer buffer_;
     TTextPosition caret_;
@@ -168,4 +185,10 @@ private:
     // While a drag holds the mouse past the top or bottom edge: where it is, and the timer that scrolls on.
     QPoint dragAt_;
     QBasicTimer autoScroll_;
+    // Where a press inside the selection was, while it may still become a drag of the selection.
+    std::optional<QPoint> dragFrom_;
+    std::optional<QString> accessibleHeard_;
+    // What an input method is composing, and where in it its caret stands.
+    QString preedit_;
+    int preeditCursor_ = 0;
 };

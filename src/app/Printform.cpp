@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTextOption>
 
+#include "AccessKeys.h"
 #include "DialogFont.h"
 #include "DialogParts.h"
 #include "MessageBoxes.h"
@@ -98,6 +100,32 @@ Tprinten::Tprinten(TSettingsRec& settings, const TRace& race, QPrinter* printer,
 
 // ---- The form ----
 
+namespace {
+// The box that shows the print font, with a frame of one screen pixel drawn by the box itself. At a fractional scale
+// (144 dpi) the style's frame lines on an edge that falls between two screen pixels were lost, and the text area's
+// filling, rounded outward, covered another.
+class TFontBox : public QPlainTextEdit {
+public:
+    explicit TFontBox(QWidget* parent) : QPlainTextEdit(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setViewportMargins(1, 1, 1, 1);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QPlainTextEdit::event(event);
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(this);
+            // A cosmetic pen is one screen pixel wide at any scale; half a pixel in keeps each side inside the box.
+            painter.setPen(QPen(palette().color(QPalette::Mid), 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        return handled;
+    }
+};
+} // namespace
+
 void Tprinten::CreatePrintGroups() {
     RadioGroup2 = MakeGroup(this, "RadioGroup2", QStringLiteral("Print"), QRect(8, 4, 314, 40));
     radioGroup2Items_ =
@@ -105,23 +133,23 @@ void Tprinten::CreatePrintGroups() {
                        {QRect(10, 16, 146, 18), QRect(160, 16, 146, 18)});
     RadioGroup1 = MakeGroup(this, "RadioGroup1", QStringLiteral("Afdrukstand"), QRect(8, 48, 106, 86));
     radioGroup1Items_ = MakeRadioItems(
-        RadioGroup1, {QStringLiteral("&Staand"), QStringLiteral("&Liggend"), QStringLiteral("&Automatisch")},
+        RadioGroup1, {QStringLiteral("&Staand"), QStringLiteral("&Liggend"), QStringLiteral("Auto&matisch")},
         {QRect(10, 18, 90, 18), QRect(10, 40, 90, 18), QRect(10, 62, 90, 18)});
 }
 
 void Tprinten::CreateFontGroup() {
     GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("Lettertype"), QRect(120, 48, 202, 86));
-    Memo1 = PlaceChild<QPlainTextEdit>(GroupBox1, "Memo1", QRect(8, 16, 186, 34));
+    Memo1 = PlaceChild<TFontBox>(GroupBox1, "Memo1", QRect(8, 16, 186, 34));
     Memo1->setReadOnly(true);
     Memo1->setEnabled(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    Button3 = MakeButton(GroupBox1, "Button3", QStringLiteral("&Lettertype ..."), QRect(8, 54, 186, 25));
+    Button3 = MakeButton(GroupBox1, "Button3", QStringLiteral("Lettert&ype ..."), QRect(8, 54, 186, 25));
 }
 
 void Tprinten::CreateResultControls() {
-    CheckBox6 = MakeCheckBox(this, "CheckBox6", QStringLiteral("&Uitslag in kleur"), QRect(8, 140, 120, 20));
+    CheckBox6 = MakeCheckBox(this, "CheckBox6", QStringLiteral("Uitslag in kleu&r"), QRect(8, 140, 120, 20));
     Button5 = MakeButton(this, "Button5", QStringLiteral("&Instellen ..."), QRect(132, 138, 90, 23));
     CheckBox7 = MakeCheckBox(this, "CheckBox7", QStringLiteral("Uitslag &vet afdrukken"), QRect(8, 164, 200, 20));
     Label5 =
@@ -147,7 +175,7 @@ void Tprinten::CreateMarginGroup() {
 
 void Tprinten::CreateHeaderGroup() {
     GroupBox2 = MakeGroup(this, "GroupBox2", QStringLiteral("Koptekst:"), QRect(134, 214, 188, 112));
-    CheckBox1 = MakeCheckBox(GroupBox2, "CheckBox1", QStringLiteral("&Pagina&nummers"), QRect(8, 16, 172, 18));
+    CheckBox1 = MakeCheckBox(GroupBox2, "CheckBox1", QStringLiteral("Pagina&nummers"), QRect(8, 16, 172, 18));
     CheckBox2 = MakeCheckBox(GroupBox2, "CheckBox2", QStringLiteral("&Datum"), QRect(8, 34, 80, 18));
     CheckBox3 = MakeCheckBox(GroupBox2, "CheckBox3", QStringLiteral("Tijd"), QRect(92, 34, 88, 18));
     CheckBox4 = MakeCheckBox(GroupBox2, "CheckBox4", QStringLiteral("&Bestandsnaam"), QRect(8, 52, 172, 18));
@@ -313,9 +341,10 @@ void Tprinten::Button4Click() {
     dialog.setWindowTitle(QStringLiteral("Printer instellen"));
     // Only the printer and its settings are chosen here; what to print is this dialog's business.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    // Not "&Ok": Qt's "&Opties >>" beside it has O, and names itself anew each time it opens or closes.
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-            ok->setText(QStringLiteral("&Ok"));
+            ok->setText(QStringLiteral("Ok"));
     }
     dialog.exec();
 }
@@ -323,6 +352,7 @@ void Tprinten::Button4Click() {
 void Tprinten::Button5Click() {
     QColorDialog dialog(QColorFromSpec(resultColor_, Button5->palette()), this);
     dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    SpreadAccessKeys(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     SetResultColor(ColorSpecFromQColor(dialog.selectedColor()));

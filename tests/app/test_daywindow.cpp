@@ -182,6 +182,32 @@ private slots:
         }));
         QCOMPARE(FileBytes(dayPath), QByteArray("evenement = Najaarscross\n\n[MX1]\nmanche 1 = m1.txt\n"));
 
+        // A saved race whose entry list has no class Quad is not taken into that class.
+        QFile race(fx->folder.filePath("q1.txt"));
+        QVERIFY(race.open(QIODevice::WriteOnly));
+        race.write("5\r\n6\r\n5\r\n6\r\n");
+        race.close();
+        QFile entries(fx->folder.filePath("q1.deelnemers.csv"));
+        QVERIFY(entries.open(QIODevice::WriteOnly));
+        entries.write("Nr;Naam;Klasse\r\n5;Jan;MX1\r\n6;Piet;MX1\r\n");
+        entries.close();
+        fx->Memo1()->SetModified(false);
+        FileDialogs::SetNextFileName(race.fileName());
+        QVERIFY(fx->Trigger("Openen1"));
+        MessageBoxes::ClearShown();
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            QCOMPARE(dialog->DayPath(), dayPath);
+            QCOMPARE(dialog->ClassName->itemText(0), QString("MX1"));
+            dialog->ClassName->lineEdit()->clear();
+            QTest::keyClicks(dialog->ClassName->lineEdit(), "Quad");
+            QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
+            QCOMPARE(MessageBoxes::Shown().size(), 1);
+            QCOMPARE(MessageBoxes::Shown().value(0),
+                     QString("q1.txt is niet toegevoegd.\nklasse Quad staat niet in de deelnemerslijst van q1.txt"));
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
+        QVERIFY(!FileBytes(dayPath).contains("Quad"));
+
         // m1.txt now there, but it is a pipe nobody writes to: no race can be read from it.
         QVERIFY(::mkfifo(QFile::encodeName(fx->folder.filePath("m1.txt")).constData(), 0644) == 0);
         MessageBoxes::ClearShown();

@@ -193,7 +193,7 @@ private slots:
     void racesOpenedAndSavedAreListedNewestFirst() {
         QCOMPARE(OpenedBestand(*fx), QStringList({"&Nieuw ...", "&Openen ...", "O&pslaan ...", "&Vergelijken met ...",
                                                   "-", "&Deelnemers ...", "&Uitslag publiceren ...", "&Evenement ...",
-                                                  "Da&guitslag ...", "&Printen ...", "-", "&Afsluiten"}));
+                                                  "Da&guitslag ...", "P&rinten ...", "-", "&Afsluiten"}));
         QStringList paths;
         for (int i = 1; i <= 6; ++i) {
             paths << WriteRace(fx->folder.filePath(QString("heat%1.txt").arg(i)), "1\r\n");
@@ -216,7 +216,7 @@ private slots:
                                 "&Uitslag publiceren ...",
                                 "&Evenement ...",
                                 "Da&guitslag ...",
-                                "&Printen ...",
+                                "P&rinten ...",
                                 "-"};
         expected << item(1, saved) << item(2, paths[5]) << item(3, paths[4]) << item(4, paths[3]) << item(5, paths[2])
                  << "-"

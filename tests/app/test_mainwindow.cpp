@@ -41,9 +41,9 @@ private slots:
         QVERIFY(!fx->form->FirstPaintPending());
         QVERIFY(fx->LiveButton1()->isChecked());
         QVERIFY(!fx->Panel2()->findChild<QToolButton*>("SpeedButton1")->isChecked());
-        // After the first paint: an empty chart, cell (0,0) still empty.
+        // After the first paint: an empty chart, its position column already headed.
         QCOMPARE(fx->Cell(1, 0), QString("1"));
-        QCOMPARE(fx->Cell(0, 0), QString());
+        QCOMPARE(fx->Cell(0, 0), QString("PL"));
         QVERIFY(!fx->Trigger("ToolButton6"));
         QVERIFY(fx->Trigger("ToolButton11"));
         const QStringList menus = {"&Bestand", "Be&werken", "&Instellingen", "&Help"};
@@ -125,7 +125,7 @@ private slots:
         fx->LiveButton1()->setChecked(false);
         QVERIFY(fx->Trigger("Kalvitormaken1"));
         QVERIFY(MessageBoxes::Shown().isEmpty());
-        QCOMPARE(fx->Cell(0, 0), QString());
+        QCOMPARE(fx->Cell(1, 1), QString());
     }
 
     void switchingLiveModeOnRebuildsSilently() {

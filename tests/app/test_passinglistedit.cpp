@@ -4,11 +4,14 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -984,6 +987,96 @@ private slots:
         QCOMPARE(query.value(Qt::ImCursorPosition).toInt(), 3);
         QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+    }
+
+    void aPreeditIsDrawnAtTheCaretAndAReplacementIsHonoured() {
+        box->Set("12\n");
+        box->Place({0, 2});
+        const auto caretRect = [this] {
+            QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+            QCoreApplication::sendEvent(Edit(), &query);
+            // Reported in the box's coordinates; the shots are of its viewport.
+            return query.value(Qt::ImCursorRectangle).toRect().translated(-Viewport()->pos());
+        };
+        const QRect before = caretRect();
+        const QRect line(before.right() + 2, before.top() + 1, 4 * QFontMetrics(Edit()->font()).maxWidth(),
+                         before.height() - 1);
+        QCOMPARE(DarkPixels(Shot(), line), 0);
+        QInputMethodEvent preedit("88", {{QInputMethodEvent::Cursor, 2, 1}});
+        QCoreApplication::sendEvent(Edit(), &preedit);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+        QCOMPARE(Edit()->PreeditText(), QString("88"));
+        // Drawn right of the caret on its line, and the caret reported after it, where the composing goes on.
+        QVERIFY(DarkPixels(Shot(), line) > 10);
+        const QRect composing = caretRect();
+        QCOMPARE(composing.top(), before.top());
+        QVERIFY(composing.left() >= before.left() + QFontMetrics(Edit()->font()).horizontalAdvance("88") - 1);
+        // The input method replaces the "2" before the caret with its "3": one edit, one undo step.
+        QInputMethodEvent commit;
+        commit.setCommitString("3", -1, 1);
+        QCoreApplication::sendEvent(Edit(), &commit);
+        QCOMPARE(Edit()->toPlainText(), QString("13\n"));
+        QCOMPARE(Edit()->Caret(), (TTextPosition{0, 2}));
+        QVERIFY(Edit()->PreeditText().isEmpty());
+        QCOMPARE(DarkPixels(Shot(), line), 0);
+        QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+    }
+
+    // ---- Drops ----
+
+    void textDroppedOnTheListGoesInWhereItIsDropped() {
+        box->Set("12\n7\n");
+        QVERIFY(Viewport()->acceptDrops());
+        QMimeData data;
+        data.setText("45\n");
+        const QPoint at = box->PointAt(1, 0);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        // Copied, so a passing dragged from another list is never taken away there.
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n45\n7\n"));
+        QCOMPARE(Edit()->Caret(), (TTextPosition{2, 0}));
+        QVERIFY(Edit()->IsModified());
+        QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n7\n"));
+        // Anything but text is refused.
+        QMimeData picture;
+        picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
+        QDragEnterEvent other(at, Qt::CopyAction, &picture, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &other);
+        QVERIFY(!other.isAccepted());
+    }
+
+    void theSelectionIsDraggedOutAsACopy() {
+        box->Set("12\n7\n");
+        box->Select({0, 0}, {0, 2});
+        const QPoint inside = box->PointAt(0, 1);
+        // Where the platform runs a drag of its own, it is ended at once.
+        QTimer::singleShot(0, Edit(), [] { QDrag::cancel(); });
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, inside);
+        QMouseEvent move(QEvent::MouseMove, QPointF(inside + QPoint(QApplication::startDragDistance() + 2, 0)),
+                         QPointF(Viewport()->mapToGlobal(inside)), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(Viewport(), &move);
+        // The drag that ran, not yet deleted: it carried the selected text, offered to be copied.
+        const QDrag* drag = Edit()->findChild<QDrag*>();
+        QVERIFY(drag);
+        QCOMPARE(drag->mimeData()->text(), QString("12"));
+        QCOMPARE(drag->supportedActions(), Qt::DropActions(Qt::CopyAction));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(Edit()->toPlainText(), QString("12\n7\n"));
+        // A click inside the selection without a drag places the caret there, as in any text box.
+        box->Select({0, 0}, {0, 2});
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(Edit()->Anchor(), Edit()->Caret());
+        QCOMPARE(Edit()->Caret(), (TTextPosition{0, 1}));
     }
 
     // ---- In the race window, where the window's other controls and commands are around it ----

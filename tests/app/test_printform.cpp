@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include "MessageBoxes.h"
 #include "PrintPreview.h"
@@ -224,6 +225,34 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    // The box that shows the print font keeps all four lines of its frame, also at 144 dpi, where the screen has
+    // one and a half pixels to each of the dialog's and the box's edges fall between two.
+    void theFontBoxShowsItsWholeFrame() {
+        Show([this] {
+            auto* memo = dialog->findChild<QPlainTextEdit*>("Memo1");
+            QVERIFY(memo);
+            const QImage shot = dialog->grab().toImage();
+            const qreal scale = shot.width() / qreal(dialog->width());
+            const QRectF box = QRectF(QRect(memo->mapTo(dialog.get(), QPoint(0, 0)), memo->size()));
+            const QRectF onScreen(box.topLeft() * scale, box.size() * scale);
+            const int midX = qRound(onScreen.center().x());
+            const int midY = qRound(onScreen.center().y());
+            // A line darker than the dialog behind and the box inside, within two screen pixels of the edge.
+            const auto lineNear = [&shot](QPoint from, QPoint step) {
+                for (int i = -1; i < 3; ++i) {
+                    const QPoint at = from + i * step;
+                    if (shot.rect().contains(at) && qGray(shot.pixel(at)) < 210)
+                        return true;
+                }
+                return false;
+            };
+            QVERIFY2(lineNear(QPoint(qFloor(onScreen.left()), midY), QPoint(1, 0)), "left");
+            QVERIFY2(lineNear(QPoint(qCeil(onScreen.right()) - 1, midY), QPoint(-1, 0)), "right");
+            QVERIFY2(lineNear(QPoint(midX, qFloor(onScreen.top())), QPoint(0, 1)), "top");
+            QVERIFY2(lineNear(QPoint(midX, qCeil(onScreen.bottom()) - 1), QPoint(0, -1)), "bottom");
+        });
+    }
+
     void isLaidOutAsDesigned() {
         MakeDialog();
         QCOMPARE(dialog->objectName(), QString("printen"));
@@ -237,13 +266,13 @@ private slots:
             {dialog->RadioGroup2Item(1), "Alleen &uitslagen"},
             {dialog->RadioGroup1Item(0), "&Staand"},
             {dialog->RadioGroup1Item(1), "&Liggend"},
-            {dialog->RadioGroup1Item(2), "&Automatisch"},
-            {dialog->Button3, "&Lettertype ..."},
+            {dialog->RadioGroup1Item(2), "Auto&matisch"},
+            {dialog->Button3, "Lettert&ype ..."},
             {dialog->Button4, "Prin&ter instellen ..."},
-            {dialog->CheckBox6, "&Uitslag in kleur"},
+            {dialog->CheckBox6, "Uitslag in kleu&r"},
             {dialog->Button5, "&Instellen ..."},
             {dialog->CheckBox7, "Uitslag &vet afdrukken"},
-            {dialog->CheckBox1, "&Pagina&nummers"},
+            {dialog->CheckBox1, "Pagina&nummers"},
             {dialog->CheckBox2, "&Datum"},
             {dialog->CheckBox3, "Tijd"},
             {dialog->CheckBox4, "&Bestandsnaam"},

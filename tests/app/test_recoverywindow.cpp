@@ -1,10 +1,14 @@
 #include "AppTestSupport.h"
 
 #include "FileDialogs.h"
+#include "StatusStraf.h"
 #include "files/Recovery.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 QStringList RecoveryFiles(const QString& folder) {
@@ -67,6 +71,39 @@ private slots:
         // The old file went; this run's journal holds the race now.
         QCOMPARE(RecoveryFiles(fx.form->RecoveryFolder()).size(), 1);
         QCOMPARE(JournalOf(fx)->PassingText, state.PassingText);
+    }
+
+    // A decision taken in the status dialog is unsaved work: it reaches the journal within a second, and a crashed
+    // race's decisions come back with it.
+    void aDecisionReachesTheJournalAndComesBackAfterACrash() {
+        QByteArray decisions;
+        {
+            TWindowFixture fx;
+            fx.TypeLine("7");
+            fx.TypeLine("12");
+            AnswerNextDialog([](QWidget* dialog) {
+                auto* status = qobject_cast<TStatusStraf*>(dialog);
+                QVERIFY(status);
+                QTest::keyClicks(status->StartNumber, "12");
+                QTest::mouseClick(status->Disqualified, Qt::LeftButton);
+                QTest::mouseClick(status->OkButton, Qt::LeftButton);
+            });
+            QVERIFY(fx.Trigger("Statusenstraffen1"));
+            QVERIFY(fx.Race().Status().Find("12"));
+            QTRY_VERIFY_WITH_TIMEOUT(!JournalOf(fx)->Status.isEmpty(), 2000);
+            decisions = JournalOf(fx)->Status;
+            QVERIFY(decisions.contains("12;DSQ"));
+        }
+        const TRecoveryState crashed{"7\n12\n", {}, 0, 1500, {}, {}, decisions};
+        TWindowFixture fx([&](TWindowFixture& f) {
+            LeaveCrashedRace(f.form->RecoveryFolder(), crashed);
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        });
+        QTRY_COMPARE(fx.Memo1()->toPlainText(), crashed.PassingText);
+        const TRiderDecision* restored = fx.Race().Status().Find("12");
+        QVERIFY(restored);
+        QVERIFY(restored->Disqualified);
+        QCOMPARE(JournalOf(fx)->Status, decisions);
     }
 
     void declinedRaceIsKeptAsideAndNotOfferedAgain() {

@@ -227,6 +227,31 @@ private slots:
         QCOMPARE(list->toPlainText(), QString("12\n45\n12\n456\n"));
     }
 
+    // The chart typed live reads whole at once: the position column headed "PL", and a six-character start number
+    // in a column as wide as the rebuild (F9) makes it.
+    void aLiveChartShowsItsHeaderAndLongNumbersWhole() {
+        QCOMPARE(fx->Cell(0, 0), QString("PL"));
+        for (const char* line : {"ABC123", "7", "ABC123", "7", "123456"})
+            TypeLine(QString::fromLatin1(line));
+        QCOMPARE(fx->Cell(1, 1), QString("ABC123"));
+        QCOMPARE(fx->Cell(2, 1), QString("ABC123"));
+        const TStringGrid& grid = fx->Race().Grid();
+        const QFontMetrics metrics(fx->StringGrid1()->font());
+        for (int col : {1, 2})
+            QVERIFY2(grid.ColWidth(col) > metrics.horizontalAdvance("ABC123"), qPrintable(QString::number(col)));
+        QCOMPARE(fx->Cell(1, 3), QString("123456"));
+        QVERIFY(grid.ColWidth(1) > metrics.horizontalAdvance("123456"));
+        QList<int> live;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            live << grid.ColWidth(c);
+        Press(Qt::Key_F9);
+        QList<int> rebuilt;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            rebuilt << grid.ColWidth(c);
+        QCOMPARE(live, rebuilt);
+        QCOMPARE(fx->Cell(0, 0), QString("PL"));
+    }
+
     void theCheckAfterAnEditIsAboutTheListOnScreen_data() {
         QTest::addColumn<bool>("live");
         QTest::newRow("live mode off") << false;

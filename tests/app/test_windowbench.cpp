@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <unistd.h>
@@ -184,9 +185,14 @@ private slots:
             }
             return number;
         };
-        // The first Enter after the open writes the whole race into the journal once, and the first two bring the
-        // check and the lap counts up to date; every later one costs a record and a line.
+        // The first Enter after the open starts the journal with a head that names the race's files, and the first
+        // two bring the check and the lap counts up to date; every later one costs a record and a line.
+        const qint64 beforeFirst = fx->form->Session().JournalBytesWritten();
+        QElapsedTimer first;
+        first.start();
         fx->TypeLine(next());
+        qInfo("%d passings: the first Enter after the open took %.1f ms and wrote %lld bytes to the journal",
+              riders * laps, first.nsecsElapsed() / 1e6, fx->form->Session().JournalBytesWritten() - beforeFirst);
         fx->TypeLine(next());
         const qint64 before = fx->form->Session().JournalBytesWritten();
         int enters = 0;

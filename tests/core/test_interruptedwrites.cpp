@@ -39,11 +39,13 @@ TEST(InterruptedWrites, OnlyOldTemporariesOfExistingTargetsGo) {
     PutFile(dir.filePath("race.txt.bak"), "not ours", kNow.addDays(-9));         // not a temporary name
     PutFile(dir.filePath("race.txt.Ab12Cd7"), "not ours", kNow.addDays(-9));     // one letter too many
     PutFile(dir.filePath("race.tmn.Qq11Ww"), "the only copy", kNow.addDays(-9)); // race.tmn is missing: stays
-    const QStringList removed =
+    PutFile(dir.filePath("race.tim.Rr22Tt"), "being written", kNow.addSecs(-5)); // race.tim missing, but a write runs
+    const TInterruptedWrites found =
         RemoveInterruptedWrites({race, dir.filePath("race.tmn"), dir.filePath("race.tim")}, kNow);
-    EXPECT_EQ(removed, QStringList({dir.filePath("race.txt.Ab12Cd")}));
-    EXPECT_EQ(Files(dir),
-              QStringList({"race.tmn.Qq11Ww", "race.txt", "race.txt.Ab12Cd7", "race.txt.Zz99Yy", "race.txt.bak"}));
+    EXPECT_EQ(found.Removed, QStringList({dir.filePath("race.txt.Ab12Cd")}));
+    EXPECT_EQ(found.OnlyCopies, QStringList({dir.filePath("race.tmn.Qq11Ww")}));
+    EXPECT_EQ(Files(dir), QStringList({"race.tim.Rr22Tt", "race.tmn.Qq11Ww", "race.txt", "race.txt.Ab12Cd7",
+                                       "race.txt.Zz99Yy", "race.txt.bak"}));
 }
 
 TEST(InterruptedWrites, OpeningOrSavingARaceClearsWhatAKilledSaveLeft) {

@@ -249,3 +249,40 @@ TEST(LapCountIndex, AgreesWithAFreshCountThroughEditsAboveAndJumps) {
     index.InvalidateFrom(8); // below the counted lines: nothing to redo
     check(9, "7");
 }
+
+// A chart typed live, each placed entry widening its column, reads as the chart built from the whole list:
+// the same header, cells and column widths, so nothing waits for a rebuild to show whole.
+TEST(LiveEntryAsBuilt, SameHeaderCellsAndWidths) {
+    const QStringList lists[] = {
+        {"12", "7", "12", "7"},
+        {"ABC123", "7", "ABC123", "12", "7", "VLAG", "ABC123"},
+        {"123456", "1", "22", "333", "1", "123456", "4444", "55555"},
+        {"x", "abcdefghijkl", "ABCDEFGHIJKL", "x", "vlag", "x"},
+    };
+    for (const QStringList& list : lists) {
+        TStringGrid built;
+        ResetLapChart(built, kMeasure);
+        ASSERT_TRUE(Build(built, list));
+        TStringGrid live;
+        ResetLapChart(live, kMeasure);
+        for (int caret = 1; caret <= list.size(); ++caret) {
+            if (const auto placed = PlaceLivePassing(live, TStringListLines(list), caret, true))
+                WidenForEntry(live, placed->lap, placed->startNumber, kMeasure);
+        }
+        const std::string name = list.join(' ').toStdString();
+        EXPECT_EQ(live.Cell(0, 0), "PL") << name;
+        ASSERT_EQ(live.ColCount(), built.ColCount()) << name;
+        ASSERT_EQ(live.RowCount(), built.RowCount()) << name;
+        for (int c = 0; c < built.ColCount(); ++c) {
+            EXPECT_EQ(live.ColWidth(c), built.ColWidth(c)) << name << " column " << c;
+            for (int r = 0; r < built.RowCount(); ++r)
+                EXPECT_EQ(live.Cell(c, r), built.Cell(c, r)) << name << " cell " << c << "," << r;
+        }
+    }
+}
+
+TEST(ResetLapChart, HeadsThePositionColumnFromTheStart) {
+    TStringGrid grid;
+    ResetLapChart(grid, kMeasure);
+    EXPECT_EQ(grid.Cell(0, 0), "PL");
+}

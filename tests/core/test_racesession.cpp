@@ -7,6 +7,8 @@
 #include "FailureInjection.h"
 #include "files/EntryListFile.h"
 #include "files/FileSizeLimit.h"
+#include "files/RaceFiles.h"
+#include "files/RaceStatusFile.h"
 #include "files/Recovery.h"
 #include "files/Settings.h"
 #include "model/PassingList.h"
@@ -66,6 +68,9 @@ ino_t Inode(const QString& path) {
     if (std::bit_cast<quint64>(a.RaceStart) != std::bit_cast<quint64>(b.RaceStart) ||
         a.CircuitLength != b.CircuitLength || a.FileName != b.FileName || a.EntryList != b.EntryList)
         return ::testing::AssertionFailure() << "race start, circuit length, file name or entry list";
+    if (a.Status != b.Status)
+        return ::testing::AssertionFailure()
+               << "decisions " << a.Status.toStdString() << " vs " << b.Status.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -98,6 +103,22 @@ struct TSessionFixture {
 
 TEntryList ClubList() {
     return *ImportEntryList(QStringLiteral("Nr;Naam\n5;Vijf\n6;Zes\n").toUtf8()).List;
+}
+
+// A race file of `lines` passings of 40 riders, each with its time.
+void WriteTimedRace(const QString& path, int lines) {
+    QString text;
+    TTimeList times;
+    for (int i = 0; i < lines; ++i) {
+        text += QString::number(100 + i % 40) + u'\n';
+        times.push_back({QString::number(100 + i % 40), TDataRec{45000.5 + i / 86400.0, 0, i, 1 + i / 40}});
+    }
+    ASSERT_TRUE(WriteRaceFile(path, text, times, 45000.5, 1700).Ok());
+}
+
+// The decisions a journal holds, read as the status file would be.
+TRaceStatus DecisionsOf(const TRecoveryState& state) {
+    return state.Status.isEmpty() ? TRaceStatus() : DecodeRaceStatus(state.Status).Status.value_or(TRaceStatus());
 }
 } // namespace
 
@@ -292,7 +313,8 @@ TEST(RaceSession, TheWholeRaceIsWrittenAgainOnceTheChangesOutgrowIt) {
 }
 
 // Whatever the operator does, the journal replays to exactly the race: edits anywhere, the flag and its removal,
-// registration on and off (which realigns the time list), the circuit length, the file name and the entry list.
+// registration on and off (which realigns the time list), the circuit length, the file name, the entry list, the
+// officials' decisions, and a race saved and opened again, whose journal names its files.
 TEST(RaceSession, TheJournalAlwaysReplaysToTheRace) {
     for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
@@ -301,7 +323,7 @@ TEST(RaceSession, TheJournalAlwaysReplaysToTheRace) {
         const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         for (int step = 0; step < 300; ++step) {
             fx.clock.Advance((20 + pick(60)) * kSecond);
-            switch (pick(10)) {
+            switch (pick(12)) {
             case 0:
                 fx.race.InsertFlagLine();
                 break;
@@ -326,6 +348,36 @@ TEST(RaceSession, TheJournalAlwaysReplaysToTheRace) {
                 if (pick(8) == 0) {
                     ASSERT_TRUE(fx.race.Save(fx.folder.filePath(QStringLiteral("r%1.txt").arg(step))).Ok());
                     fx.session.Drop();
+                }
+                break;
+            case 7: {
+                // A disqualification, a penalty of some kind, or a decision taken back.
+                TRiderDecision decision{QString::number(pick(30))};
+                switch (pick(4)) {
+                case 0:
+                    decision.Disqualified = true;
+                    break;
+                case 1:
+                    decision.PenaltyPlaces = 1 + pick(5);
+                    break;
+                case 2:
+                    decision.PenaltyMs = 1000 * (1 + pick(60));
+                    break;
+                default:
+                    break;
+                }
+                fx.race.SetRiderDecision(decision);
+                break;
+            }
+            case 8:
+                // Saved and opened again: the journal that follows names the files.
+                if (pick(6) == 0) {
+                    const QString path = fx.folder.filePath(QStringLiteral("open%1.txt").arg(step));
+                    ASSERT_TRUE(fx.race.Save(path).Ok());
+                    fx.session.Drop();
+                    ASSERT_TRUE(fx.race.Open(path, fx.settings).Ok());
+                    ASSERT_TRUE(fx.race.Saved());
+                    fx.race.SetLiveMode(true);
                 }
                 break;
             default:
@@ -353,12 +405,23 @@ TEST(RaceSession, TheJournalAlwaysReplaysToTheRace) {
 // ---- Recovery after a crash at any byte ----
 
 // The journal cut after any byte of its change records, or with any byte of them changed, gives back exactly the
-// race as it stood after the last record that is whole and unchanged; a head cut short gives nothing.
-TEST(RaceSession, ACutOrDamagedTailRecoversUpToTheLastWholeRecord) {
+// race as it stood after the last record that is whole and unchanged; a head cut short gives nothing. Once for a new
+// race, whose journal starts with the whole race, and once for a race opened from its files, whose journal names them.
+void CutAndDamageEveryByte(bool opened) {
     TSessionFixture fx;
+    std::vector<std::pair<qint64, TRecoveryState>> written;
+    if (opened) {
+        const QString path = fx.folder.filePath("opened.txt");
+        WriteTimedRace(path, 30);
+        ASSERT_TRUE(fx.race.Open(path, fx.settings).Ok());
+        fx.race.SetLiveMode(true);
+        // The head alone, as the first write lays it down before its first record.
+        const qint64 head = EncodeJournalHeadOnSaved(*fx.race.Saved(), fx.race.RecoveryState()).size();
+        written.emplace_back(head, fx.race.RecoveryState());
+    }
     fx.race.SwitchRegistration(true);
     fx.Type("5");
-    std::vector<std::pair<qint64, TRecoveryState>> written{{QFileInfo(fx.Journal()).size(), fx.race.RecoveryState()}};
+    written.emplace_back(QFileInfo(fx.Journal()).size(), fx.race.RecoveryState());
     const auto note = [&] {
         ASSERT_TRUE(fx.session.WriteNow());
         written.emplace_back(QFileInfo(fx.Journal()).size(), fx.race.RecoveryState());
@@ -373,12 +436,17 @@ TEST(RaceSession, ACutOrDamagedTailRecoversUpToTheLastWholeRecord) {
     fx.race.SetCircuitLength(1750);
     fx.race.SetEntries(ClubList());
     note();
+    fx.race.SetRiderDecision({"6", false, 2, 0, 0});
+    fx.race.SetRiderDecision({"12", true});
+    note();
     fx.race.SwitchRegistration(false);
     fx.passingList.RemoveLine(1);
+    fx.race.SetRiderDecision({"12"});
     note();
     const QByteArray bytes = FileBytes(fx.Journal());
     ASSERT_EQ(bytes.size(), written.back().first);
-    ASSERT_EQ(written.size(), 8u);
+    ASSERT_EQ(written.size(), opened ? 10u : 9u);
+    EXPECT_EQ(DecisionsOf(written[written.size() - 2].second).Riders().size(), 2u);
 
     const auto expectedAt = [&](qint64 length) -> const TRecoveryState* {
         const TRecoveryState* state = nullptr;
@@ -409,12 +477,42 @@ TEST(RaceSession, ACutOrDamagedTailRecoversUpToTheLastWholeRecord) {
     }
 }
 
-// A run killed at any moment while passings are typed: every passing whose Enter had returned is in the left-over the
-// next start offers, and nothing after the last one it holds is made up.
+TEST(RaceSession, ACutOrDamagedTailRecoversUpToTheLastWholeRecord) {
+    CutAndDamageEveryByte(false);
+}
+
+TEST(RaceSession, ACutOrDamagedTailOfAnOpenedRaceRecoversUpToTheLastWholeRecord) {
+    CutAndDamageEveryByte(true);
+}
+
+// A run killed at any moment while passings are typed and decisions taken: every passing whose Enter had returned is
+// in the left-over the next start offers, with the decisions taken up to it, and nothing after the last one it holds
+// is made up. Every other round the run starts from a race opened from its files, which the left-over names.
 TEST(RaceSession, AKilledRunLosesNoConfirmedPassing) {
+    constexpr int kOpenedLines = 40;
+    // Every fourth passing its rider gets a penalty of one place more than the passing's number: a later one replaces
+    // an earlier one of the same rider.
+    const auto decisionsUpTo = [](int first, int lines) {
+        TRaceStatus status;
+        for (int i = first; i < lines; ++i)
+            if (i % 4 == 0)
+                status.Set({QString::number(i % 23), false, i + 1, 0, 0});
+        return status;
+    };
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         QTemporaryDir folder;
+        const bool opened = round % 2 == 1;
+        const QString racePath = folder.filePath("opened.txt");
+        if (opened) {
+            QString text;
+            TTimeList times;
+            for (int i = 0; i < kOpenedLines; ++i) {
+                text += QString::number(i % 23) + u'\n';
+                times.push_back({QString::number(i % 23), TDataRec{45000.5 + i * 7 * kSecond, 0, i, 1 + i / 23}});
+            }
+            ASSERT_TRUE(WriteRaceFile(racePath, text, times, 45000.5, 1700).Ok());
+        }
         int channel[2];
         ASSERT_EQ(::pipe(channel), 0);
         const pid_t child = ::fork();
@@ -427,19 +525,28 @@ TEST(RaceSession, AKilledRunLosesNoConfirmedPassing) {
             TRace race{passingList, clock, kDutch, measure};
             TRaceSession session{race, clock};
             race.New();
-            session.Start(folder.path());
+            session.Start(folder.path() + "/herstel");
+            int i = 0;
+            if (opened) {
+                if (!race.Open(racePath, StartupSettings(TFontSpec{"Arial", 10, 0, 0})).Ok() || !race.Saved())
+                    ::_exit(1);
+                race.SetLiveMode(true);
+                i = kOpenedLines;
+            }
             race.SwitchRegistration(true);
-            for (int i = 0;; ++i) {
+            for (;; ++i) {
                 clock.Advance(7 * kSecond);
                 passingList.Append(QString::number(i % 23) + u'\n');
                 race.ConfirmLine(passingList.LineCount());
+                if (i % 4 == 0)
+                    race.SetRiderDecision({QString::number(i % 23), false, i + 1, 0, 0});
                 if (!session.WriteNow() || ::write(channel[1], &i, sizeof i) != sizeof i)
                     ::_exit(1);
             }
         }
         ::close(channel[1]);
         // Killed after a different number of confirmed passings each round, mid-write or between writes.
-        const int before = 3 + round * 17;
+        const int before = (opened ? kOpenedLines : 0) + 3 + round * 17;
         int confirmed = -1;
         for (int got; confirmed < before && ::read(channel[0], &got, sizeof got) == sizeof got;)
             confirmed = got;
@@ -450,17 +557,203 @@ TEST(RaceSession, AKilledRunLosesNoConfirmedPassing) {
             confirmed = got;
         ::close(channel[0]);
 
-        const std::vector<TRecoveryCandidate> leftovers = TRecoveryJournal::FindOrphans(folder.path(), 45001.0);
-        ASSERT_EQ(leftovers.size(), 1u);
-        const QStringList lines = SplitPassingText(leftovers[0].State.PassingText);
+        // The next start offers the left-over and restores it.
+        TFixedClock clock{45001.0};
+        TTextPassingList passingList;
+        TFixedTextMeasure measure;
+        TRace race{passingList, clock, kDutch, measure};
+        TRaceSession session{race, clock};
+        session.Start(folder.path() + "/herstel");
+        ASSERT_TRUE(session.Leftover());
+        const TRecoveryState leftover = session.Leftover()->State;
+        const QStringList lines = SplitPassingText(leftover.PassingText);
         // Every confirmed passing, and at most the one whose Enter the kill interrupted.
         ASSERT_GE(lines.size(), confirmed + 1);
         ASSERT_LE(lines.size(), confirmed + 2);
         for (int i = 0; i < lines.size(); ++i)
             ASSERT_EQ(lines[i], QString::number(i % 23));
-        // Each line with its time record: the record and the line are one write.
-        EXPECT_EQ(leftovers[0].State.TimeList.size(), static_cast<size_t>(lines.size()));
+        // Each line with its time record and its decision: they and the line are one write.
+        EXPECT_EQ(leftover.TimeList.size(), static_cast<size_t>(lines.size()));
+        const TRaceStatus decisions = decisionsUpTo(opened ? kOpenedLines : 0, static_cast<int>(lines.size()));
+        EXPECT_FALSE(decisions.IsEmpty());
+        EXPECT_EQ(DecisionsOf(leftover), decisions);
+        session.RestoreLeftover();
+        EXPECT_EQ(race.Status(), decisions);
+        EXPECT_EQ(race.PassingList().LineCount(), lines.size());
+        EXPECT_EQ(race.FileName(), opened ? racePath : QString());
+        session.Drop();
     }
+}
+
+// ---- A race opened from its files ----
+
+// The first change after opening a race writes a journal that names the race's files: a few hundred bytes whatever
+// the race's size, read back as the files and the change.
+TEST(RaceSession, TheFirstChangeAfterAnOpenWritesAFewHundredBytesAtAnySize) {
+    for (const int size : {100, 20'000}) {
+        SCOPED_TRACE(size);
+        TSessionFixture fx;
+        const QString path = fx.folder.filePath("groot.txt");
+        WriteTimedRace(path, size);
+        ASSERT_TRUE(fx.race.Open(path, fx.settings).Ok());
+        fx.race.SetLiveMode(true);
+        fx.race.SwitchRegistration(true);
+        fx.clock.Advance(30 * kSecond);
+        fx.Type("101");
+        EXPECT_LT(QFileInfo(fx.Journal()).size(), 400);
+        EXPECT_LT(fx.session.JournalBytesWritten(), 400);
+        ASSERT_TRUE(fx.Journaled());
+        EXPECT_TRUE(SameState(*fx.Journaled(), fx.race.RecoveryState()));
+        // A decision and an edit at the top: still the race, appended or written whole as it pays.
+        fx.race.SetRiderDecision({"101", true});
+        fx.passingList.RemoveLine(0);
+        fx.session.WriteNow();
+        ASSERT_TRUE(fx.Journaled());
+        EXPECT_TRUE(SameState(*fx.Journaled(), fx.race.RecoveryState()));
+    }
+}
+
+// After a save a large race's journal names the files just written, but only when they read back as exactly the race:
+// a character the file cannot hold comes back as another, so that race is journaled whole.
+TEST(RaceSession, AfterASaveTheJournalNamesTheFilesOnlyWhenTheyHoldTheRace) {
+    struct TCase {
+        const char* name;
+        QString line; // one line of the race
+        bool named;
+    };
+    const std::vector<TCase> cases = {
+        {"the file holds every character", QStringLiteral("101"), true},
+        {"a character the file cannot hold", QStringLiteral("10\u03A91"), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSessionFixture fx;
+        const QString path = fx.folder.filePath("bewaard.txt");
+        WriteTimedRace(path, TRace::kLinesWorthNamingFiles + 100);
+        ASSERT_TRUE(fx.race.Open(path, fx.settings).Ok());
+        fx.race.SetLiveMode(true);
+        fx.race.SwitchRegistration(true);
+        fx.Type(c.line);
+        ASSERT_TRUE(fx.race.Save(path).Ok());
+        fx.session.Drop();
+        EXPECT_EQ(fx.race.Saved().has_value(), c.named);
+        fx.clock.Advance(30 * kSecond);
+        fx.Type("102");
+        EXPECT_EQ(QFileInfo(fx.Journal()).size() < 400, c.named);
+        ASSERT_TRUE(fx.Journaled());
+        EXPECT_TRUE(SameState(*fx.Journaled(), fx.race.RecoveryState()));
+    }
+}
+
+// A save that wrote the passing list but not the times (here past a file-size limit) has written over a file the
+// journal names: the journal is written afresh, so it still gives the race back.
+TEST(RaceSession, ASaveThatWroteOnlySomeFilesLeavesAJournalThatStillReads) {
+    QTemporaryDir folder;
+    const QVariantMap report = FailureInjection::RunInChild([&] {
+        QVariantMap out;
+        ReportFileSizeLimitAsError();
+        TFixedClock clock{45000.5};
+        TTextPassingList passingList;
+        TFixedTextMeasure measure;
+        TRace race{passingList, clock, kDutch, measure};
+        TRaceSession session{race, clock};
+        race.New();
+        session.Start(folder.filePath("herstel"));
+        const QString path = folder.filePath("race.txt");
+        WriteTimedRace(path, 50);
+        race.Open(path, StartupSettings(TFontSpec{"Arial", 10, 0, 0}));
+        race.SetLiveMode(true);
+        race.SwitchRegistration(true);
+        passingList.Append("7\n");
+        race.ConfirmLine(passingList.LineCount());
+        session.WriteNow();
+        out["named"] = QFileInfo(session.JournalPath()).size() < 400;
+        // The passing list (some 200 bytes) and the time names fit, the time records (over 1000) do not.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit old = limit;
+        limit.rlim_cur = 600;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const TRaceWrite written = race.Save(path);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        out["partial"] = written.PassingFile.Ok() && !written.Complete();
+        out["written"] = session.WriteNow().Ok;
+        const std::optional<TRecoveryState> back = DecodeRecoveryState(FileBytes(session.JournalPath()));
+        out["replayed"] = back && SameState(*back, race.RecoveryState());
+        return out;
+    });
+    ASSERT_FALSE(report.contains("Problem")) << report.value("Problem").toString().toStdString();
+    EXPECT_TRUE(report.value("named").toBool());
+    EXPECT_TRUE(report.value("partial").toBool());
+    EXPECT_TRUE(report.value("written").toBool());
+    EXPECT_TRUE(report.value("replayed").toBool());
+}
+
+// The files a journal names were changed after it was written (another copy saved over them, say): the journal can no
+// longer give the race back, so it is never offered as if it could; it is set aside, not deleted.
+TEST(RaceSession, AJournalWhoseFilesChangedIsSetAsideNotOffered) {
+    struct TCase {
+        const char* name;
+        const char* file; // the companion changed
+    };
+    const std::vector<TCase> cases = {{"passing list", ".txt"}, {"time names", ".tmn"}, {"time records", ".tim"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("race.txt");
+        WriteTimedRace(path, 50);
+        {
+            TFixedClock clock{45000.5};
+            TTextPassingList passingList;
+            TFixedTextMeasure measure;
+            TRace race{passingList, clock, kDutch, measure};
+            TRaceSession session{race, clock};
+            session.Start(folder.filePath("herstel"));
+            ASSERT_TRUE(race.Open(path, StartupSettings(TFontSpec{"Arial", 10, 0, 0})).Ok());
+            passingList.Append("7\n");
+            ASSERT_TRUE(session.WriteNow());
+            ASSERT_TRUE(DecodeRecoveryState(FileBytes(session.JournalPath())));
+        }
+        // One byte changed, the size kept.
+        const QString changed = CompanionFileName(path, QString::fromLatin1(c.file));
+        QByteArray bytes = FileBytes(changed);
+        bytes[20] = static_cast<char>(bytes[20] ^ 0x01);
+        PutFile(changed, bytes);
+        const std::vector<TRecoveryCandidate> found =
+            TRecoveryJournal::FindOrphans(folder.filePath("herstel"), 45001.0);
+        EXPECT_TRUE(found.empty());
+        EXPECT_EQ(QDir(folder.filePath("herstel")).entryList({"recovery-beschadigd-*.kvr"}, QDir::Files).size(), 1);
+    }
+}
+
+// A running journal as the previous version wrote it (version 3: no decisions, the whole race in its head) is still
+// read, records and all.
+TEST(RaceSession, ARunningJournalOfThePreviousVersionIsStillRead) {
+    QByteArray payload;
+    const auto u32 = [](QByteArray& to, quint32 value) {
+        for (int k = 0; k < 4; ++k)
+            to.append(static_cast<char>(value >> (8 * k)));
+    };
+    const auto string = [&](QByteArray& to, const QString& text) {
+        u32(to, static_cast<quint32>(text.size()));
+        for (const QChar c : text)
+            to.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    };
+    payload.append(8, '\0'); // race start 0
+    u32(payload, 1300);      // circuit length
+    string(payload, "/tmp/oud.txt");
+    string(payload, "5\n7\n");
+    u32(payload, 0); // no time entries
+    u32(payload, 0); // no entry list
+    QByteArray bytes("KVRJ");
+    u32(bytes, 3);
+    u32(bytes, static_cast<quint32>(payload.size()));
+    u32(bytes, RecoveryChecksum(payload));
+    bytes += payload;
+    bytes += SealJournalRecord(EncodeLinesChange(2, true, {"9"}));
+    const std::optional<TRecoveryState> back = DecodeRecoveryState(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SameState(*back, TRecoveryState{"5\n7\n9\n", {}, 0, 1300, "/tmp/oud.txt"}));
 }
 
 // ---- Live entry ----

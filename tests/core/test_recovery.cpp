@@ -601,6 +601,50 @@ TEST_F(RecoveryJournalTest, DamagedFilesAreSetAsideAndNeverOffered) {
     EXPECT_EQ(second, garbage);
 }
 
+// Earlier versions journaled the empty race at start; such a left-over is removed, not offered. Anything typed, timed,
+// named or decided is offered.
+TEST_F(RecoveryJournalTest, ALeftoverOfAnEmptyRaceIsNotOffered) {
+    struct TCase {
+        const char* name;
+        TRecoveryState state;
+        bool offered;
+    };
+    const auto typed = [](const char* text) {
+        TRecoveryState state;
+        state.PassingText = QString::fromLatin1(text);
+        return state;
+    };
+    TRecoveryState withList;
+    withList.EntryList = QByteArray("Nr;Naam\r\n7;Zeven\r\n");
+    withList.CircuitLength = 1500;
+    TRecoveryState named;
+    named.FileName = QStringLiteral("/tmp/avond.txt");
+    TRecoveryState timed;
+    timed.TimeList = {{QStringLiteral("7"), std::nullopt}};
+    TRecoveryState decided;
+    decided.Status = QByteArray("Nr;Status;Plaatsen;Ronden;Seconden\r\n7;DSQ;;;\r\n");
+    const std::vector<TCase> cases = {
+        {"empty", TRecoveryState{}, false},      {"empty lines", typed("\n \n"), false},
+        {"an entry list only", withList, false}, {"one passing", typed("7\n"), true},
+        {"a flag", typed("vlag\n"), true},       {"a file name", named, true},
+        {"a time entry", timed, true},           {"a decision", decided, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the previous version wrote it (which had no decisions), and as this one does.
+        std::vector<QByteArray> files = {EncodeJournalHead(c.state)};
+        if (c.state.Status.isEmpty())
+            files.push_back(EncodeRecoveryState(c.state));
+        for (const QByteArray& bytes : files) {
+            PutFile(InFolder("recovery-2.kvr"), bytes);
+            const std::vector<TRecoveryCandidate> orphans = TRecoveryJournal::FindOrphans(Folder(), kNow);
+            EXPECT_EQ(orphans.size(), c.offered ? 1u : 0u);
+            EXPECT_EQ(QFileInfo::exists(InFolder("recovery-2.kvr")), c.offered);
+            QFile::remove(InFolder("recovery-2.kvr"));
+        }
+    }
+}
+
 TEST_F(RecoveryJournalTest, KeepAsideKeepsTheBytesUnderADatedName) {
     const QByteArray bytes = EncodeRecoveryState(FullState());
     PutFile(InFolder("recovery-1.kvr"), bytes);

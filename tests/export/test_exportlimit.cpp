@@ -60,6 +60,8 @@ TEST(ExportLimit, OutputPastAFileSizeLimitIsReportedNotFatal) {
         {"result to standard output", {"--result"}, false, 20},
         {"sheet to a file", {"--sheet", "html", "--output", "@out"}, true, 200},
         {"csv sheet to a file", {"--sheet", "csv", "--output", "@out"}, true, 100},
+        {"pdf sheet to a file", {"--sheet", "pdf", "--output", "@out"}, true, 2000},
+        {"chart as pdf", {"--pdf", "@out"}, true, 2000},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

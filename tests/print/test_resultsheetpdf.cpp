@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -142,6 +146,43 @@ std::vector<QStringList> PageTexts(const QByteArray& pdf) {
     return pages;
 }
 
+// The pages as pdftoppm draws them, one pixel to a pixel of the sheet's 96-dpi layout.
+std::vector<QImage> PageImages(const QByteArray& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftoppm (poppler-utils) is needed to draw the pages";
+        return {};
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("sheet.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    QProcess process;
+    process.start(tool, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), file.fileName(),
+                         dir.filePath(QStringLiteral("page"))});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    std::vector<QImage> pages;
+    QStringList names = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        pages.push_back(QImage(dir.filePath(name)));
+    return pages;
+}
+
+// How many pixel rows below a page's last text are not white, down the middle of the page.
+int ShadedRowsBelowText(const QImage& page) {
+    int lastText = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                lastText = y;
+    int shaded = 0;
+    for (int y = lastText + 1; y < page.height(); ++y)
+        if (qGray(page.pixel(page.width() / 2, y)) < 250)
+            ++shaded;
+    return shaded;
+}
+
 // Wherever the class tables meet a page's foot, each page names the event and date, and a class's heading on a
 // page always has a rider of that class below it on the same page.
 TEST(ResultSheetPdf, EveryPageIsHeadedAndNoClassHeadingStandsAloneAtItsFoot) {
@@ -181,7 +222,82 @@ TEST(ResultSheetPdf, EveryPageIsHeadedAndNoClassHeadingStandsAloneAtItsFoot) {
     EXPECT_TRUE(secondClassOnLaterPage);
 }
 
+// `ranked` riders with a place, then three retired and two who never started, each group under its heading.
+TResultSheet GroupSheet(int ranked) {
+    TResultSheet sheet = Sheet(ranked, true);
+    for (int i = 1; i <= 3; ++i) {
+        TSheetRow row;
+        row.StartNumber = QString::number(700 + i);
+        row.Name = QStringLiteral("Uitvaller %1").arg(i);
+        row.Laps = 4 - i;
+        row.Reason = kReasonRetired;
+        sheet.Overall.NotRanked.push_back(row);
+    }
+    for (int i = 1; i <= 2; ++i) {
+        TSheetRow row;
+        row.StartNumber = QString::number(800 + i);
+        row.Name = QStringLiteral("Thuisblijver %1").arg(i);
+        row.OnEntryList = true;
+        sheet.Overall.NotStarted.push_back(row);
+    }
+    return sheet;
+}
+
+// Wherever the sheet meets a page's foot, the heading of the riders without a place and that of the riders who did
+// not start each have a rider of their own below them on the same page.
+TEST(ResultSheetPdf, NoGroupHeadingStandsAloneAtItsFoot) {
+    struct TGroup {
+        QString heading;
+        QRegularExpression rider; // a start number of the group
+    };
+    const TGroup groups[] = {{kNotRankedTitle, QRegularExpression(QStringLiteral("\\b70\\d\\b"))},
+                             {kNotStartedTitle, QRegularExpression(QStringLiteral("\\b80\\d\\b"))}};
+    std::map<QString, bool> headingTopsAPage;
+    for (int ranked = 13; ranked <= 21; ++ranked) {
+        SCOPED_TRACE(testing::Message() << ranked << " riders with a place");
+        const std::vector<QStringList> pages = PageTexts(ResultSheetPdf(GroupSheet(ranked), kDutch));
+        ASSERT_FALSE(pages.empty());
+        for (size_t p = 0; p < pages.size(); ++p) {
+            for (const TGroup& group : groups) {
+                const qsizetype heading = pages[p].indexOf(group.heading);
+                if (heading < 0)
+                    continue;
+                bool riderBelow = false;
+                for (qsizetype k = heading + 1; k < pages[p].size(); ++k)
+                    riderBelow = riderBelow || group.rider.match(pages[p][k]).hasMatch();
+                EXPECT_TRUE(riderBelow) << group.heading.toStdString() << " alone at the foot of page " << p + 1
+                                        << ":\n"
+                                        << pages[p].join(u'\n').toStdString();
+                // Right under the page's own head line and the repeated column names: the heading was moved over.
+                if (p > 0 && heading <= 2)
+                    headingTopsAPage[group.heading] = true;
+            }
+        }
+    }
+    // The range puts each heading at the foot of the first page once, so the move is seen to happen.
+    EXPECT_TRUE(headingTopsAPage[kNotRankedTitle]);
+    EXPECT_TRUE(headingTopsAPage[kNotStartedTitle]);
+}
+
 } // namespace
+
+// A class table that runs onto the next page ends its page with its last whole row: the shaded background of the
+// row that moved on is not left behind as an empty band at the page's foot.
+TEST(ResultSheetPdf, APageEndsWithItsLastRowWithoutAnEmptyBand) {
+    int broken = 0;
+    for (int first = 30; first <= 42; ++first) {
+        SCOPED_TRACE(testing::Message() << first << " riders in MX1");
+        const std::vector<QImage> pages = PageImages(ResultSheetPdf(ClassSheet(first), kDutch));
+        ASSERT_FALSE(pages.empty());
+        broken += pages.size() > 1;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            // Under the last text: its descent, its cell's padding and rule, less than the 15 pixels of a row; a row
+            // left behind adds a row's height and more.
+            EXPECT_LT(ShadedRowsBelowText(pages[p]), 14) << "page " << p + 1;
+        }
+    }
+    EXPECT_GT(broken, 0);
+}
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

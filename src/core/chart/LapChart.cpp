@@ -59,6 +59,8 @@ void ResetLapChart(TStringGrid& grid, const TTextMeasure& measure) {
         grid.ClearColumn(c);
     grid.SetColCount(2);
     grid.SetRowCount(2);
+    // The position column is headed from the start, so a chart typed live reads as one built from the list.
+    grid.SetCell(0, 0, QStringLiteral("PL"));
     grid.SetCell(1, 0, QStringLiteral("1"));
     grid.SetCell(0, 1, QStringLiteral("1"));
     grid.SetDefaultRowHeight(RowHeightFor(measure));
@@ -67,6 +69,10 @@ void ResetLapChart(TStringGrid& grid, const TTextMeasure& measure) {
 
 int MinimumEntryWidth(const QString& text, const TTextMeasure& measure) {
     return text.size() > 2 ? EightsWidth(text.size() + 1, measure) : 0;
+}
+
+void WidenForEntry(TStringGrid& grid, int col, const QString& text, const TTextMeasure& measure) {
+    Widen(grid, col, MinimumEntryWidth(text, measure));
 }
 
 void FitLapChartToFont(TStringGrid& grid, const TTextMeasure& measure) {
@@ -89,7 +95,6 @@ std::optional<int> BuildLapChart(TStringGrid& grid, const TLineSource& lines, co
     if (n <= 1)
         return std::nullopt;
     ResetLapChart(grid, measure);
-    grid.SetCell(0, 0, QStringLiteral("PL"));
     const TEightsCache eights(measure);
 
     // A passing lands in the column of its lap, and each column fills from row 1 without gaps, so the fill

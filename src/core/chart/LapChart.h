@@ -10,12 +10,14 @@ class TStringGrid;
 class TTextMeasure;
 class TLineSource;
 
-// Empties the chart to one lap column headed "1" and one position row; cell (0,0) is left as it is.
+// Empties the chart to one lap column headed "1" and one position row, cell (0,0) headed "PL".
 void ResetLapChart(TStringGrid& grid, const TTextMeasure& measure);
 // Row height and column widths again after the chart's font has changed.
 void FitLapChartToFont(TStringGrid& grid, const TTextMeasure& measure);
 // Width an entry of this text needs: the width of one "8" more than it has characters, from three up.
 int MinimumEntryWidth(const QString& text, const TTextMeasure& measure);
+// Widens column `col` to the width an entry of `text` needs, as the batch build does for every entry.
+void WidenForEntry(TStringGrid& grid, int col, const QString& text, const TTextMeasure& measure);
 
 // Rebuilds the chart from the whole passing list. Answers the number of passings placed, or nothing
 // when the list has fewer than two lines (the chart is then left untouched).

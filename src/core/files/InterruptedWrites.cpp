@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-QStringList RemoveInterruptedWrites(const QStringList& targets, const QDateTime& now) {
-    QStringList removed;
+TInterruptedWrites RemoveInterruptedWrites(const QStringList& targets, const QDateTime& now) {
+    TInterruptedWrites found;
     for (const QString& target : targets) {
         const QFileInfo info(target);
-        if (!info.isFile())
+        if (info.exists() && !info.isFile())
             continue;
         const QDir dir = info.absoluteDir();
         const QString name = info.fileName();
@@ -18,16 +18,21 @@ QStringList RemoveInterruptedWrites(const QStringList& targets, const QDateTime&
         const QFileInfoList candidates =
             dir.entryInfoList({name.left(240).replace(u'*', u'?').replace(u'[', u'?') + QStringLiteral(".*")},
                               QDir::Files | QDir::Hidden | QDir::System);
+        bool removed = false;
         for (const QFileInfo& candidate : candidates) {
             if (!IsTemporaryOf(candidate.fileName(), name))
                 continue;
             if (candidate.lastModified().secsTo(now) < kInterruptedWriteAgeSeconds)
                 continue;
-            if (QFile::remove(candidate.absoluteFilePath()))
-                removed << candidate.absoluteFilePath();
+            if (!info.exists())
+                found.OnlyCopies << candidate.absoluteFilePath();
+            else if (QFile::remove(candidate.absoluteFilePath())) {
+                found.Removed << candidate.absoluteFilePath();
+                removed = true;
+            }
         }
-        if (!removed.isEmpty())
+        if (removed)
             SyncFolder(dir.absolutePath());
     }
-    return removed;
+    return found;
 }

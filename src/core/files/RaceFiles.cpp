@@ -175,6 +175,7 @@ void ReadTimeRecordsOfRace(const QString& path, TRaceRead& race) {
     race.TimeRecordsFile = read.Outcome;
     if (!read.Outcome.Ok())
         return;
+    race.TimeRecordsPrint = TFilePrint::Of(read.Bytes);
     if (read.Bytes.size() < kTimeHeadBytes) {
         race.TimeRecordsFile = CutShort(timePath);
         return;
@@ -190,12 +191,13 @@ void ReadTimesOfRace(const QString& path, TRaceRead& race) {
     const QString namesPath = CompanionFileName(path, kTimeNamesExtension);
     if (!QFileInfo::exists(namesPath))
         return;
-    TTimeNamesRead names = ReadTimeNamesFile(namesPath);
+    const TBytesRead names = ReadTextBytes(namesPath);
     race.TimeNamesFile = names.Outcome;
     if (!names.Outcome.Ok())
         return;
+    race.TimeNamesPrint = TFilePrint::Of(names.Bytes);
     race.HasTimeNames = true;
-    race.TimeList = std::move(names.List);
+    race.TimeList = DecodeTimeNames(names.Bytes);
     ReadTimeRecordsOfRace(path, race);
 }
 
@@ -395,11 +397,12 @@ TFileOutcome WriteTimeFile(const QString& path, TDateTime raceStart, qint32 circ
 
 TRaceRead ReadRaceFile(const QString& path) {
     TRaceRead race;
-    TTextFileRead passing = ReadPassingFile(path);
+    const TBytesRead passing = ReadTextBytes(path);
     race.PassingFile = passing.Outcome;
     if (!race.PassingFile.Ok())
         return race;
-    race.PassingText = std::move(passing.Text);
+    race.PassingPrint = TFilePrint::Of(passing.Bytes);
+    race.PassingText = DecodePassingText(passing.Bytes);
     ReadTimesOfRace(path, race);
     return race;
 }

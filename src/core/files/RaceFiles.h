@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Checksum.h"
 #include "model/DateTime.h"
 #include "model/TimeList.h"
 
@@ -123,6 +124,10 @@ struct TRaceRead {
     TFileOutcome PassingFile;            // failed: the open fails, nothing else was read
     TFileOutcome TimeNamesFile;          // failed: the open fails, the ".tim" was not read
     TFileOutcome TimeRecordsFile;        // failed: reported, but the race opens without records
+    // The bytes each file gave, so a later read can tell whether the race on disk is still the one read here.
+    TFilePrint PassingPrint;
+    TFilePrint TimeNamesPrint;
+    TFilePrint TimeRecordsPrint;
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
 };
@@ -146,6 +151,7 @@ struct TRaceWrite {
     std::vector<TSetAsideFile> SetAside; // unreadable companions moved out of the way, to tell the operator
     TFileOutcome EntryListFile;          // the race's entry list, written by the race after the passing list
     TFileOutcome StatusFile;             // the officials' decisions, likewise
+    QStringList OnlyCopies;              // temporaries of an interrupted save of a file that is missing, left in place
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
     bool Complete() const { return Ok() && TimeRecordsFile.Ok() && EntryListFile.Ok() && StatusFile.Ok(); }

@@ -1,12 +1,14 @@
 #include "files/Recovery.h"
 
+#include "files/Checksum.h"
 #include "files/DurableWrite.h"
 #include "files/FileRead.h"
+#include "files/RaceFiles.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -27,6 +29,11 @@ constexpr char kMagic[4] = {'K', 'V', 'R', 'J'};
 constexpr quint32 kVersion = 1;
 constexpr quint32 kVersionWithEntryList = 2;
 constexpr quint32 kVersionJournal = 3;
+constexpr quint32 kVersionJournalHeads = 4;
+// What a version 4 head holds.
+constexpr quint8 kHeadWhole = 0;
+constexpr quint8 kHeadOnSaved = 1;
+constexpr qsizetype kFilePrintBytes = 8 + 4;
 constexpr qsizetype kRecordHeadBytes = 4 + 4; // size, checksum
 constexpr qsizetype kChangeHeadBytes = 1 + 4; // type, payload size
 constexpr qsizetype kHeadBytes = 16;          // magic, version, payload size, checksum
@@ -38,26 +45,6 @@ constexpr int kMaxSlots = 100;
 const QString kSlotPrefix = QStringLiteral("recovery-");
 const QString kJournalExtension = QStringLiteral(".kvr");
 const QString kLockExtension = QStringLiteral(".lock");
-
-// ---- CRC-32, eight bytes a step: the whole state is checked on every write ----
-
-using TCrcTables = std::array<std::array<quint32, 256>, 8>;
-
-constexpr TCrcTables MakeCrcTables() {
-    TCrcTables tables{};
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 crc = i;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-        tables[0][i] = crc;
-    }
-    for (size_t slice = 1; slice < tables.size(); ++slice)
-        for (size_t i = 0; i < 256; ++i)
-            tables[slice][i] = (tables[slice - 1][i] >> 8) ^ tables[0][tables[slice - 1][i] & 0xFF];
-    return tables;
-}
-
-constexpr TCrcTables kCrcTables = MakeCrcTables();
 
 // ---- Writing ----
 
@@ -77,6 +64,8 @@ qsizetype EncodedSize(const TRecoveryState& state, bool journal) {
     size += EntriesSize(state.TimeList, 0);
     if (journal || !state.EntryList.isEmpty())
         size += 4 + state.EntryList.size();
+    if (journal)
+        size += 1 + 4 + state.Status.size();
     return size;
 }
 
@@ -99,6 +88,11 @@ public:
         U32(static_cast<quint32>(text.size()));
         qToLittleEndian<quint16>(text.utf16(), text.size(), at_);
         at_ += 2 * text.size();
+    }
+    void Print(const TFilePrint& print) {
+        U32(static_cast<quint32>(static_cast<quint64>(print.Size)));
+        U32(static_cast<quint32>(static_cast<quint64>(print.Size) >> 32));
+        U32(print.Checksum);
     }
     void Bytes(const QByteArray& bytes) {
         U32(static_cast<quint32>(bytes.size()));
@@ -154,6 +148,12 @@ public:
         QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
         qFromLittleEndian<quint16>(Take(2 * static_cast<qsizetype>(units)), units, text.data());
         return text;
+    }
+    TFilePrint Print() {
+        const quint64 low = U32();
+        const quint64 high = U32();
+        const quint32 checksum = U32();
+        return {static_cast<qint64>(low | high << 32), checksum};
     }
     QByteArray Bytes() {
         const quint32 count = U32();
@@ -251,6 +251,14 @@ std::optional<QString> SetAside(const QString& path, const QString& prefix, TDat
     return std::nullopt;
 }
 
+// No line, no time, no name and no decision: a new race nobody typed into. An entry list alone is no work of this
+// race: a new race keeps the one loaded before.
+bool HoldsNothing(const TRecoveryState& state) {
+    const QStringList lines = SplitPassingText(state.PassingText);
+    return state.TimeList.empty() && state.FileName.isEmpty() && state.Status.isEmpty() &&
+           std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.trimmed().isEmpty(); });
+}
+
 qsizetype CountPassings(const QString& passingText) {
     const QStringList lines = SplitPassingText(passingText);
     return std::count_if(lines.cbegin(), lines.cend(),
@@ -259,28 +267,27 @@ qsizetype CountPassings(const QString& passingText) {
 } // namespace
 
 quint32 RecoveryChecksum(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    qsizetype left = bytes.size();
-    quint32 crc = ~0u;
-    const TCrcTables& t = kCrcTables;
-    for (; left >= 8; p += 8, left -= 8) {
-        const quint32 low = qFromLittleEndian<quint32>(p) ^ crc;
-        const quint32 high = qFromLittleEndian<quint32>(p + 4);
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    }
-    for (; left > 0; ++p, --left)
-        crc = (crc >> 8) ^ t[0][(crc ^ *p) & 0xFF];
-    return ~crc;
+    return Crc32(bytes);
 }
 
 namespace {
+// The magic, version, payload size and checksum before the payload that fills the rest of `bytes`.
+void SealHead(QByteArray& bytes, quint32 version) {
+    const QByteArrayView payload(bytes.constData() + kHeadBytes, bytes.size() - kHeadBytes);
+    std::memcpy(bytes.data(), kMagic, sizeof kMagic);
+    qToLittleEndian(version, bytes.data() + 4);
+    qToLittleEndian(static_cast<quint32>(payload.size()), bytes.data() + 8);
+    qToLittleEndian(RecoveryChecksum(payload), bytes.data() + 12);
+}
+
 QByteArray EncodeState(const TRecoveryState& state, bool journal) {
     const qsizetype size = EncodedSize(state, journal);
     if (size > kMaxRecoveryBytes)
         return {};
     QByteArray bytes(size, Qt::Uninitialized);
     TWriter writer(bytes.data() + kHeadBytes);
+    if (journal)
+        writer.U8(kHeadWhole);
     writer.F64(state.RaceStart);
     writer.I32(state.CircuitLength);
     writer.String(state.FileName);
@@ -290,12 +297,9 @@ QByteArray EncodeState(const TRecoveryState& state, bool journal) {
         writer.Entry(entry);
     if (journal || !state.EntryList.isEmpty())
         writer.Bytes(state.EntryList);
-    const QByteArrayView payload(bytes.constData() + kHeadBytes, size - kHeadBytes);
-    std::memcpy(bytes.data(), kMagic, sizeof kMagic);
-    const quint32 version = journal ? kVersionJournal : state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList;
-    qToLittleEndian(version, bytes.data() + 4);
-    qToLittleEndian(static_cast<quint32>(payload.size()), bytes.data() + 8);
-    qToLittleEndian(RecoveryChecksum(payload), bytes.data() + 12);
+    if (journal)
+        writer.Bytes(state.Status);
+    SealHead(bytes, journal ? kVersionJournalHeads : state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList);
     return bytes;
 }
 
@@ -312,7 +316,7 @@ template <typename TFill> QByteArray ChangeRecord(TJournalRecord type, qsizetype
 }
 
 bool KnownChange(quint8 type) {
-    return type >= static_cast<quint8>(TJournalRecord::Lines) && type <= static_cast<quint8>(TJournalRecord::EntryList);
+    return type >= static_cast<quint8>(TJournalRecord::Lines) && type <= static_cast<quint8>(TJournalRecord::Status);
 }
 
 // The changes of one record, or nothing when one is cut short or of a kind this reader does not know.
@@ -363,6 +367,13 @@ public:
             if (reader.Failed() || !reader.AtEnd())
                 return false;
             state_.EntryList = std::move(list);
+            return true;
+        }
+        case TJournalRecord::Status: {
+            QByteArray status = reader.Bytes();
+            if (reader.Failed() || !reader.AtEnd())
+                return false;
+            state_.Status = std::move(status);
             return true;
         }
         }
@@ -421,7 +432,51 @@ private:
     bool endsWithBreak_ = false;
 };
 
-// Replays the change records after a version 3 head, up to the first that is not whole.
+std::optional<TRecoveryState> ReadWholeHead(TReader& reader, quint32 version) {
+    TRecoveryState state;
+    state.RaceStart = reader.F64();
+    state.CircuitLength = reader.I32();
+    state.FileName = reader.String();
+    state.PassingText = reader.String();
+    if (!ReadTimeList(reader, state.TimeList))
+        return std::nullopt;
+    if (version != kVersion)
+        state.EntryList = reader.Bytes();
+    if (version == kVersionJournalHeads)
+        state.Status = reader.Bytes();
+    if (reader.Failed() || !reader.AtEnd())
+        return std::nullopt;
+    return state;
+}
+
+std::optional<TRecoveryState> ReadHeadOnSaved(TReader& reader) {
+    TRecoveryState state;
+    state.RaceStart = reader.F64();
+    state.CircuitLength = reader.I32();
+    state.FileName = reader.String();
+    state.EntryList = reader.Bytes();
+    state.Status = reader.Bytes();
+    TSavedRace saved;
+    saved.Path = reader.String();
+    const quint32 lines = reader.U32();
+    const quint8 ends = reader.U8();
+    saved.Times = reader.U32();
+    saved.Passing = reader.Print();
+    saved.TimeNames = reader.Print();
+    saved.TimeRecords = reader.Print();
+    if (reader.Failed() || !reader.AtEnd() || ends > 1 || lines > static_cast<quint32>(INT_MAX))
+        return std::nullopt;
+    saved.Lines = static_cast<int>(lines);
+    saved.EndsWithLineBreak = ends == 1;
+    std::optional<std::pair<QString, TTimeList>> files = ReadSavedRace(saved);
+    if (!files)
+        return std::nullopt;
+    state.PassingText = std::move(files->first);
+    state.TimeList = std::move(files->second);
+    return state;
+}
+
+// Replays the change records after a version 3 or 4 head, up to the first that is not whole.
 TRecoveryState ReplayChanges(TRecoveryState head, QByteArrayView records) {
     TReplay replay(std::move(head));
     qsizetype at = 0;
@@ -499,17 +554,61 @@ QByteArray EncodeEntryListChange(const QByteArray& entryList) {
                         [&](TWriter& writer) { writer.Bytes(entryList); });
 }
 
+QByteArray EncodeStatusChange(const QByteArray& status) {
+    return ChangeRecord(TJournalRecord::Status, 4 + status.size(), [&](TWriter& writer) { writer.Bytes(status); });
+}
+
+QByteArray EncodeJournalHeadOnSaved(const TSavedRace& saved, const TRecoveryState& state) {
+    const qsizetype size = kHeadBytes + 1 + 8 + 4 + StringBytes(state.FileName) + 4 + state.EntryList.size() + 4 +
+                           state.Status.size() + StringBytes(saved.Path) + 4 + 1 + 4 + 3 * kFilePrintBytes;
+    if (size > kMaxRecoveryBytes)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    TWriter writer(bytes.data() + kHeadBytes);
+    writer.U8(kHeadOnSaved);
+    writer.F64(state.RaceStart);
+    writer.I32(state.CircuitLength);
+    writer.String(state.FileName);
+    writer.Bytes(state.EntryList);
+    writer.Bytes(state.Status);
+    writer.String(saved.Path);
+    writer.U32(static_cast<quint32>(std::max(saved.Lines, 0)));
+    writer.U8(saved.EndsWithLineBreak ? 1 : 0);
+    writer.U32(saved.Times);
+    writer.Print(saved.Passing);
+    writer.Print(saved.TimeNames);
+    writer.Print(saved.TimeRecords);
+    SealHead(bytes, kVersionJournalHeads);
+    return bytes;
+}
+
+std::optional<std::pair<QString, TTimeList>> ReadSavedRace(const TSavedRace& saved) {
+    TRaceRead read = ReadRaceFile(saved.Path);
+    // Read as an open reads them, and the same bytes: then the race is what it was when it was opened or saved.
+    if (!read.PassingFile.Ok() || !read.TimeNamesFile.Ok() || !read.TimeRecordsFile.Ok() ||
+        read.PassingPrint != saved.Passing || read.TimeNamesPrint != saved.TimeNames ||
+        read.TimeRecordsPrint != saved.TimeRecords)
+        return std::nullopt;
+    if (!read.HasTimeNames)
+        read.TimeList.clear();
+    if (SplitPassingText(read.PassingText).size() != saved.Lines || read.TimeList.size() != saved.Times)
+        return std::nullopt;
+    return std::pair{std::move(read.PassingText), std::move(read.TimeList)};
+}
+
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
     if (bytes.size() < kHeadBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
     const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 4);
-    if (version != kVersion && version != kVersionWithEntryList && version != kVersionJournal)
+    if (version != kVersion && version != kVersionWithEntryList && version != kVersionJournal &&
+        version != kVersionJournalHeads)
         return std::nullopt;
     const quint32 payloadSize = qFromLittleEndian<quint32>(bytes.data() + 8);
     // A file cut short or grown at the end is caught here, before the checksum is even computed; only a journal has
     // records after its head.
-    const bool whole = version == kVersionJournal ? payloadSize <= static_cast<quint64>(bytes.size() - kHeadBytes)
-                                                  : payloadSize == static_cast<quint64>(bytes.size() - kHeadBytes);
+    const bool journal = version == kVersionJournal || version == kVersionJournalHeads;
+    const bool whole = journal ? payloadSize <= static_cast<quint64>(bytes.size() - kHeadBytes)
+                               : payloadSize == static_cast<quint64>(bytes.size() - kHeadBytes);
     if (!whole)
         return std::nullopt;
     const QByteArrayView payload = bytes.sliced(kHeadBytes, payloadSize);
@@ -517,19 +616,14 @@ std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
         return std::nullopt;
 
     TReader reader(payload);
-    TRecoveryState state;
-    state.RaceStart = reader.F64();
-    state.CircuitLength = reader.I32();
-    state.FileName = reader.String();
-    state.PassingText = reader.String();
-    if (!ReadTimeList(reader, state.TimeList))
+    const quint8 holds = version == kVersionJournalHeads ? reader.U8() : kHeadWhole;
+    std::optional<TRecoveryState> state = holds == kHeadWhole     ? ReadWholeHead(reader, version)
+                                          : holds == kHeadOnSaved ? ReadHeadOnSaved(reader)
+                                                                  : std::nullopt;
+    if (!state)
         return std::nullopt;
-    if (version != kVersion)
-        state.EntryList = reader.Bytes();
-    if (reader.Failed() || !reader.AtEnd())
-        return std::nullopt;
-    if (version == kVersionJournal)
-        return ReplayChanges(std::move(state), bytes.sliced(kHeadBytes + payloadSize));
+    if (journal)
+        return ReplayChanges(std::move(*state), bytes.sliced(kHeadBytes + payloadSize));
     return state;
 }
 
@@ -690,6 +784,12 @@ std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& fol
         std::optional<TRecoveryState> state = DecodeRecoveryState(*bytes);
         if (!state) {
             SetAside(path, QStringLiteral("recovery-beschadigd"), now);
+            continue;
+        }
+        // Earlier versions journaled the empty race at start: there is nothing in it to give back.
+        if (HoldsNothing(*state)) {
+            if (QFile::remove(path))
+                SyncFolder(dir.absolutePath());
             continue;
         }
         TRecoveryCandidate candidate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Checksum.h"
 #include "files/DurableWrite.h"
 #include "model/DateTime.h"
 #include "model/TimeList.h"
@@ -13,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Everything needed to put an unsaved race back exactly as it was.
@@ -26,6 +29,26 @@ struct TRecoveryState {
     QString FileName;
     // The race's entry list as it is saved beside the race; empty when it has none.
     QByteArray EntryList = {};
+    // The officials' decisions as NAME.status.csv holds them; empty when there are none.
+    QByteArray Status = {};
+};
+
+// The race as it was read from its files (or written to them): the journal of a race opened from a file and
+// changed since can name those files instead of holding everything they hold, and be read back as long as they
+// still hold exactly that.
+struct TSavedRace {
+    QString Path;
+    TFilePrint Passing;
+    TFilePrint TimeNames;   // size -1: no ".tmn" was read, the time list was empty
+    TFilePrint TimeRecords; // size -1: no ".tim" was read
+    int Lines = 0;          // the passing list's lines and whether it ended with a line break
+    bool EndsWithLineBreak = false;
+    quint32 Times = 0; // time-list entries
+
+    // The bytes the journal would otherwise hold, roughly; bounds the records appended to it.
+    qint64 Bytes() const {
+        return Passing.Size + std::max<qint64>(TimeNames.Size, 0) + std::max<qint64>(TimeRecords.Size, 0);
+    }
 };
 
 // ---- Format ----
@@ -35,6 +58,12 @@ struct TRecoveryState {
 // saying whether a record follows, its text, and the 20-byte record when present. Version 2 adds, after the
 // entries, the entry list's byte count and bytes; a state without a list is written as version 1.
 
+//
+// Version 4 (the running journal as it is written now) starts its payload with a byte saying what the head holds:
+// 0 the whole race as version 3, followed by the decisions' byte count and bytes; 1 the race as its files held it
+// (TSavedRace) with the race start, circuit length, file name, entry list and decisions as they are now, so that a
+// race opened from a large file starts its journal with a few hundred bytes. Its change records are those of version
+// 3, and type 5 carries the decisions. A head that names files which no longer hold what they held does not decode.
 //
 // Version 3 is the running journal: the same head and payload, the entry list always present (a count of 0 when the
 // race has none), and after it the changes made since, each write appended as one record: its size (u32), the CRC-32
@@ -47,23 +76,30 @@ enum class TJournalRecord : quint8 {
     Times = 2,     // the time list's entries from entry k on: k (u32), count, entries
     Race = 3,      // race start (double), circuit length (i32), file name
     EntryList = 4, // the entry list's byte count and bytes (0: none)
+    Status = 5,    // the officials' decisions' byte count and bytes (0: none)
 };
 
 // A file larger than this is not read: no real race comes near it.
 constexpr qint64 kMaxRecoveryBytes = 512 * 1024 * 1024;
 
-// Empty when the state would not fit in kMaxRecoveryBytes.
+// A single state as versions 1 and 2 hold it, without decisions. Empty when it would not fit in kMaxRecoveryBytes.
 QByteArray EncodeRecoveryState(const TRecoveryState& state);
 // Nothing unless the bytes are one whole, unchanged file of a version this program knows.
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes);
-// The head of a running journal (version 3), without change records. Empty when it would not fit in kMaxRecoveryBytes.
+// The head of a running journal, without change records. Empty when it would not fit in kMaxRecoveryBytes.
 QByteArray EncodeJournalHead(const TRecoveryState& state);
+// A head that names the saved race instead of holding its passing list and time list; the rest comes from `state`.
+QByteArray EncodeJournalHeadOnSaved(const TSavedRace& saved, const TRecoveryState& state);
+// The passing text and time list of a saved race, read from its files; nothing unless they still hold exactly what
+// they held when `saved` was taken.
+std::optional<std::pair<QString, TTimeList>> ReadSavedRace(const TSavedRace& saved);
 // One change each; SealJournalRecord makes the changes of one write a record to append after a head. `lines` are the
 // passing list's lines from `from` on, `list`'s entries from `from` on are the time list's.
 QByteArray EncodeLinesChange(int from, bool endsWithLineBreak, const QStringList& lines);
 QByteArray EncodeTimesChange(qsizetype from, const TTimeList& list);
 QByteArray EncodeRaceChange(TDateTime raceStart, qint32 circuitLength, const QString& fileName);
 QByteArray EncodeEntryListChange(const QByteArray& entryList);
+QByteArray EncodeStatusChange(const QByteArray& status);
 QByteArray SealJournalRecord(QByteArrayView changes);
 
 // CRC-32 as zip and PNG use it (reflected, polynomial 0xEDB88320).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,10 @@ struct TLiveOptions {
     bool HideNames = false; // youth classes: no names or clubs leave the machine
     QString Event;          // the event's name and place, as on the published sheet
     QString Place;
+    // How the result sheet writes dates and times, as the window publishes it.
+    QLocale Locale = QLocale(QLocale::Dutch, QLocale::Netherlands);
+    // Lap columns of the chart the pages get, the newest ones: a race of thousands of laps stays a small message.
+    int ChartLaps = 30;
 };
 
 struct TLiveSnapshot {

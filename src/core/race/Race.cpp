@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 #include <utility>
 
@@ -29,6 +30,7 @@ TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& loca
             checkStale_ = true;
         check_.InvalidateFrom(fromLine);
         changes_.FromLine = std::min(changes_.FromLine, fromLine);
+        sinceSaved_.FromLine = std::min(sinceSaved_.FromLine, fromLine);
     });
 }
 
@@ -52,28 +54,35 @@ TTimingLabels TRace::New() {
     passing_.SetModified(false);
     fileName_.clear();
     status_ = TRaceStatus();
+    statusEncoded_.clear();
+    saved_.reset();
     liveMode_ = true;
     const TTimingLabels labels = timing_.NewRace();
     timeIndexStale_ = true;
     changes_.TimesRewritten = true;
+    sinceSaved_.TimesRewritten = true;
     checkStale_ = true;
     return labels;
 }
 
 namespace {
-// What a save killed halfway left beside the race's files goes at its next open or save.
-void RemoveInterruptedSaves(const QString& path) {
-    RemoveInterruptedWrites({path, CompanionFileName(path, QStringLiteral(".tmn")),
-                             CompanionFileName(path, QStringLiteral(".tim")), EntryListFileName(path)},
-                            QDateTime::currentDateTime());
+// What a save killed halfway left beside the race's files goes at its next open or save; answers the temporaries kept
+// because their file is missing.
+QStringList RemoveInterruptedSaves(const QString& path) {
+    return RemoveInterruptedWrites({path, CompanionFileName(path, QStringLiteral(".tmn")),
+                                    CompanionFileName(path, QStringLiteral(".tim")), EntryListFileName(path),
+                                    RaceStatusFileName(path)},
+                                   QDateTime::currentDateTime())
+        .OnlyCopies;
 }
 } // namespace
 
 TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
-    RemoveInterruptedSaves(path);
+    const QStringList onlyCopies = RemoveInterruptedSaves(path);
     TRaceRead read = ReadRaceFile(path);
     unreadCompanions_ += UnreadCompanions(read);
     TRaceOpened opened;
+    opened.OnlyCopies = onlyCopies;
     opened.PassingFile = read.PassingFile;
     opened.TimeNamesFile = read.TimeNamesFile;
     opened.TimeRecordsFile = read.TimeRecordsFile;
@@ -82,9 +91,10 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
         return opened;
     opened.EntryList = OpenEntryList(path);
     TRaceStatusRead status = ReadRaceStatusFile(RaceStatusFileName(path));
-    if (status.Status)
+    if (status.Status) {
         status_ = std::move(*status.Status);
-    else
+        EncodeStatus();
+    } else
         opened.StatusError = status.Error;
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
@@ -103,15 +113,29 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
         if (read.CircuitLength)
             timing_.CircuitLength = *read.CircuitLength;
     }
+    // Until it changes the race is what its files hold, so its journal can start by naming them.
+    if (read.Ok() && read.TimeRecordsFile.Ok()) {
+        saved_ = TSavedRace{path,
+                            read.PassingPrint,
+                            read.TimeNamesPrint,
+                            read.TimeRecordsPrint,
+                            passing_.LineCount(),
+                            passing_.EndsWithLineBreak(),
+                            static_cast<quint32>(timing_.TimeList.size())};
+        sinceSaved_ = {};
+    }
     checkStale_ = true;
     return opened;
 }
 
 TRaceWrite TRace::Save(const QString& chosenPath) {
     const QString path = AddDefaultExtension(chosenPath);
-    RemoveInterruptedSaves(path);
+    // The files a journal could name are about to change.
+    saved_.reset();
+    const QStringList onlyCopies = RemoveInterruptedSaves(path);
     TRaceWrite written = WriteRaceFile(path, passing_.Text(), timing_.TimeList, timing_.RaceStart,
                                        timing_.CircuitLength, unreadCompanions_);
+    written.OnlyCopies = onlyCopies;
     // Without its list the race would open without names. A race without one leaves a list of that name alone: it
     // may be the club's own file.
     if (written.PassingFile.Ok() && !entries_.IsEmpty()) {
@@ -130,9 +154,47 @@ TRaceWrite TRace::Save(const QString& chosenPath) {
     if (written.PassingFile.Ok())
         fileName_ = path;
     // Until the times are on disk as well the race stays unsaved.
-    if (written.Complete())
+    if (written.Complete()) {
         passing_.SetModified(false);
+        TakeSavedFiles(path);
+    }
     return written;
+}
+
+namespace {
+// Bit for bit, so a time that is not a number compares equal to itself.
+bool SameTimeList(const TTimeList& a, const TTimeList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TTimeEntry& x, const TTimeEntry& y) {
+        if (x.Text != y.Text || x.Record.has_value() != y.Record.has_value())
+            return false;
+        return !x.Record || (std::bit_cast<quint64>(x.Record->PassTime) == std::bit_cast<quint64>(y.Record->PassTime) &&
+                             x.Record->Reserved == y.Record->Reserved && x.Record->LineIndex == y.Record->LineIndex &&
+                             x.Record->LapNo == y.Record->LapNo);
+    });
+}
+} // namespace
+
+void TRace::TakeSavedFiles(const QString& path) {
+    // A small race's journal holds it whole at little cost; a large one's names the files just written, so the first
+    // change after a save costs what any other does. They are read back and taken only when they give exactly the
+    // race (a character the file cannot hold, say, comes back as another).
+    if (passing_.LineCount() < kLinesWorthNamingFiles)
+        return;
+    TRaceRead read = ReadRaceFile(path);
+    if (!read.Ok() || !read.TimeRecordsFile.Ok())
+        return;
+    if (!read.HasTimeNames)
+        read.TimeList.clear();
+    if (read.PassingText != passing_.Text() || !SameTimeList(read.TimeList, timing_.TimeList))
+        return;
+    saved_ = TSavedRace{path,
+                        read.PassingPrint,
+                        read.TimeNamesPrint,
+                        read.TimeRecordsPrint,
+                        passing_.LineCount(),
+                        passing_.EndsWithLineBreak(),
+                        static_cast<quint32>(timing_.TimeList.size())};
+    sinceSaved_ = {};
 }
 
 TEntryListOpened TRace::OpenEntryList(const QString& racePath) {
@@ -173,6 +235,7 @@ void TRace::CheckAgainstEntries() {
 TRecoveryState TRace::RecoveryState() const {
     TRecoveryState state{passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, fileName_};
     state.EntryList = entriesEncoded_;
+    state.Status = statusEncoded_;
     return state;
 }
 
@@ -190,6 +253,11 @@ TRaceRestored TRace::Restore(const TRecoveryState& state) {
         if (TEntryListImport read = ImportEntryList(state.EntryList); read.List) {
             entries_ = std::move(*read.List);
             CheckAgainstEntries();
+        }
+    if (!state.Status.isEmpty())
+        if (TRaceStatusRead read = DecodeRaceStatus(state.Status); read.Status) {
+            status_ = std::move(*read.Status);
+            EncodeStatus();
         }
     // Live entry is on again, so the rebuild places the passings without ranking them.
     restored.Passings = BuildChart();
@@ -229,15 +297,23 @@ TResultSheet TRace::ResultSheet(const TSettingsRec& settings, TSheetHeading head
 void TRace::SetRiderDecision(const TRiderDecision& status) {
     const TRaceStatus before = status_;
     status_.Set(status);
-    if (status_ != before)
+    if (status_ != before) {
+        EncodeStatus();
         passing_.SetModified(true);
+    }
 }
 
 void TRace::SetStatus(TRaceStatus status) {
     if (status == status_)
         return;
     status_ = std::move(status);
+    EncodeStatus();
     passing_.SetModified(true);
+}
+
+void TRace::EncodeStatus() {
+    // Once here, not at every journal write.
+    statusEncoded_ = status_.IsEmpty() ? QByteArray() : EncodeRaceStatus(status_);
 }
 
 QDate TRace::SheetDate() const {
@@ -264,6 +340,7 @@ std::optional<TConfirmedLine> TRace::ConfirmLine(int caretLine) {
     const std::optional<TLivePlacement> placed = PlaceLivePassing(grid_, passing_, caretLine, liveMode_, lapIndex_);
     if (!placed)
         return std::nullopt;
+    WidenForEntry(grid_, placed->lap, placed->startNumber, measure_);
     TConfirmedLine confirmed;
     confirmed.Placement = *placed;
     if (placed->columnAdded)
@@ -291,7 +368,7 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     // An edit above started the check again: the lines before this one are judged with their times too.
     if (check_.LinesChecked() < line)
         CheckThroughWithTimes(line - 1);
-    const int flagTraps = check_.FlagTrapChanges();
+    const int earlierChanges = check_.EarlierWarningChanges();
     // Only a passing the time list recorded for this very line carries its time.
     TDateTime time = 0;
     if (!timing_.TimeList.empty()) {
@@ -302,8 +379,8 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     }
     if (const TPlausibilityWarning* warning = check_.ConfirmLine(passing_, line, time))
         confirmed.Warning = *warning;
-    // A passing after the flag can point out, or clear, a rider before it.
-    if (check_.FlagTrapChanges() != flagTraps)
+    // A passing can point out, or clear, an earlier line: one before the flag, or a rider's first passing.
+    if (check_.EarlierWarningChanges() != earlierChanges)
         confirmed.WarningsRechecked = true;
 }
 
@@ -398,6 +475,7 @@ TTimingLabels TRace::SwitchRegistration(bool on) {
     timing_.SwitchOff(passing_);
     timeIndexStale_ = true;
     changes_.TimesRewritten = true;
+    sinceSaved_.TimesRewritten = true;
     return {};
 }
 
@@ -413,6 +491,7 @@ void TRace::ReplaceTimeList(TTimeList list) {
     timing_.TimeList = std::move(list);
     timeIndexStale_ = true;
     changes_.TimesRewritten = true;
+    sinceSaved_.TimesRewritten = true;
 }
 
 const TTimeListIndex& TRace::CurrentTimeIndex() const {

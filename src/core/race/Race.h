@@ -49,6 +49,9 @@ struct TRaceOpened {
     TTimingLabels Labels;         // the timing strip of the new race the open began with
     TEntryListOpened EntryList;   // read once the passing list was
     QString StatusError;          // NAME.status.csv could not be used; the race opens without decisions
+    // Temporary files of an interrupted save beside the race whose own file is missing: perhaps the only copy of
+    // something, so left in place for the operator to look at.
+    QStringList OnlyCopies;
 
     bool Ok() const { return PassingFile.Ok() && TimeNamesFile.Ok(); }
 };
@@ -149,6 +152,15 @@ public:
     TRaceChanges TakeChanges() { return std::exchange(changes_, {}); }
     // The entry list as the journal and the race's list file hold it; empty without a list.
     const QByteArray& EncodedEntries() const { return entriesEncoded_; }
+    // The decisions as the journal and the race's status file hold them; empty without any.
+    const QByteArray& EncodedStatus() const { return statusEncoded_; }
+    // The files the race was opened from or saved to, for as long as they are still its files: its passing list and
+    // time list are then what those files hold with the changes since (ChangesSinceSaved) made to them. Nothing for a
+    // new or restored race; after a save, only for a race of kLinesWorthNamingFiles lines or more whose files read back
+    // as exactly the race.
+    const std::optional<TSavedRace>& Saved() const { return saved_; }
+    static constexpr int kLinesWorthNamingFiles = 10'000;
+    const TRaceChanges& ChangesSinceSaved() const { return sinceSaved_; }
 
     // ---- The chart ----
     // The batch build from the whole passing list and, with live entry off, the result. Answers the passings
@@ -225,6 +237,8 @@ private:
     void Recheck() const;
     TEntryListOpened OpenEntryList(const QString& racePath);
     void CheckAgainstEntries();
+    void EncodeStatus();
+    void TakeSavedFiles(const QString& path);
 
     TPassingList& passing_;
     const TClock& clock_;
@@ -237,6 +251,9 @@ private:
     TResultFields resultFields_;
     TEntryList entries_;
     TRaceStatus status_;
+    QByteArray statusEncoded_;
+    std::optional<TSavedRace> saved_;
+    TRaceChanges sinceSaved_;
     // The list as the journal and the race's list file hold it.
     QByteArray entriesEncoded_;
     // Companion files of races opened by this object that exist but could not be read; kept across races, so a

@@ -118,8 +118,18 @@ const TFileWrite& TRaceSession::WriteNow() {
     changes.FromLine = std::min(changes.FromLine, unsent_.FromLine);
     changes.TimesRewritten = changes.TimesRewritten || unsent_.TimesRewritten;
     unsent_ = {};
-    const bool whole = !journalHolds_ || appendedBytes_ > std::max(kMinAppendBound, wholeBytes_ / 4);
-    state_ = whole ? WriteWhole() : AppendChanges(changes);
+    // A head that names files the race no longer stands on (a save has since written over some of them) can no longer
+    // be read back: the race is written afresh.
+    const std::optional<TSavedRace>& saved = race_.Saved();
+    if (headNames_ && !(saved && SameFiles(*saved, *headNames_)))
+        journalHolds_ = false;
+    const bool whole = !journalHolds_ || appendedBytes_ > AppendBound(wholeBytes_);
+    if (!whole)
+        state_ = AppendChanges(changes);
+    else if (std::optional<TFileWrite> written = WriteOnSaved())
+        state_ = *written;
+    else
+        state_ = WriteWhole();
     if (state_ && restoredFrom_)
         DiscardRestoredFrom();
     return state_;
@@ -135,12 +145,62 @@ TFileWrite TRaceSession::WriteWhole() {
         return written;
     bytesWritten_ += head.size();
     wholeBytes_ = head.size();
+    headBytes_ = head.size();
+    headNames_.reset();
     appendedBytes_ = 0;
     RememberJournaled();
     return written;
 }
 
-TFileWrite TRaceSession::AppendChanges(const TRaceChanges& changes) {
+std::optional<TFileWrite> TRaceSession::WriteOnSaved() {
+    const std::optional<TSavedRace>& saved = race_.Saved();
+    if (!saved)
+        return std::nullopt;
+    // The head names the files and holds what is small; the changes since the open follow it in the same write, as
+    // if they had been appended to a head that held the files' passing list and time list.
+    TRecoveryState rest{QString(),
+                        {},
+                        race_.RaceStart(),
+                        race_.CircuitLength(),
+                        race_.FileName(),
+                        race_.EncodedEntries(),
+                        race_.EncodedStatus()};
+    const QByteArray head = EncodeJournalHeadOnSaved(*saved, rest);
+    lines_ = saved->Lines;
+    endsWithLineBreak_ = saved->EndsWithLineBreak;
+    times_ = saved->Times;
+    raceStart_ = rest.RaceStart;
+    circuitLength_ = rest.CircuitLength;
+    fileName_ = rest.FileName;
+    entryList_ = rest.EntryList;
+    status_ = rest.Status;
+    const QByteArray changes = ChangeRecords(race_.ChangesSinceSaved());
+    // Changes as large as the bound (an edit near the top of the list, say) are better written whole.
+    if (head.isEmpty() || changes.size() > AppendBound(saved->Bytes()))
+        return std::nullopt;
+    const QByteArray record = changes.isEmpty() ? QByteArray() : SealJournalRecord(changes);
+    const TFileWrite written = journal_->WriteHead(head + record);
+    journalHolds_ = written.Ok;
+    if (!written)
+        return written;
+    bytesWritten_ += head.size() + record.size();
+    headNames_ = *saved;
+    wholeBytes_ = saved->Bytes();
+    headBytes_ = head.size();
+    appendedBytes_ = record.size();
+    RememberJournaled();
+    return written;
+}
+
+bool TRaceSession::SameFiles(const TSavedRace& a, const TSavedRace& b) {
+    return a.Path == b.Path && a.Passing == b.Passing && a.TimeNames == b.TimeNames && a.TimeRecords == b.TimeRecords;
+}
+
+qint64 TRaceSession::AppendBound(qint64 whole) {
+    return std::max(kMinAppendBound, whole / 4);
+}
+
+QByteArray TRaceSession::ChangeRecords(const TRaceChanges& changes) const {
     const TPassingList& passing = race_.PassingList();
     const TTimeList& times = race_.TimeList();
     QByteArray records;
@@ -164,6 +224,13 @@ TFileWrite TRaceSession::AppendChanges(const TRaceChanges& changes) {
         records += EncodeRaceChange(race_.RaceStart(), race_.CircuitLength(), race_.FileName());
     if (race_.EncodedEntries() != entryList_)
         records += EncodeEntryListChange(race_.EncodedEntries());
+    if (race_.EncodedStatus() != status_)
+        records += EncodeStatusChange(race_.EncodedStatus());
+    return records;
+}
+
+TFileWrite TRaceSession::AppendChanges(const TRaceChanges& changes) {
+    QByteArray records = ChangeRecords(changes);
     if (records.isEmpty())
         return {};
     // One record for all of it: a crash keeps the whole change or none of it, never the line without its time.
@@ -185,7 +252,7 @@ TFileWrite TRaceSession::AppendChanges(const TRaceChanges& changes) {
 
 bool TRaceSession::JournalIntact() const {
     const QString path = journal_->FilePath();
-    return !path.isEmpty() && QFileInfo(path).size() == wholeBytes_ + appendedBytes_;
+    return !path.isEmpty() && QFileInfo(path).size() == headBytes_ + appendedBytes_;
 }
 
 void TRaceSession::RememberJournaled() {
@@ -196,6 +263,7 @@ void TRaceSession::RememberJournaled() {
     circuitLength_ = race_.CircuitLength();
     fileName_ = race_.FileName();
     entryList_ = race_.EncodedEntries();
+    status_ = race_.EncodedStatus();
 }
 
 void TRaceSession::Drop() {
@@ -203,6 +271,7 @@ void TRaceSession::Drop() {
     if (journal_)
         journal_->Remove();
     journalHolds_ = false;
+    headNames_.reset();
     DiscardRestoredFrom();
     // Nothing unsaved is left to protect; the next change tries the journal again.
     state_ = {};

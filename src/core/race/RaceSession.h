@@ -26,7 +26,9 @@ struct TLiveSwitch {
 // work safe until it is saved. The journal holds only unsaved work: nothing is written for a race that is unchanged
 // since it was started, opened or saved. It is one whole state followed by small change records, each made durable
 // with one data sync; the whole state is written again (through the durable write) when the records outgrow a quarter
-// of it, after a save, and after any failed write. The window drives the session and shows what it answers.
+// of it, after a save, and after any failed write. A race opened from its files starts its journal with a head that
+// names them instead, so the first change after opening a large race costs what any other does. The window drives the
+// session and shows what it answers.
 class TRaceSession {
 public:
     // A change that is no confirmed passing reaches the journal this long after it was made.
@@ -74,7 +76,8 @@ public:
     // ---- The journal ----
     // Any change to the race: journaled within kJournalDelayMs.
     void Changed();
-    // A confirmed passing, the flag, registration switched: journaled now. Answers the journal's state.
+    // A confirmed passing, the flag, registration switched, a save that wrote only some of the race's files: journaled
+    // now. Answers the journal's state.
     const TFileWrite& WriteNow();
     // Milliseconds until a pending change is due (0: now); nothing when none is pending.
     std::optional<qint64> MsUntilDue() const;
@@ -91,7 +94,15 @@ public:
 
 private:
     TFileWrite WriteWhole();
+    // A race opened from its files and changed since: a head naming them, and the changes since the open. Nothing
+    // when the race has no such files or the changes are too large for it to pay.
+    std::optional<TFileWrite> WriteOnSaved();
     TFileWrite AppendChanges(const TRaceChanges& changes);
+    // The change records that bring what the journal holds to the race as it is; empty when nothing changed.
+    QByteArray ChangeRecords(const TRaceChanges& changes) const;
+    // How far appended records may grow beyond a head that stands for `whole` bytes.
+    static qint64 AppendBound(qint64 whole);
+    static bool SameFiles(const TSavedRace& a, const TSavedRace& b);
     // Whether the journal file still ends where the last whole or appended write left it.
     bool JournalIntact() const;
     void RememberJournaled();
@@ -109,7 +120,10 @@ private:
 
     // What the journal file holds, so a write adds only what changed since.
     bool journalHolds_ = false;
-    qint64 wholeBytes_ = 0;
+    // The files the journal's head names; nothing when it holds the whole race.
+    std::optional<TSavedRace> headNames_;
+    qint64 wholeBytes_ = 0; // the race the head stands for
+    qint64 headBytes_ = 0;  // the head in the file
     qint64 appendedBytes_ = 0;
     // Changes a failed append could not add; the next write adds them with the new ones.
     TRaceChanges unsent_;
@@ -120,5 +134,6 @@ private:
     qint32 circuitLength_ = 0;
     QString fileName_;
     QByteArray entryList_;
+    QByteArray status_;
     qint64 bytesWritten_ = 0;
 };
