@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QRect>
 
+class QBoxLayout;
+class QDialog;
+
 // The dialogs place their controls at their design spots, each with the object name the rest of the program
 // knows it by. In a container with a design layout the spot is the design rectangle, which grows when the font
 // the control gets needs more room.
@@ -55,3 +58,11 @@ inline TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, int minimum, i
     spin->SetMaxLength(maxLength);
     return spin;
 }
+
+// The foot of a dialog laid out in a column: "&Ok" (the default button, accepts) and "&Annuleren" (rejects) at the
+// right, named OkButton and CancelButton.
+struct TOkCancelRow {
+    QPushButton* Ok = nullptr;
+    QPushButton* Cancel = nullptr;
+};
+TOkCancelRow AddOkCancelRow(QDialog* dialog, QBoxLayout* column);

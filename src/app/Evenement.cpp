@@ -1,11 +1,10 @@
 #include "Evenement.h"
 
 #include "DialogFont.h"
+#include "DialogParts.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -29,6 +28,7 @@ void SaveSheetHeading(QSettings& preferences, const TSheetHeading& heading) {
 TEvenement::TEvenement(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Evenement"));
     setWindowTitle(QStringLiteral("Evenement"));
+    setProperty("helpContext", 120);
     setFont(DesignDialogFont(11));
     auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QString::fromLatin1(name));
@@ -45,16 +45,9 @@ TEvenement::TEvenement(QWidget* parent) : QDialog(parent) {
     Place->setMaxLength(kMaxLength);
     form->addRow(QStringLiteral("&Plaats:"), Place);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = named(new QPushButton(QStringLiteral("&Ok"), this), "OkButton");
-    CancelButton = named(new QPushButton(QStringLiteral("&Annuleren"), this), "CancelButton");
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    column->addLayout(buttons);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const TOkCancelRow buttons = AddOkCancelRow(this, column);
+    OkButton = buttons.Ok;
+    CancelButton = buttons.Cancel;
 }
 
 std::optional<TSheetHeading> TEvenement::Execute(const TSheetHeading& current) {

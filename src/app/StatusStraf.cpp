@@ -1,13 +1,12 @@
 #include "StatusStraf.h"
 
 #include "DialogFont.h"
+#include "DialogParts.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -44,16 +43,9 @@ TStatusStraf::TStatusStraf(TLookup lookup, QWidget* parent) : QDialog(parent), l
     Seconds->setSuffix(QStringLiteral(" s"));
     form->addRow(QStringLiteral("Straf in &tijd:"), Seconds);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = named(new QPushButton(QStringLiteral("&Ok"), this), "OkButton");
-    CancelButton = named(new QPushButton(QStringLiteral("&Annuleren"), this), "CancelButton");
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    column->addLayout(buttons);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const TOkCancelRow buttons = AddOkCancelRow(this, column);
+    OkButton = buttons.Ok;
+    CancelButton = buttons.Cancel;
     // A disqualified rider has no place to be moved from.
     connect(Disqualified, &QCheckBox::toggled, this, [this](bool on) {
         for (QWidget* w : {static_cast<QWidget*>(Places), static_cast<QWidget*>(Laps), static_cast<QWidget*>(Seconds)})

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTextTable>
 
 #include <algorithm>
 #include <vector>
@@ -34,6 +36,55 @@ void CutToPage(TSheetTable& table) {
         for (TSheetRow& row : *rows)
             for (QString* text : {&row.StartNumber, &row.Name, &row.Club, &row.Class})
                 CutToPage(*text);
+}
+
+// A row that heads a group of riders without a place: one cell across the table, saying which group.
+bool IsGroupHeading(const QTextTable& table, int row) {
+    const QTextTableCell cell = table.cellAt(row, 0);
+    if (cell.columnSpan() != table.columns())
+        return false;
+    // The layout keeps the spaces of a cell that does not wrap as no-break spaces.
+    const QString text = cell.firstCursorPosition().block().text().replace(QChar::Nbsp, u' ').trimmed();
+    return text == kNotRankedTitle || text == kNotStartedTitle;
+}
+
+// The layout keeps a table's head rows with its first row, but knows nothing of the group headings further down.
+// One that ends a page without a rider of its group below it goes to the next page: the page ends after the row
+// above it (a page break inside a cell; one before the heading's own text would break again on the new page).
+// Each move can only push later rows down, so the headings are settled in order. A heading right under the
+// table's head rows stays: a page break there would take the head rows apart.
+void KeepGroupHeadingsWithTheirRows(QTextDocument& document, qreal pageHeight) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const auto pageOf = [&](const QTextTable& table, int row) {
+        const QTextBlock block = table.cellAt(row, 0).firstCursorPosition().block();
+        return static_cast<int>(layout->blockBoundingRect(block).top() / pageHeight);
+    };
+    // The tables stand in the frames of their sections.
+    std::vector<QTextFrame*> frames = {document.rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame* frame = frames.back();
+        frames.pop_back();
+        const QList<QTextFrame*> children = frame->childFrames();
+        frames.insert(frames.end(), children.rbegin(), children.rend());
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        const int firstBodyRow = table->format().headerRowCount();
+        for (int row = firstBodyRow + 1; row + 1 < table->rows(); ++row) {
+            if (!IsGroupHeading(*table, row) || pageOf(*table, row) == pageOf(*table, row + 1))
+                continue;
+            // The row above ends the page: its first cell runs on to the top of the next one, without the padding
+            // that would show there as a strip under the repeated column names.
+            QTextTableCell above = table->cellAt(row - 1, 0);
+            QTextCursor cursor = above.lastCursorPosition();
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+            cursor.setBlockFormat(format);
+            QTextTableCellFormat cellFormat = above.format().toTableCellFormat();
+            cellFormat.setBottomPadding(0);
+            above.setFormat(cellFormat);
+        }
+    }
 }
 
 TResultSheet FittingThePage(TResultSheet sheet) {
@@ -106,6 +157,7 @@ QByteArray ResultSheetPdf(const TResultSheet& whole, const QLocale& locale) {
         // A class's title is a head row of its table, which the layout repeats on every page the table runs
         // onto and never leaves at a page foot without the table's first row.
         document.setPageSize(body);
+        KeepGroupHeadingsWithTheirRows(document, body.height());
 
         const int pages = std::max(document.pageCount(), 1);
         const std::vector<qreal> contentEnds = ContentEnds(document, body.height(), pages);

@@ -230,6 +230,26 @@ private slots:
         QCOMPARE(CaretLine(*fx), list->BlockCount() - 1);
     }
 
+    void aLateStarterIsNewUntilHeComesRoundAgain() {
+        TypeRegularLaps(*fx, 2);
+        fx->TypeLine("10");
+        fx->TypeLine("71"); // first seen after two laps of the field
+        const QString isNew = "Let op: 71 voor het eerst, na 2 ronden van het veld";
+        QCOMPARE(ColouredLines(*fx), QList<int>{13});
+        QCOMPARE(CheckWarning(*fx)->text(), isNew);
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 1);
+        for (int r = 11; r <= 15; ++r)
+            fx->TypeLine(QString::number(r));
+        fx->TypeLine("10");
+        QCOMPARE(CheckWarning(*fx)->text(), isNew);
+        // A lap later he is back: a rider who started late, not a mistyped number. Line, mark and status clear.
+        fx->TypeLine("71");
+        QVERIFY(fx->Race().Check().Warnings().empty());
+        QVERIFY(ColouredLines(*fx).isEmpty());
+        QCOMPARE(fx->StringGrid1()->CellMarkCount(), 0);
+        QVERIFY(CheckWarning(*fx)->isHidden());
+    }
+
     void aFlagTypedAfterTheLeaderIsCaughtAndMovedBeforeHimInOneUndoableEdit() {
         TypeRegularLaps(*fx, 2);
         fx->TypeLine("10"); // the leader crosses with the flag, and is typed first

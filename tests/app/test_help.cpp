@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace {
-const int kContexts[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+const int kContexts[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 
 QString RealHelpFile() {
     return QStringLiteral(KALVITOR_TEST_DATA "/../../resources/help/kalvitor.html");
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(!HelpWindow()->parentWidget());
     }
 
-    void f1InTheDialogsOfTheEntryListCheckCompareAndStatus() {
+    void f1InTheDialogsOfTheEntryListCheckCompareStatusAndEvent() {
         TWindowFixture fx;
         WriteFile(besideProgram, SmallHelp("beside"));
         SetHelpFile(besideProgram);
@@ -221,6 +221,7 @@ private slots:
             {"Controle1", "Controle", "context-70"},
             {"Controleinstellingen1", "ControleInstellingen", "context-70"},
             {"Statusenstraffen1", "StatusStraf", "context-90"},
+            {"Evenement1", "Evenement", "context-120"},
         };
         for (const auto& c : cases) {
             QString fragment, seen;

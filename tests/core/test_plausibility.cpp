@@ -124,6 +124,12 @@ TEST(PlausibilityCheck, PointsOutWhatLooksWrong) {
         {"a number first seen after two laps of the field",
          Then(InTurn(n, 2), {"1", "71", "3"}),
          {"22 NIEUW Let op: 71 voor het eerst, na 2 ronden van het veld"}},
+        {"a late starter: no longer new once he comes round again",
+         Then(InTurn(n, 2), {"1", "71", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "71", "2"}),
+         {}},
+        {"... but not when typed again too soon",
+         Then(InTurn(n, 2), {"1", "71", "2", "71"}),
+         {"22 NIEUW Let op: 71 voor het eerst, na 2 ronden van het veld", "24 DUBBEL Let op: 71 weer na 1 doorkomst"}},
         {"the flag typed after the leader",
          {"1", "2", "3", "1", "2", "3", "1", "vlag", "2", "3"},
          {"7 VLAG Let op: vlag na 1 getypt? 1 telt niet als gefinisht"}},
@@ -291,6 +297,26 @@ TEST(PlausibilityCheck, LineByLineAsTheWholeList) {
     const int checked = check.LinesChecked();
     check.InvalidateFrom(checked);
     EXPECT_EQ(check.LinesChecked(), checked);
+}
+
+TEST(PlausibilityCheck, ALateStartersNewNumberIsTakenBackAsHeComesRoundAgain) {
+    // 71 first seen after two laps of ten (line 22), then again a lap later (line 33).
+    const QStringList lines =
+        Then(InTurn(10, 2), {"1", "71", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "71", "2"});
+    const TStringListLines source(lines);
+    TPlausibilityCheck check;
+    for (int i = 0; i < 32; ++i)
+        check.ConfirmLine(source, i);
+    ASSERT_NE(check.WarningAt(21), nullptr);
+    EXPECT_EQ(check.WarningAt(21)->Kind, TWarningKind::New);
+    const int changes = check.EarlierWarningChanges();
+    EXPECT_EQ(check.ConfirmLine(source, 32), nullptr);
+    // The earlier line changed, and says so, so that a window showing its mark takes it away.
+    EXPECT_EQ(check.EarlierWarningChanges(), changes + 1);
+    EXPECT_EQ(check.WarningAt(21), nullptr);
+    EXPECT_TRUE(check.Warnings().empty());
+    EXPECT_EQ(check.ConfirmLine(source, 33), nullptr);
+    EXPECT_EQ(check.EarlierWarningChanges(), changes + 1);
 }
 
 TEST(LineTimesFromTimeList, OnlyTimesThatStillBelongToTheirLine) {
@@ -735,18 +761,18 @@ TEST(PlausibilityCheck, EarlyMissesAndNewNumbersInRealisticRaces) {
         const double rate = 100.0 * cleanFlags / cleanLines;
         const double rateWithList = 100.0 * cleanFlagsWithList / cleanLines;
         std::printf("%-16s early misses caught %3d of %3d, new numbers %3d of %3d, flag after the leader %2d of %2d; "
-                    "on clean races %.2f per 100 lines (%d of them NIEUW, late starters), with an entry list %.2f\n",
+                    "on clean races %.2f per 100 lines (%d of them NIEUW), with an entry list %.2f\n",
                     shape.name, caught[TWarningKind::Missed], planted[TWarningKind::Missed], caught[TWarningKind::New],
                     planted[TWarningKind::New], trapsCaught, traps, rate, cleanNew, rateWithList);
         EXPECT_EQ(trapsCaught, traps) << shape.name;
         EXPECT_GE(traps, 10) << shape.name;
-        // Every mistyped number is new to the race; a late starter is too, and is the only NIEUW on a clean race.
+        // Every mistyped number is new to the race; a late starter is too, until he comes round again.
         EXPECT_EQ(caught[TWarningKind::New], planted[TWarningKind::New]) << shape.name;
         EXPECT_GE(planted[TWarningKind::New], 10) << shape.name;
         EXPECT_GE(caught[TWarningKind::Missed] * 2, planted[TWarningKind::Missed]) << shape.name;
         EXPECT_GE(planted[TWarningKind::Missed], 10) << shape.name;
         EXPECT_LT(rateWithList, 0.5) << shape.name;
-        EXPECT_LT(100.0 * (cleanFlags - cleanNew) / cleanLines, 0.5) << shape.name;
+        EXPECT_LT(rate, 0.5) << shape.name;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -219,6 +220,63 @@ TEST(ResultSheetPdf, EveryPageIsHeadedAndNoClassHeadingStandsAloneAtItsFoot) {
     // The range puts MX2's start at every place of the second page's lower half and onto the third page.
     EXPECT_GE(pagesSeen, 2);
     EXPECT_TRUE(secondClassOnLaterPage);
+}
+
+// `ranked` riders with a place, then three retired and two who never started, each group under its heading.
+TResultSheet GroupSheet(int ranked) {
+    TResultSheet sheet = Sheet(ranked, true);
+    for (int i = 1; i <= 3; ++i) {
+        TSheetRow row;
+        row.StartNumber = QString::number(700 + i);
+        row.Name = QStringLiteral("Uitvaller %1").arg(i);
+        row.Laps = 4 - i;
+        row.Reason = kReasonRetired;
+        sheet.Overall.NotRanked.push_back(row);
+    }
+    for (int i = 1; i <= 2; ++i) {
+        TSheetRow row;
+        row.StartNumber = QString::number(800 + i);
+        row.Name = QStringLiteral("Thuisblijver %1").arg(i);
+        row.OnEntryList = true;
+        sheet.Overall.NotStarted.push_back(row);
+    }
+    return sheet;
+}
+
+// Wherever the sheet meets a page's foot, the heading of the riders without a place and that of the riders who did
+// not start each have a rider of their own below them on the same page.
+TEST(ResultSheetPdf, NoGroupHeadingStandsAloneAtItsFoot) {
+    struct TGroup {
+        QString heading;
+        QRegularExpression rider; // a start number of the group
+    };
+    const TGroup groups[] = {{kNotRankedTitle, QRegularExpression(QStringLiteral("\\b70\\d\\b"))},
+                             {kNotStartedTitle, QRegularExpression(QStringLiteral("\\b80\\d\\b"))}};
+    std::map<QString, bool> headingTopsAPage;
+    for (int ranked = 13; ranked <= 21; ++ranked) {
+        SCOPED_TRACE(testing::Message() << ranked << " riders with a place");
+        const std::vector<QStringList> pages = PageTexts(ResultSheetPdf(GroupSheet(ranked), kDutch));
+        ASSERT_FALSE(pages.empty());
+        for (size_t p = 0; p < pages.size(); ++p) {
+            for (const TGroup& group : groups) {
+                const qsizetype heading = pages[p].indexOf(group.heading);
+                if (heading < 0)
+                    continue;
+                bool riderBelow = false;
+                for (qsizetype k = heading + 1; k < pages[p].size(); ++k)
+                    riderBelow = riderBelow || group.rider.match(pages[p][k]).hasMatch();
+                EXPECT_TRUE(riderBelow) << group.heading.toStdString() << " alone at the foot of page " << p + 1
+                                        << ":\n"
+                                        << pages[p].join(u'\n').toStdString();
+                // Right under the page's own head line and the repeated column names: the heading was moved over.
+                if (p > 0 && heading <= 2)
+                    headingTopsAPage[group.heading] = true;
+            }
+        }
+    }
+    // The range puts each heading at the foot of the first page once, so the move is seen to happen.
+    EXPECT_TRUE(headingTopsAPage[kNotRankedTitle]);
+    EXPECT_TRUE(headingTopsAPage[kNotStartedTitle]);
 }
 
 } // namespace

@@ -190,7 +190,7 @@ void TPlausibilityCheck::Reset() {
     maxLaps_ = 0;
     atMaxLaps_.clear();
     traps_.clear();
-    ++flagTrapChanges_;
+    ++earlierChanges_;
     merged_.clear();
     mergedStale_ = false;
 }
@@ -340,6 +340,9 @@ void TPlausibilityCheck::CheckLine(const QString& text, TDateTime time) {
         RememberFieldGap(gap);
     if (lap > 0)
         RememberFieldLap(lap);
+    // A late starter is new to the race too, but he comes round again a lap later; a mistyped number does not.
+    if (!first && !tooSoon)
+        TakeBackNew(rider);
     rider.lastOrdinal = passing;
     rider.lastLine = line;
     rider.lastText = text;
@@ -363,10 +366,25 @@ void TPlausibilityCheck::CheckLine(const QString& text, TDateTime time) {
         }
         warning.FieldLaps = fieldLaps;
         warning.Text = TextOf(warning);
+        if (warning.Kind == TWarningKind::New)
+            rider.newLine = line;
         warnings_.push_back(std::move(warning));
         mergedStale_ = true;
     }
     CountLap(id, line);
+}
+
+void TPlausibilityCheck::TakeBackNew(TRider& rider) {
+    if (rider.newLine < 0)
+        return;
+    const auto it = std::lower_bound(warnings_.begin(), warnings_.end(), rider.newLine,
+                                     [](const TPlausibilityWarning& w, int l) { return w.Line < l; });
+    if (it != warnings_.end() && it->Line == rider.newLine && it->Kind == TWarningKind::New) {
+        warnings_.erase(it);
+        ++earlierChanges_;
+        mergedStale_ = true;
+    }
+    rider.newLine = -1;
 }
 
 // ---- The flag ----
@@ -438,7 +456,7 @@ void TPlausibilityCheck::FindFlagTraps() {
     if (sameLines(traps, traps_))
         return;
     traps_ = std::move(traps);
-    ++flagTrapChanges_;
+    ++earlierChanges_;
     mergedStale_ = true;
 }
 

@@ -110,8 +110,9 @@ public:
     const TPlausibilityWarning* WarningAt(int line) const;
     // The warning to name first: a flag typed after the rider it should have come before, else the latest one.
     const TPlausibilityWarning* Headline() const;
-    // Counts the changes of the flag warnings, which may name lines checked earlier.
-    int FlagTrapChanges() const { return flagTrapChanges_; }
+    // Counts the changes to warnings of lines checked before the latest one: the flag warnings, and a new number
+    // taken back once its rider comes round again.
+    int EarlierWarningChanges() const { return earlierChanges_; }
 
 private:
     struct TRider {
@@ -126,6 +127,7 @@ private:
         std::vector<TDateTime> laps;
         int nextGap = 0; // where the next value goes once the history is full
         int nextLap = 0;
+        int newLine = -1; // his first passing, while it stands as a new number
     };
 
     void Reset();
@@ -138,6 +140,7 @@ private:
     void CountLap(int id, int line);
     void FlagSeen(int line);
     void FindFlagTraps();
+    void TakeBackNew(TRider& rider);
     void MergeWarnings() const;
     QString TextOf(const TPlausibilityWarning& warning) const;
 
@@ -169,7 +172,7 @@ private:
     int maxLaps_ = 0;
     std::vector<int> atMaxLaps_; // riders with maxLaps_ passings, the first of them the leader
     std::vector<TPlausibilityWarning> traps_;
-    int flagTrapChanges_ = 0;
+    int earlierChanges_ = 0;
     mutable std::vector<TPlausibilityWarning> merged_;
     mutable bool mergedStale_ = false;
 };

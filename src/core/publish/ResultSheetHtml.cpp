@@ -54,17 +54,32 @@ td.best { font-weight: bold; }
 tr.title th { font-size: 11pt; background-color: #fff; border-bottom: 0; padding: 16px 0 4px 0; }
 )";
 
-// On a phone each rider is a card: every cell on a line of its own under its column's name, nothing off-screen.
+// On a phone each rider is a card: a head line with his place, start number and name, then his club and the rest
+// as labelled values that wrap as whole items, so nothing is cut and nothing lies off-screen to the right.
 const char* const kPhoneStyle = R"(@media screen and (max-width: 600px) {
   body { font-size: 14px; padding: 8px; }
-  table, tbody, tr, td { display: block; width: auto; }
+  h1 { font-size: 1.35em; }
+  h1, h2, p.sub { overflow-wrap: anywhere; }
+  table, tbody { display: block; width: auto; }
   thead { display: none; }
-  tr.rider { border: 1px solid #bbb; border-radius: 6px; margin: 0 0 8px 0; padding: 4px 0; }
-  tr.rider td { border-bottom: 0; padding: 1px 8px; white-space: normal; text-align: left; min-width: 0;
-                background-color: transparent !important; }
+  tr.rider { display: flex; flex-wrap: wrap; align-items: baseline; gap: 2px 14px; border: 1px solid #bbb;
+             border-radius: 6px; margin: 0 0 8px 0; padding: 6px 10px; }
+  tr.rider td { display: block; order: 2; border-bottom: 0; padding: 0; white-space: normal; overflow-wrap: anywhere;
+                text-align: left; min-width: 0; background-color: transparent !important; }
+  tr.rider td.pos, tr.rider td.nr, tr.rider td.naam { order: 0; }
+  tr.rider td.club { order: 1; }
   tr.rider td:empty { display: none; }
-  tr.rider td::before { content: attr(data-label) ": "; color: #555; }
-  tr.group th { display: block; padding: 10px 0 4px 0; }
+  tr.rider td::before { content: attr(data-label) " "; color: #666; font-size: 0.9em; }
+  tr.rider td.pos, tr.rider td.nr, tr.rider td.naam { font-weight: bold; font-size: 1.1em; }
+  tr.rider td.pos::after { content: "."; }
+  tr.rider td.nr { border: 1px solid #888; border-radius: 4px; padding: 0 5px; }
+  tr.rider td.naam { flex: 1 1 10em; }
+  tr.rider td.club { flex-basis: 100%; color: #333; }
+  tr.rider td.pos::before, tr.rider td.nr::before, tr.rider td.naam::before, tr.rider td.club::before { content: none; }
+  tr.rider td.s { flex-basis: 100%; font-weight: bold; }
+  tr.rider td.s::before { font-weight: normal; }
+  tr.group { display: block; }
+  tr.group th { display: block; padding: 10px 0 4px 0; white-space: normal; }
   div.scroll { overflow-x: visible; }
 }
 )";
@@ -186,12 +201,12 @@ private:
     void Row(const TSheetRow& row, bool byClass) {
         column_ = 0;
         out_ += QStringLiteral("<tr class=\"rider\">");
-        Cell(SheetNumberText(byClass ? row.ClassPosition : row.Position), "n");
+        Cell(SheetNumberText(byClass ? row.ClassPosition : row.Position), "n pos");
         if (byClass)
             Cell(SheetNumberText(row.Position), "n");
-        Cell(row.StartNumber);
-        Cell(row.Name, "t");
-        Cell(row.Club, "t");
+        Cell(row.StartNumber, "nr");
+        Cell(row.Name, "t naam");
+        Cell(row.Club, "t club");
         if (!byClass)
             Cell(row.Class);
         Cell(QString::number(row.Laps), "n");

@@ -368,7 +368,7 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     // An edit above started the check again: the lines before this one are judged with their times too.
     if (check_.LinesChecked() < line)
         CheckThroughWithTimes(line - 1);
-    const int flagTraps = check_.FlagTrapChanges();
+    const int earlierChanges = check_.EarlierWarningChanges();
     // Only a passing the time list recorded for this very line carries its time.
     TDateTime time = 0;
     if (!timing_.TimeList.empty()) {
@@ -379,8 +379,8 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
     }
     if (const TPlausibilityWarning* warning = check_.ConfirmLine(passing_, line, time))
         confirmed.Warning = *warning;
-    // A passing after the flag can point out, or clear, a rider before it.
-    if (check_.FlagTrapChanges() != flagTraps)
+    // A passing can point out, or clear, an earlier line: one before the flag, or a rider's first passing.
+    if (check_.EarlierWarningChanges() != earlierChanges)
         confirmed.WarningsRechecked = true;
 }
 
