@@ -240,6 +240,26 @@ private slots:
         QVERIFY(bar->maximum() > 100);
     }
 
+    // Narrowing the list's widest line makes it look for the widest again, over every line: the first line made
+    // the one widest, then a Backspace at its end and the digit typed back, each time.
+    void narrowTheWidestLine() {
+        TPassingListEdit* list = fx->Memo1();
+        list->setFocus();
+        list->moveCursor(QTextCursor::Start);
+        list->moveCursor(QTextCursor::EndOfLine);
+        QTest::keyClicks(list, "9");
+        const QString line = list->Line(0);
+        QBENCHMARK {
+            QTest::keyClick(list, Qt::Key_Backspace);
+            QTest::keyClicks(list, "9");
+        }
+        QCOMPARE(list->Line(0), line);
+        // The race as the other benchmarks found it.
+        QTest::keyClick(list, Qt::Key_Backspace);
+        list->SetModified(false);
+        QVERIFY(list->LineCount() >= 100'000);
+    }
+
     // A race with one line of 10 MB (a pasted file, a damaged race): the window costs what it shows, so a click
     // into the line and an Enter below it take as long as in any race.
     void openARaceWithATenMegabyteLine() {

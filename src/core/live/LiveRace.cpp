@@ -62,7 +62,8 @@ std::optional<qint64> LapMs(const std::vector<double>* times, int lap, TDateTime
 }
 
 struct TRiderState {
-    QString Text; // in his highest lap cell
+    QString Text;                     // in his highest lap cell
+    const QString* TopCell = nullptr; // that cell while the chart is read, so the text is copied once
     int Laps = 0;
     int Row = 0;
     double LastTime = std::nan(""); // when he completed his highest lap
@@ -177,7 +178,7 @@ private:
                 }
                 const std::optional<qint64> lap = times ? LapMs(times, c, raceStart) : std::nullopt;
                 if (c > rider.Laps) {
-                    rider.Text = s;
+                    rider.TopCell = &s;
                     rider.Laps = c;
                     rider.Row = r;
                     rider.LastLapMs = lap;
@@ -190,6 +191,9 @@ private:
             }
         }
         live_.PassingCount = riders_.Cells;
+        for (TRiderState& rider : riders_.All)
+            if (rider.TopCell)
+                rider.Text = *rider.TopCell;
     }
 
     // The cells the check points at, and the laps whose time it doubts (no fastest lap among them). The fastest laps
