@@ -120,9 +120,9 @@ TEST(ResultSheet, HandWorkedRaceAsCsv) {
         "\uFEFFPos;Pos. klasse;Nr;Naam;Club;Klasse;Ronden;Totaaltijd;Achterstand;Snelste ronde;In ronde;Gem. "
         "snelheid;Status\r\n"
         "1;1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2;1:58,500;;0:58,500;2;60,76;\r\n"
-        "2;1;12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2;2;2:01,000;0:02,500;0:58,750;2;59,5;\r\n"
+        "2;1;12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2;2;2:01,000;0:02,500;0:58,750;2;59,50;\r\n"
         "3;2;3;Pawe\u0142 \u0141ukasz;\"'=HYPERLINK(\"\"x\"\")\";MX1;2;2:30,123;0:31,623;1:10,000;1;47,96;\r\n"
-        "4;1;9;;;;1;2:05,000;'+1 ronde;2:05,000;1;28,8;\r\n"
+        "4;1;9;;;;1;2:05,000;'+1 ronde;2:05,000;1;28,80;\r\n"
         ";;5;\"Jan; \"\"de Snelle\"\"\";<b>&Co</b>;MX2;1;1:15,500;;1:15,500;1;47,68;Uitgevallen\r\n");
     EXPECT_EQ(ResultSheetCsv(sheet).toStdString(), expected.toUtf8().toStdString());
 }
@@ -415,7 +415,7 @@ TEST(SheetSpeed, AnEnduranceRaceKeepsItsDays) {
     EXPECT_EQ(SheetDurationText(*row.TotalTime, kDutch), QStringLiteral("25:01:20.000"));
     // 1001 x 1100 m in 90080 s is 44.005 km/h.
     EXPECT_TRUE(QString::fromUtf8(ResultSheetCsv(sheet))
-                    .endsWith(QStringLiteral("\r\n1;;1;;;;1001;25:01:20,000;;1:20,000;500;44;\r\n")));
+                    .endsWith(QStringLiteral("\r\n1;;1;;;;1001;25:01:20,000;;1:20,000;500;44,00;\r\n")));
 }
 
 // ---- Random races ----

@@ -147,6 +147,24 @@ TEST(SpeedText, HashHashZeroPointHashHashKmPerHour) {
     EXPECT_EQ(Str(SpeedText(1100, Lap(1, 12, 500), kEnglish)), "54.62 km/u");
 }
 
+// A published sheet keeps two decimals so its speed column lines up; the readout trims them.
+TEST(SpeedValueText, SheetSpeedsKeepTwoDecimals) {
+    const struct {
+        qint64 distance;
+        double seconds;
+        const char* trimmed;
+        const char* fixed;
+    } cases[] = {
+        {1000, 180.0, "20", "20,00"}, {1000, 62.5, "57,6", "57,60"}, {1100, 72.5, "54,62", "54,62"},
+        {2, 7200.0, "0", "0,00"},     {1000, 1.0, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Str(SpeedValueText(c.distance, c.seconds, kDutch)), c.trimmed) << c.distance << " m";
+        EXPECT_EQ(Str(SpeedValueText(c.distance, c.seconds, kDutch, TSpeedDecimals::Fixed)), c.fixed)
+            << c.distance << " m";
+    }
+}
+
 // --- the time list ---
 
 TEST(TimeList, PutAndGetPassTime) {

@@ -19,8 +19,8 @@ QString SpeedOf(const TSheetRow& row, qint32 circuitLength, const TCellFormat& f
     if (!row.TotalTime)
         return {};
     const auto ms = SheetDurationMs(*row.TotalTime);
-    const QString value =
-        SpeedValueText(static_cast<qint64>(row.Laps) * circuitLength, static_cast<double>(*ms) / 1000.0, format.Locale);
+    const QString value = SpeedValueText(static_cast<qint64>(row.Laps) * circuitLength,
+                                         static_cast<double>(*ms) / 1000.0, format.Locale, TSpeedDecimals::Fixed);
     if (value.isEmpty() || format.Style == TCellStyle::Csv)
         return value;
     return value + QStringLiteral(" km/u");

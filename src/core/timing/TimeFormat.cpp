@@ -176,11 +176,11 @@ QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale) {
     return value.isEmpty() ? value : value + QStringLiteral(" km/u");
 }
 
-QString SpeedValueText(qint64 distance, double seconds, const QLocale& locale) {
+QString SpeedValueText(qint64 distance, double seconds, const QLocale& locale, TSpeedDecimals decimals) {
     if (distance <= 1 || !(seconds > 1.0) || !std::isfinite(seconds))
         return {};
     QString text = QString::number(static_cast<double>(distance) / seconds * 3.6, 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
+    while (decimals == TSpeedDecimals::Trimmed && text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);

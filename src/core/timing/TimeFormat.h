@@ -41,6 +41,10 @@ QString FormatTimeOfDay(TDateTime value, const QLocale& locale);
 // Average speed over `distance` metres in `duration`: "##0.##" with the locale's decimal separator and
 // " km/u"; empty when the distance is 1 m or less or the duration 1 s or less.
 QString SpeedText(qint64 distance, TDateTime duration, const QLocale& locale);
-// The number alone, from a duration already in seconds (whole days included): "##0.##" km/h with the locale's
-// decimal separator; empty under the same limits.
-QString SpeedValueText(qint64 distance, double seconds, const QLocale& locale);
+// How many decimals a speed shows: the readout trims trailing zeros ("##0.##"); a published sheet keeps two, so
+// its speed column lines up ("58,00" under "57,95").
+enum class TSpeedDecimals { Trimmed, Fixed };
+// The number alone, from a duration already in seconds (whole days included), km/h with the locale's decimal
+// separator; empty under the same limits.
+QString SpeedValueText(qint64 distance, double seconds, const QLocale& locale,
+                       TSpeedDecimals decimals = TSpeedDecimals::Trimmed);
