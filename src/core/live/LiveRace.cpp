@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double kMsPerDay = 86400000.0;
 // How far back from the end of the passing list the speaker's passings and the flag's riders are looked for: a list
 // ending in thousands of empty lines must not make every snapshot walk them.
 constexpr int kTailLinesMax = 4000;
