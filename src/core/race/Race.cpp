@@ -66,6 +66,18 @@ TTimingLabels TRace::New() {
 }
 
 namespace {
+
+// What the journal names when the race is just what the files under `path` hold, as `read` found them.
+TSavedRace SavedRaceOf(const QString& path, const TRaceRead& read, const TPassingList& passing,
+                       const TTimeList& times) {
+    return TSavedRace{path,
+                      read.PassingPrint,
+                      read.TimeNamesPrint,
+                      read.TimeRecordsPrint,
+                      passing.LineCount(),
+                      passing.EndsWithLineBreak(),
+                      static_cast<quint32>(times.size())};
+}
 // What a save killed halfway left beside the race's files goes at its next open or save; answers the temporaries kept
 // because their file is missing.
 QStringList RemoveInterruptedSaves(const QString& path) {
@@ -115,13 +127,7 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     }
     // Until it changes the race is what its files hold, so its journal can start by naming them.
     if (read.Ok() && read.TimeRecordsFile.Ok()) {
-        saved_ = TSavedRace{path,
-                            read.PassingPrint,
-                            read.TimeNamesPrint,
-                            read.TimeRecordsPrint,
-                            passing_.LineCount(),
-                            passing_.EndsWithLineBreak(),
-                            static_cast<quint32>(timing_.TimeList.size())};
+        saved_ = SavedRaceOf(path, read, passing_, timing_.TimeList);
         sinceSaved_ = {};
     }
     checkStale_ = true;
@@ -187,13 +193,7 @@ void TRace::TakeSavedFiles(const QString& path) {
         read.TimeList.clear();
     if (read.PassingText != passing_.Text() || !SameTimeList(read.TimeList, timing_.TimeList))
         return;
-    saved_ = TSavedRace{path,
-                        read.PassingPrint,
-                        read.TimeNamesPrint,
-                        read.TimeRecordsPrint,
-                        passing_.LineCount(),
-                        passing_.EndsWithLineBreak(),
-                        static_cast<quint32>(timing_.TimeList.size())};
+    saved_ = SavedRaceOf(path, read, passing_, timing_.TimeList);
     sinceSaved_ = {};
 }
 
