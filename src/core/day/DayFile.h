@@ -14,8 +14,13 @@
 struct TDayRace {
     QString File;
     int Line = 0; // where the day file names it; 0 for a race not read from a file
+    // A moto stopped by a red flag is classified as it stood at the end of the leader's lap RedFlagLap; 0 when it
+    // ran its distance.
+    int RedFlagLap = 0;
 
-    friend bool operator==(const TDayRace& a, const TDayRace& b) { return a.File == b.File; }
+    friend bool operator==(const TDayRace& a, const TDayRace& b) {
+        return a.File == b.File && a.RedFlagLap == b.RedFlagLap;
+    }
 };
 
 struct TDayClass {
