@@ -34,9 +34,6 @@
 
 namespace {
 const QString kDayFilter = QStringLiteral("Wedstrijddag (*.kvd);;Alle bestanden (*)");
-const QString kHtmlFilter = QStringLiteral("HTML (*.html)");
-const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
-const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
 const QString kOwnRules = QStringLiteral("Eigen regels");
 constexpr int kOwnRulesIndex = 3;
 constexpr int kNextMoto = 0;
@@ -383,20 +380,12 @@ void TDagUitslag::Publish() {
         return;
     }
     const QFileInfo day(dayPath_);
-    QString filter = kHtmlFilter;
-    QString path = FileDialogs::GetSaveFileName(this, day.dir().filePath(day.completeBaseName() + ".html"),
-                                                QStringList{kHtmlFilter, kCsvFilter, kPdfFilter}.join(";;"), &filter);
+    const QString path = FileDialogs::GetSheetFileName(this, day.dir().filePath(day.completeBaseName() + ".html"));
     if (path.isEmpty())
         return;
-    const TSheetFormat chosen = filter == kCsvFilter   ? TSheetFormat::Csv
-                                : filter == kPdfFilter ? TSheetFormat::Pdf
-                                                       : TSheetFormat::Html;
-    // A name without one of the three extensions gets the one of the filter it was chosen under.
-    if (!SheetFormatFromPath(path))
-        path += SheetFormatExtension(chosen);
     const QString name = QFileInfo(path).fileName();
-    const QByteArray bytes =
-        DaySheetBytes(PublishedDaySheet(day_, computed.Classes, locale_), SheetFormatFromPath(path).value_or(chosen));
+    const QByteArray bytes = DaySheetBytes(PublishedDaySheet(day_, computed.Classes, locale_),
+                                           SheetFormatFromPath(path).value_or(TSheetFormat::Html));
     if (bytes.isEmpty()) {
         MessageBoxes::Inform(this, QStringLiteral("Fout: de daguitslag %1 kan niet worden gemaakt.").arg(name));
         return;

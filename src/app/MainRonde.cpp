@@ -855,18 +855,6 @@ void TForm1::Deelnemers1Click() {
     dialog.exec();
 }
 
-namespace {
-const QString kHtmlFilter = QStringLiteral("HTML (*.html)");
-const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
-const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
-
-TSheetFormat SheetFormatFromFilter(const QString& filter) {
-    if (filter == kCsvFilter)
-        return TSheetFormat::Csv;
-    return filter == kPdfFilter ? TSheetFormat::Pdf : TSheetFormat::Html;
-}
-} // namespace
-
 void TForm1::Uitslagpubliceren1Click() {
     // What the check still points at would be published as it stands.
     if (const int open = static_cast<int>(race_.Check().Warnings().size()); open > 0) {
@@ -874,20 +862,15 @@ void TForm1::Uitslagpubliceren1Click() {
         if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     }
-    QString filter = kHtmlFilter;
     // Beside the race, under its name.
     const QFileInfo race(race_.FileName());
     const QString preset =
         race_.FileName().isEmpty()
             ? QString()
             : race.dir().filePath(race.completeBaseName() + SheetFormatExtension(TSheetFormat::Html));
-    QString path = FileDialogs::GetSaveFileName(this, preset,
-                                                QStringList{kHtmlFilter, kCsvFilter, kPdfFilter}.join(";;"), &filter);
+    const QString path = FileDialogs::GetSheetFileName(this, preset);
     if (path.isEmpty())
         return;
-    // A name without one of the three extensions gets the one of the filter it was chosen under.
-    if (!SheetFormatFromPath(path))
-        path += SheetFormatExtension(SheetFormatFromFilter(filter));
     PublishResultSheet(path);
 }
 
