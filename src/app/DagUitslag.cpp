@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,6 +39,11 @@ const QString kOwnRules = QStringLiteral("Eigen regels");
 constexpr int kOwnRulesIndex = 3;
 constexpr int kNextMoto = 0;
 constexpr int kPractice = 1;
+// What a row of the day's list holds: its class, and its moto (or kPracticeRow, or kClassRow for the class itself).
+constexpr int kClassRole = Qt::UserRole;
+constexpr int kMotoRole = Qt::UserRole + 1;
+constexpr int kPracticeRow = -1;
+constexpr int kClassRow = -2;
 
 // The presets in the order of DayRulesPresetNames, as the operator reads them.
 QString PresetText(const QString& name) {
@@ -79,7 +85,7 @@ TDagUitslag::TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TD
     fileRow->addWidget(new QLabel(QStringLiteral("Wedstrijddag:"), this));
     DayFile = Named(new TElidedLabel(this), "DayFile");
     fileRow->addWidget(DayFile, 1);
-    NewButton = Named(new QPushButton(QStringLiteral("&Nieuwe dag ..."), this), "NewButton");
+    NewButton = Named(new QPushButton(QStringLiteral("Nieu&we dag ..."), this), "NewButton");
     OpenButton = Named(new QPushButton(QStringLiteral("&Openen ..."), this), "OpenButton");
     fileRow->addWidget(NewButton);
     fileRow->addWidget(OpenButton);
@@ -92,10 +98,13 @@ TDagUitslag::TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TD
     BuildRacePart(this, left);
     left->addStretch(1);
     sides->addLayout(left);
+    auto* right = new QVBoxLayout;
+    BuildRacesPart(this, right);
     Results = Named(new QTabWidget(this), "Results");
     // Room for a class's day result with three motos and a tie reason without scrolling sideways.
-    Results->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 16);
-    sides->addWidget(Results, 1);
+    Results->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 12);
+    right->addWidget(Results, 1);
+    sides->addLayout(right, 1);
     rows->addLayout(sides, 1);
 
     Message = Named(new QLabel(this), "Message");
@@ -114,6 +123,14 @@ TDagUitslag::TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TD
     connect(NewButton, &QPushButton::clicked, this, &TDagUitslag::NewDay);
     connect(OpenButton, &QPushButton::clicked, this, &TDagUitslag::OpenDay);
     connect(AddButton, &QPushButton::clicked, this, &TDagUitslag::AddRace);
+    connect(Races, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!showing_)
+            ShowRaceButtons();
+    });
+    connect(RemoveButton, &QPushButton::clicked, this, &TDagUitslag::RemoveRace);
+    connect(MotoUp, &QPushButton::clicked, this, [this] { MoveMoto(-1); });
+    connect(MotoDown, &QPushButton::clicked, this, [this] { MoveMoto(1); });
+    connect(RedFlag, &QSpinBox::valueChanged, this, &TDagUitslag::SetRedFlag);
     connect(PublishButton, &QPushButton::clicked, this, &TDagUitslag::Publish);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     ConnectEdits();
@@ -150,11 +167,11 @@ void TDagUitslag::BuildRulesPart(QWidget* parent, QVBoxLayout* column) {
     AtLeast = Named(new QSpinBox(group), "AtLeast");
     AtLeast->setRange(0, 10000);
     AtLeast->setSuffix(QStringLiteral(" punten voor elke rijder die scoort"));
-    form->addRow(QStringLiteral("Ten &minste:"), AtLeast);
+    form->addRow(QStringLiteral("Ten m&inste:"), AtLeast);
     Scoring = Named(new QComboBox(group), "Scoring");
     Scoring->addItem(QStringLiteral("alleen geklasseerde rijders"));
     Scoring->addItem(QStringLiteral("elke rijder die de vlag kreeg"));
-    form->addRow(QStringLiteral("&Wie scoort:"), Scoring);
+    form->addRow(QStringLiteral("Wie s&coort:"), Scoring);
     TieBreaks = Named(new QListWidget(group), "TieBreaks");
     TieBreaks->setMaximumHeight(TieBreaks->fontMetrics().height() * 5 + 8);
     auto* tieColumn = new QVBoxLayout;
@@ -190,6 +207,43 @@ void TDagUitslag::BuildRacePart(QWidget* parent, QVBoxLayout* column) {
     form->addRow(QStringLiteral("Toe&voegen als:"), RaceKind);
     AddButton = Named(new QPushButton(QStringLiteral("&Toevoegen"), group), "AddButton");
     form->addRow(QString(), AddButton);
+    column->addWidget(group);
+}
+
+void TDagUitslag::BuildRacesPart(QWidget* parent, QVBoxLayout* column) {
+    auto* group = Named(new QGroupBox(QStringLiteral("Wedstrijden van de dag"), parent), "RacesGroup");
+    auto* rows = new QVBoxLayout(group);
+    Races = Named(new QTreeWidget(group), "Races");
+    Races->setHeaderLabels({QStringLiteral("Wedstrijd"), QStringLiteral("Bestand"), QStringLiteral("Rode vlag")});
+    Races->setSelectionMode(QAbstractItemView::SingleSelection);
+    Races->setAllColumnsShowFocus(true);
+    // A few classes with their motos in sight; the day result below keeps most of the room.
+    Races->setMinimumHeight(Races->fontMetrics().height() * 6);
+    Races->setMaximumHeight(Races->fontMetrics().height() * 11);
+    rows->addWidget(Races, 1);
+    auto* buttons = new QHBoxLayout;
+    RemoveButton = Named(new QPushButton(QStringLiteral("Verwi&jderen"), group), "RemoveButton");
+    RemoveButton->setToolTip(QStringLiteral("Haalt de wedstrijd uit de dag; het wedstrijdbestand blijft bestaan"));
+    MotoUp = Named(new QPushButton(QStringLiteral("Omhoo&g"), group), "MotoUp");
+    MotoUp->setToolTip(QStringLiteral("Maakt de manche een eerdere manche van haar klasse"));
+    MotoDown = Named(new QPushButton(QStringLiteral("O&mlaag"), group), "MotoDown");
+    MotoDown->setToolTip(QStringLiteral("Maakt de manche een latere manche van haar klasse"));
+    RedFlag = Named(new QSpinBox(group), "RedFlag");
+    RedFlag->setRange(0, 999);
+    RedFlag->setSpecialValueText(QStringLiteral("geen"));
+    // A lap typed digit by digit is one change, taken when it is confirmed, not one per digit.
+    RedFlag->setKeyboardTracking(false);
+    RedFlag->setToolTip(QStringLiteral("De uitslag van de manche zoals die stond na deze ronde van de leider; "
+                                       "geen: de manche is uitgereden"));
+    auto* redFlagLabel = new QLabel(QStringLiteral("Rode vlag &na ronde:"), group);
+    redFlagLabel->setBuddy(RedFlag);
+    buttons->addWidget(RemoveButton);
+    buttons->addWidget(MotoUp);
+    buttons->addWidget(MotoDown);
+    buttons->addStretch(1);
+    buttons->addWidget(redFlagLabel);
+    buttons->addWidget(RedFlag);
+    rows->addLayout(buttons);
     column->addWidget(group);
 }
 
@@ -325,6 +379,7 @@ void TDagUitslag::AddRace() {
     if (it == day_.Classes.end())
         it = day_.Classes.insert(day_.Classes.end(), TDayClass{className, std::nullopt, {}, 0});
     QString added;
+    TRaceSpot spot{it->Name, kPracticeRow};
     if (RaceKind->currentIndex() == kPractice) {
         if (it->Practice) {
             MessageBoxes::Inform(
@@ -337,6 +392,7 @@ void TDagUitslag::AddRace() {
     } else {
         it->Motos.push_back({name, 0});
         added = QStringLiteral("manche %1").arg(it->Motos.size());
+        spot.Moto = static_cast<int>(it->Motos.size()) - 1;
     }
     const QString classShown = it->Name;
     // A race the class cannot take (its entry list lacks the class, its decisions cannot be read) is not written
@@ -353,9 +409,116 @@ void TDagUitslag::AddRace() {
         return;
     }
     ShowDay();
+    ShowRaces(spot);
     Recompute();
     if (computeError_.isEmpty())
         ShowMessage(QStringLiteral("%1 is toegevoegd aan klasse %2 als %3.").arg(name, classShown, added));
+}
+
+std::optional<TDagUitslag::TRaceSpot> TDagUitslag::SelectedRace() const {
+    const QList<QTreeWidgetItem*> chosen = Races->selectedItems();
+    if (chosen.isEmpty() || chosen.first()->data(0, kMotoRole).toInt() == kClassRow)
+        return std::nullopt;
+    return TRaceSpot{chosen.first()->data(0, kClassRole).toString(), chosen.first()->data(0, kMotoRole).toInt()};
+}
+
+TDayClass* TDagUitslag::SpotClass(const TRaceSpot& spot) {
+    for (TDayClass& dayClass : day_.Classes) {
+        if (dayClass.Name != spot.ClassName)
+            continue;
+        const bool there = spot.Moto == kPracticeRow ? dayClass.Practice.has_value()
+                                                     : spot.Moto >= 0 && spot.Moto < int(dayClass.Motos.size());
+        return there ? &dayClass : nullptr;
+    }
+    return nullptr;
+}
+
+void TDagUitslag::RemoveRace() {
+    // What was typed in the day's fields is kept before the day changes under them.
+    TakeEdits();
+    const std::optional<TRaceSpot> spot = SelectedRace();
+    TDayClass* dayClass = spot ? SpotClass(*spot) : nullptr;
+    if (!dayClass)
+        return;
+    const bool practice = spot->Moto == kPracticeRow;
+    const QString file = practice ? dayClass->Practice->File : dayClass->Motos[size_t(spot->Moto)].File;
+    const QString what = practice ? QStringLiteral("De training") : QStringLiteral("Manche %1").arg(spot->Moto + 1);
+    const bool last = dayClass->Motos.size() + (dayClass->Practice ? 1 : 0) == 1;
+    QString question = QStringLiteral("%1 (%2) uit klasse %3 van de dag halen? Het wedstrijdbestand blijft bestaan.")
+                           .arg(what, file, dayClass->Name);
+    if (last)
+        question +=
+            QStringLiteral("\nKlasse %1 heeft dan geen wedstrijden meer en gaat uit de dag.").arg(dayClass->Name);
+    else if (!practice && spot->Moto + 1 < int(dayClass->Motos.size()))
+        question += QStringLiteral("\nDe manches erna schuiven een nummer op.");
+    if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const TDay earlier = day_;
+    if (practice)
+        dayClass->Practice.reset();
+    else
+        dayClass->Motos.erase(dayClass->Motos.begin() + spot->Moto);
+    TRaceSpot next{dayClass->Name, std::min(spot->Moto, int(dayClass->Motos.size()) - 1)};
+    if (dayClass->Motos.empty() && !dayClass->Practice) {
+        const QString name = dayClass->Name;
+        std::erase_if(day_.Classes, [&name](const TDayClass& c) { return c.Name == name; });
+    } else if (practice) {
+        next.Moto = 0;
+    }
+    if (!WriteDay()) {
+        day_ = earlier;
+        return;
+    }
+    ShowChangedDay(next);
+    if (computeError_.isEmpty())
+        ShowMessage(QStringLiteral("%1 is uit klasse %2 van de dag gehaald; het bestand blijft bestaan.")
+                        .arg(file, spot->ClassName));
+}
+
+void TDagUitslag::MoveMoto(int step) {
+    TakeEdits();
+    const std::optional<TRaceSpot> spot = SelectedRace();
+    TDayClass* dayClass = spot ? SpotClass(*spot) : nullptr;
+    const int to = spot ? spot->Moto + step : -1;
+    if (!dayClass || spot->Moto < 0 || to < 0 || to >= int(dayClass->Motos.size()))
+        return;
+    const TDay earlier = day_;
+    std::swap(dayClass->Motos[size_t(spot->Moto)], dayClass->Motos[size_t(to)]);
+    const QString file = dayClass->Motos[size_t(to)].File;
+    if (!WriteDay()) {
+        day_ = earlier;
+        return;
+    }
+    ShowChangedDay(TRaceSpot{spot->ClassName, to});
+    if (computeError_.isEmpty())
+        ShowMessage(QStringLiteral("%1 is nu manche %2 van klasse %3.").arg(file).arg(to + 1).arg(spot->ClassName));
+}
+
+void TDagUitslag::SetRedFlag(int lap) {
+    if (showing_)
+        return;
+    const std::optional<TRaceSpot> spot = SelectedRace();
+    TDayClass* dayClass = spot ? SpotClass(*spot) : nullptr;
+    if (!dayClass || spot->Moto < 0 || dayClass->Motos[size_t(spot->Moto)].RedFlagLap == lap)
+        return;
+    const TDay earlier = day_;
+    dayClass->Motos[size_t(spot->Moto)].RedFlagLap = lap;
+    if (!WriteDay()) {
+        day_ = earlier;
+        ShowRaceButtons();
+        return;
+    }
+    ShowChangedDay(spot);
+}
+
+void TDagUitslag::ShowChangedDay(const std::optional<TRaceSpot>& select) {
+    // The control that acted may be switched off now (the first moto cannot go up); the list keeps the keyboard.
+    QWidget* focused = focusWidget();
+    ShowRace();
+    ShowRaces(select);
+    Recompute();
+    if (focused && !focused->isEnabled())
+        Races->setFocus();
 }
 
 QString TDagUitslag::NewRaceError(const TDay& before, const QString& className) const {
@@ -473,11 +636,13 @@ void TDagUitslag::ShowDay() {
     Date->setDate(day_.Date.isValid() ? day_.Date : today_);
     Place->setText(day_.Place);
     showing_ = false;
-    for (QWidget* part : {findChild<QWidget*>("DayGroup"), findChild<QWidget*>("RulesGroup"),
-                          findChild<QWidget*>("RaceGroup"), static_cast<QWidget*>(PublishButton)})
+    for (QWidget* part :
+         {findChild<QWidget*>("DayGroup"), findChild<QWidget*>("RulesGroup"), findChild<QWidget*>("RaceGroup"),
+          findChild<QWidget*>("RacesGroup"), static_cast<QWidget*>(PublishButton)})
         part->setEnabled(open);
     ShowRules();
     ShowRace();
+    ShowRaces(std::nullopt);
 }
 
 void TDagUitslag::ShowRules() {
@@ -532,6 +697,54 @@ void TDagUitslag::ShowRace() {
     ClassName->clear();
     ClassName->addItems(classes);
     ClassName->setCurrentText(typed.isEmpty() ? classes.value(0) : typed);
+}
+
+void TDagUitslag::ShowRaces(const std::optional<TRaceSpot>& select) {
+    const std::optional<TRaceSpot> chosen = select ? select : SelectedRace();
+    showing_ = true;
+    Races->clear();
+    QTreeWidgetItem* current = nullptr;
+    auto add = [&](QTreeWidgetItem* top, const TDayClass& dayClass, int moto, const TDayRace& race) {
+        const QString title =
+            moto == kPracticeRow ? QStringLiteral("training") : QStringLiteral("manche %1").arg(moto + 1);
+        const QString redFlag = race.RedFlagLap > 0 ? QStringLiteral("na ronde %1").arg(race.RedFlagLap) : QString();
+        auto* item = new QTreeWidgetItem(top, {title, QDir::toNativeSeparators(race.File), redFlag});
+        item->setData(0, kClassRole, dayClass.Name);
+        item->setData(0, kMotoRole, moto);
+        if (chosen && chosen->ClassName == dayClass.Name && chosen->Moto == moto)
+            current = item;
+    };
+    for (const TDayClass& dayClass : day_.Classes) {
+        auto* top = new QTreeWidgetItem(Races, {dayClass.Name});
+        top->setData(0, kClassRole, dayClass.Name);
+        top->setData(0, kMotoRole, kClassRow);
+        if (dayClass.Practice)
+            add(top, dayClass, kPracticeRow, *dayClass.Practice);
+        for (size_t moto = 0; moto < dayClass.Motos.size(); ++moto)
+            add(top, dayClass, int(moto), dayClass.Motos[moto]);
+    }
+    Races->expandAll();
+    for (int column = 0; column < Races->columnCount(); ++column)
+        Races->resizeColumnToContents(column);
+    if (current)
+        Races->setCurrentItem(current);
+    showing_ = false;
+    ShowRaceButtons();
+}
+
+void TDagUitslag::ShowRaceButtons() {
+    const std::optional<TRaceSpot> spot = SelectedRace();
+    const TDayClass* dayClass = spot ? SpotClass(*spot) : nullptr;
+    const int moto = dayClass ? spot->Moto : kClassRow;
+    const int motos = dayClass ? int(dayClass->Motos.size()) : 0;
+    RemoveButton->setEnabled(dayClass != nullptr);
+    MotoUp->setEnabled(moto > 0);
+    MotoDown->setEnabled(moto >= 0 && moto + 1 < motos);
+    // The practice is ranked by its best laps; a red flag changes nothing there.
+    RedFlag->setEnabled(moto >= 0);
+    showing_ = true;
+    RedFlag->setValue(moto >= 0 ? dayClass->Motos[size_t(moto)].RedFlagLap : 0);
+    showing_ = false;
 }
 
 void TDagUitslag::Recompute() {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -18,6 +20,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTreeWidget;
 class QVBoxLayout;
 class TElidedLabel;
 
@@ -29,7 +32,8 @@ struct TDayCurrentRace {
 };
 
 // "Daguitslag": makes a day or opens one, adds the window's race to a class of it (as practice or as the class's
-// next moto), shows the day result per class and publishes it. Every change is written to the day file at once.
+// next moto), takes races out of the day again, reorders a class's motos, marks a moto stopped by a red flag, shows
+// the day result per class and publishes it. Every change is written to the day file at once.
 class TDagUitslag : public QDialog {
     Q_OBJECT
 public:
@@ -59,6 +63,11 @@ public:
     QComboBox* ClassName = nullptr;
     QComboBox* RaceKind = nullptr;
     QPushButton* AddButton = nullptr;
+    QTreeWidget* Races = nullptr; // per class its practice and motos
+    QPushButton* RemoveButton = nullptr;
+    QPushButton* MotoUp = nullptr;
+    QPushButton* MotoDown = nullptr;
+    QSpinBox* RedFlag = nullptr;
     QTabWidget* Results = nullptr;
     QLabel* Message = nullptr;
     QPushButton* PublishButton = nullptr;
@@ -68,6 +77,7 @@ private:
     void BuildDayPart(QWidget* parent, QVBoxLayout* column);
     void BuildRulesPart(QWidget* parent, QVBoxLayout* column);
     void BuildRacePart(QWidget* parent, QVBoxLayout* column);
+    void BuildRacesPart(QWidget* parent, QVBoxLayout* column);
     void ConnectEdits();
 
     void NewDay();
@@ -79,6 +89,19 @@ private:
     QString NewRaceError(const TDay& before, const QString& className) const;
     void Publish();
 
+    // A race on the day's list: its class and its moto, counted from 0; -1 is the class's practice.
+    struct TRaceSpot {
+        QString ClassName;
+        int Moto = -1;
+    };
+    std::optional<TRaceSpot> SelectedRace() const;
+    TDayClass* SpotClass(const TRaceSpot& spot);
+    void RemoveRace();
+    void MoveMoto(int step);
+    void SetRedFlag(int lap);
+    // The day as it is now, with the list showing `select` chosen (none: the race chosen before, if still there).
+    void ShowChangedDay(const std::optional<TRaceSpot>& select);
+
     // The day on screen, the rules taken from the controls, written to its file, and its result computed again.
     void TakeEdits();
     void TakeRules();
@@ -86,6 +109,8 @@ private:
     void ShowDay();
     void ShowRules();
     void ShowRace();
+    void ShowRaces(const std::optional<TRaceSpot>& select);
+    void ShowRaceButtons();
     void Recompute();
     void ShowMessage(const QString& text);
 

@@ -45,4 +45,8 @@ QString GetSheetFileName(QWidget* parent, const QString& preset) {
 void SetNextFileName(const QString& path) {
     nextNames.enqueue(path);
 }
+
+void ClearNextFileNames() {
+    nextNames.clear();
+}
 } // namespace FileDialogs

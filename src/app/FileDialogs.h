@@ -17,4 +17,6 @@ QString GetSheetFileName(QWidget* parent, const QString& preset);
 
 // For tests: the next dialog answers this instead of showing itself.
 void SetNextFileName(const QString& path);
+// For tests: forgets the answers set and not asked for, so they cannot answer the next test's dialogs.
+void ClearNextFileNames();
 } // namespace FileDialogs

@@ -1,5 +1,6 @@
 // The day's results from the window: a day made, the saved races added to it as its motos, the points and the day
-// order read off the dialog, the day published, and what a race that cannot be read does to it.
+// order read off the dialog, the day published, what a race that cannot be read does to it, and the races of the
+// day taken out again and reordered.
 #include "AppTestSupport.h"
 #include "LayoutCheck.h"
 
@@ -8,11 +9,15 @@
 #include "FileDialogs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <sys/stat.h>
 
@@ -20,6 +25,67 @@ namespace {
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The classes of a day file and their races: everything from its first class on.
+QByteArray DaySections(const QString& path) {
+    const QByteArray bytes = FileBytes(path);
+    const qsizetype first = bytes.indexOf("\n[");
+    return first < 0 ? QByteArray() : bytes.mid(first + 1);
+}
+
+QStringList TabTitles(TDagUitslag* dialog) {
+    QStringList titles;
+    for (int tab = 0; tab < dialog->Results->count(); ++tab)
+        titles << dialog->Results->tabText(tab);
+    return titles;
+}
+
+// The row of the day's list for race `title` ("training", "manche 2") of class `className`, or the class's own row
+// when `title` is empty.
+QTreeWidgetItem* RaceRow(TDagUitslag* dialog, const QString& className, const QString& title) {
+    for (int top = 0; top < dialog->Races->topLevelItemCount(); ++top) {
+        QTreeWidgetItem* dayClass = dialog->Races->topLevelItem(top);
+        if (dayClass->text(0) != className)
+            continue;
+        if (title.isEmpty())
+            return dayClass;
+        for (int child = 0; child < dayClass->childCount(); ++child)
+            if (dayClass->child(child)->text(0) == title)
+                return dayClass->child(child);
+    }
+    return nullptr;
+}
+
+// Clicks that row of the day's list as the operator would.
+bool ClickRace(TDagUitslag* dialog, const QString& className, const QString& title) {
+    QTreeWidgetItem* row = RaceRow(dialog, className, title);
+    if (!row)
+        return false;
+    dialog->Races->scrollToItem(row);
+    QTest::mouseClick(dialog->Races->viewport(), Qt::LeftButton, {}, dialog->Races->visualItemRect(row).center());
+    return dialog->Races->currentItem() == row && row->isSelected();
+}
+
+// The races of class MX2 (a practice and two motos whose day ends on a tie the last moto breaks) and class MX1
+// (one moto), with their day file "dag.kvd", in `folder`.
+QString WriteTwoClassDay(const QDir& folder) {
+    const std::pair<const char*, QByteArray> files[] = {
+        {"t.txt", "9\r\n7\r\n12\r\n9\r\n7\r\n12\r\n"},
+        {"m1.txt", "7\r\n12\r\n9\r\n7\r\n12\r\n9\r\n"},
+        {"m2.txt", "12\r\n7\r\n9\r\n12\r\n7\r\n9\r\n"},
+        {"q.txt", "5\r\n6\r\n5\r\n6\r\n"},
+        {"dag.kvd", "evenement = Najaarscross\n\n[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n\n"
+                    "[MX1]\nmanche 1 = q.txt\n"}};
+    for (const auto& [name, bytes] : files)
+        if (!WriteBytes(folder.filePath(QString::fromLatin1(name)), bytes))
+            return {};
+    return folder.filePath(QStringLiteral("dag.kvd"));
 }
 
 // The rows of the dialog's table on tab `tab`, cells joined by "|".
@@ -73,6 +139,7 @@ class DayWindowTest : public QObject {
 private slots:
     void init() { fx = std::make_unique<TWindowFixture>(); }
     void cleanup() {
+        FileDialogs::ClearNextFileNames();
         if (fx && fx->form)
             fx->Memo1()->SetModified(false);
         fx.reset();
@@ -227,6 +294,140 @@ private slots:
         }));
         QVERIFY(!QFile::exists(published));
         FileDialogs::SetNextFileName({});
+    }
+
+    void aRaceIsTakenOutOfTheDay_data() {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("race");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QByteArray>("sections");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QString>("mx2First");
+        const QByteArray all =
+            "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n\n[MX1]\nmanche 1 = q.txt\n";
+        const QStringList allTabs{"MX2", "MX1", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"};
+        const QString tie = "1|12||2 (22)|1 (25)|47|gelijk: laatste manche beslist";
+        QTest::newRow("answered no") << "MX2"
+                                     << "manche 1" << false << all << allTabs << tie;
+        QTest::newRow("first moto, the second renumbered")
+            << "MX2"
+            << "manche 1" << true
+            << QByteArray("[MX2]\ntraining = t.txt\nmanche 1 = m2.txt\n\n[MX1]\nmanche 1 = q.txt\n") << allTabs
+            << "1|12||1 (25)|25|";
+        QTest::newRow("last moto") << "MX2"
+                                   << "manche 2" << true
+                                   << QByteArray(
+                                          "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\n\n[MX1]\nmanche 1 = q.txt\n")
+                                   << allTabs << "1|7||1 (25)|25|";
+        QTest::newRow("practice") << "MX2"
+                                  << "training" << true
+                                  << QByteArray(
+                                         "[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n\n[MX1]\nmanche 1 = q.txt\n")
+                                  << QStringList{"MX2", "MX1"} << tie;
+        QTest::newRow("the only race of a class")
+            << "MX1"
+            << "manche 1" << true << QByteArray("[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n")
+            << QStringList{"MX2", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"} << tie;
+    }
+
+    // The race leaves the day file after a question, its own file stays, and the day result follows.
+    void aRaceIsTakenOutOfTheDay() {
+        QFETCH(QString, className);
+        QFETCH(QString, race);
+        QFETCH(bool, yes);
+        QFETCH(QByteArray, sections);
+        QFETCH(QStringList, tabs);
+        QFETCH(QString, mx2First);
+        const QString dayPath = WriteTwoClassDay(QDir(fx->folder.path()));
+        QVERIFY(!dayPath.isEmpty());
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            QVERIFY(!dialog->RemoveButton->isEnabled());
+            FileDialogs::SetNextFileName(dayPath);
+            QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
+            QCOMPARE(TabTitles(dialog),
+                     QStringList({"MX2", "MX1", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"}));
+            QVERIFY(ClickRace(dialog, className, race));
+            const QString raceFile = dialog->Races->currentItem()->text(1);
+            const QByteArray raceBytes = FileBytes(fx->folder.filePath(raceFile));
+            QVERIFY(dialog->RemoveButton->isEnabled());
+            MessageBoxes::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+            QTest::mouseClick(dialog->RemoveButton, Qt::LeftButton);
+            QCOMPARE(MessageBoxes::Shown().size(), 1);
+            QVERIFY2(MessageBoxes::Shown().value(0).contains("(" + raceFile + ") uit klasse " + className),
+                     qPrintable(MessageBoxes::Shown().value(0)));
+            QCOMPARE(DaySections(dayPath), sections);
+            QCOMPARE(FileBytes(fx->folder.filePath(raceFile)), raceBytes);
+            QCOMPARE(TabTitles(dialog), tabs);
+            QCOMPARE(TableRows(dialog, 0).value(0), mx2First);
+            // The list shows the day as its file has it.
+            QStringList listed;
+            for (QTreeWidgetItemIterator it(dialog->Races); *it; ++it)
+                listed << ((*it)->parent() ? (*it)->text(0) + " = " + (*it)->text(1) : "[" + (*it)->text(0) + "]");
+            QByteArray shown = listed.join(u'\n').toUtf8() + '\n';
+            shown.replace("\n[", "\n\n[");
+            QCOMPARE(shown, sections);
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
+    }
+
+    // Moto 2 moved above moto 1 with the mouse and back with its access key: the day file numbers the motos again
+    // and the tie the last moto breaks goes the other way.
+    void aMotoIsMovedAndTheMotosNumberedAgain() {
+        const QString dayPath = WriteTwoClassDay(QDir(fx->folder.path()));
+        QVERIFY(!dayPath.isEmpty());
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            FileDialogs::SetNextFileName(dayPath);
+            QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
+            // Which buttons can act on which row: a class itself is not a race, the practice has no place among
+            // the motos and is ranked by its best laps, the first moto cannot go up nor the last one down.
+            const struct {
+                const char* className;
+                const char* race;
+                bool remove, up, down, redFlag;
+            } rows[] = {{"MX2", "", false, false, false, false},
+                        {"MX2", "training", true, false, false, false},
+                        {"MX2", "manche 1", true, false, true, true},
+                        {"MX2", "manche 2", true, true, false, true},
+                        {"MX1", "manche 1", true, false, false, true}};
+            for (const auto& row : rows) {
+                QVERIFY(ClickRace(dialog, row.className, row.race));
+                const QString where = QStringLiteral("%1 %2").arg(row.className, row.race);
+                QVERIFY2(dialog->RemoveButton->isEnabled() == row.remove, qPrintable(where));
+                QVERIFY2(dialog->MotoUp->isEnabled() == row.up, qPrintable(where));
+                QVERIFY2(dialog->MotoDown->isEnabled() == row.down, qPrintable(where));
+                QVERIFY2(dialog->RedFlag->isEnabled() == row.redFlag, qPrintable(where));
+            }
+            QVERIFY(ClickRace(dialog, "MX2", "manche 2"));
+            QTest::mouseClick(dialog->MotoUp, Qt::LeftButton);
+            QCOMPARE(DaySections(dayPath),
+                     QByteArray(
+                         "[MX2]\ntraining = t.txt\nmanche 1 = m2.txt\nmanche 2 = m1.txt\n\n[MX1]\nmanche 1 = q.txt\n"));
+            QCOMPARE(TableRows(dialog, 0).mid(0, 2),
+                     QStringList({"1|7||2 (22)|1 (25)|47|gelijk: laatste manche beslist",
+                                  "2|12||1 (25)|2 (22)|47|gelijk: laatste manche beslist"}));
+            // The moved moto stays chosen, now first; the button that cannot act again gives the keyboard to the list.
+            QCOMPARE(dialog->Races->currentItem()->text(0), QString("manche 1"));
+            QCOMPARE(dialog->Races->currentItem()->text(1), QString("m2.txt"));
+            QVERIFY(!dialog->MotoUp->isEnabled());
+            QCOMPARE(dialog->focusWidget(), dialog->Races);
+            QVERIFY(dialog->MotoDown->isEnabled());
+            QCOMPARE(dialog->Message->text(), QString("m2.txt is nu manche 1 van klasse MX2."));
+            // Access keys reach a window that has the keyboard.
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+            // A button's access key clicks it the way the mouse does, pressed for a moment first.
+            QTest::keyClick(dialog, Qt::Key_M, Qt::AltModifier);
+            QTRY_COMPARE(
+                DaySections(dayPath),
+                QByteArray(
+                    "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n\n[MX1]\nmanche 1 = q.txt\n"));
+            QCOMPARE(TableRows(dialog, 0).value(0), QString("1|12||2 (22)|1 (25)|47|gelijk: laatste manche beslist"));
+            QCOMPARE(dialog->Races->currentItem()->text(0), QString("manche 2"));
+            QCOMPARE(dialog->Races->currentItem()->text(1), QString("m2.txt"));
+            VERIFY_TEXTS_WHOLE(dialog);
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
+        QCOMPARE(MessageBoxes::Shown(), QStringList());
     }
 };
 
