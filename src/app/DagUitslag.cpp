@@ -397,9 +397,7 @@ void TDagUitslag::AddRace() {
     const QString classShown = it->Name;
     // A race the class cannot take (its entry list lacks the class, its decisions cannot be read) is not written
     // into the day, where only an edit by hand would take it out again.
-    if (QString refused = NewRaceError(earlier, classShown); !refused.isEmpty()) {
-        // The line it names is one of a file not written.
-        refused.remove(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(dayPath_) + ":\\d+: "));
+    if (const QString refused = ChangeError(earlier, classShown); !refused.isEmpty()) {
         day_ = earlier;
         MessageBoxes::Inform(this, QStringLiteral("%1 is niet toegevoegd.\n%2").arg(name, refused));
         return;
@@ -491,7 +489,8 @@ void TDagUitslag::MoveMoto(int step) {
     }
     ShowChangedDay(TRaceSpot{spot->ClassName, to});
     if (computeError_.isEmpty())
-        ShowMessage(QStringLiteral("%1 is nu manche %2 van klasse %3.").arg(file).arg(to + 1).arg(spot->ClassName));
+        ShowMessage(
+            QStringLiteral("%1 is nu manche %2 van klasse %3.").arg(file, QString::number(to + 1), spot->ClassName));
 }
 
 void TDagUitslag::SetRedFlag(int lap) {
@@ -503,6 +502,15 @@ void TDagUitslag::SetRedFlag(int lap) {
         return;
     const TDay earlier = day_;
     dayClass->Motos[size_t(spot->Moto)].RedFlagLap = lap;
+    // A lap the moto's chart does not have is not written into the day, where it would stop the whole day result.
+    if (const QString refused = ChangeError(earlier, spot->ClassName); !refused.isEmpty()) {
+        day_ = earlier;
+        ShowRaceButtons();
+        MessageBoxes::Inform(this,
+                             QStringLiteral("Manche %1 van klasse %2 krijgt geen rode vlag na ronde %3.\n%4")
+                                 .arg(QString::number(spot->Moto + 1), spot->ClassName, QString::number(lap), refused));
+        return;
+    }
     if (!WriteDay()) {
         day_ = earlier;
         ShowRaceButtons();
@@ -521,15 +529,16 @@ void TDagUitslag::ShowChangedDay(const std::optional<TRaceSpot>& select) {
         Races->setFocus();
 }
 
-QString TDagUitslag::NewRaceError(const TDay& before, const QString& className) const {
+QString TDagUitslag::ChangeError(const TDay& before, const QString& className) const {
     const TDayRead after = ParseDayFile(DayFileBytes(day_), dayPath_);
-    if (!after.Day)
-        return after.Error;
-    const QString error = ComputeDay(*after.Day, dayPath_, settings_, className).Error;
-    if (error.isEmpty() || !before.FindClass(className))
-        return error;
-    // What was wrong with the class already is no reason to refuse the new race.
-    return ComputeDay(before, dayPath_, settings_, className).Error.isEmpty() ? error : QString();
+    QString error = after.Day ? ComputeDay(*after.Day, dayPath_, settings_, className).Error : after.Error;
+    // What was wrong with the class already is no reason to refuse the change.
+    if (error.isEmpty() ||
+        (before.FindClass(className) && !ComputeDay(before, dayPath_, settings_, className).Error.isEmpty()))
+        return {};
+    // The line it names is one of a file not written.
+    error.remove(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(dayPath_) + ":\\d+: "));
+    return error;
 }
 
 void TDagUitslag::Publish() {

@@ -85,8 +85,9 @@ private:
     bool OpenDayFile(const QString& path);
     void ShowOtherDay(const QString& path, const TDay& day);
     void AddRace();
-    // Why the class of the day on screen cannot be computed now that a race was added to it, when it could before.
-    QString NewRaceError(const TDay& before, const QString& className) const;
+    // Why the class of the day on screen cannot be computed now that a race was added to it or a moto's red flag
+    // changed, when it could before; without the day file's line, as the day on screen is not yet written.
+    QString ChangeError(const TDay& before, const QString& className) const;
     void Publish();
 
     // A race on the day's list: its class and its moto, counted from 0; -1 is the class's practice.

@@ -297,55 +297,57 @@ private slots:
     }
 
     void aRaceIsTakenOutOfTheDay_data() {
-        QTest::addColumn<QString>("className");
-        QTest::addColumn<QString>("race");
+        QTest::addColumn<QString>("gone"); // a race file taken away before the day is opened
+        QTest::addColumn<QString>("race"); // "CLASS: RACE"
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QByteArray>("sections");
         QTest::addColumn<QStringList>("tabs");
         QTest::addColumn<QString>("mx2First");
-        const QByteArray all =
-            "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n\n[MX1]\nmanche 1 = q.txt\n";
+        const QString none;
+        const QByteArray mx2 = "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n";
+        const QByteArray mx1 = "\n[MX1]\nmanche 1 = q.txt\n";
         const QStringList allTabs{"MX2", "MX1", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"};
+        const QStringList mx2Tabs{"MX2", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"};
         const QString tie = "1|12||2 (22)|1 (25)|47|gelijk: laatste manche beslist";
-        QTest::newRow("answered no") << "MX2"
-                                     << "manche 1" << false << all << allTabs << tie;
+        QTest::newRow("answered no") << none << "MX2: manche 1" << false << mx2 + mx1 << allTabs << tie;
         QTest::newRow("first moto, the second renumbered")
-            << "MX2"
-            << "manche 1" << true
-            << QByteArray("[MX2]\ntraining = t.txt\nmanche 1 = m2.txt\n\n[MX1]\nmanche 1 = q.txt\n") << allTabs
-            << "1|12||1 (25)|25|";
-        QTest::newRow("last moto") << "MX2"
-                                   << "manche 2" << true
-                                   << QByteArray(
-                                          "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\n\n[MX1]\nmanche 1 = q.txt\n")
-                                   << allTabs << "1|7||1 (25)|25|";
-        QTest::newRow("practice") << "MX2"
-                                  << "training" << true
-                                  << QByteArray(
-                                         "[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n\n[MX1]\nmanche 1 = q.txt\n")
-                                  << QStringList{"MX2", "MX1"} << tie;
-        QTest::newRow("the only race of a class")
-            << "MX1"
-            << "manche 1" << true << QByteArray("[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n")
-            << QStringList{"MX2", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"} << tie;
+            << none << "MX2: manche 1" << true << "[MX2]\ntraining = t.txt\nmanche 1 = m2.txt\n" + mx1 << allTabs
+            << QString("1|12||1 (25)|25|");
+        QTest::newRow("last moto") << none << "MX2: manche 2" << true
+                                   << "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\n" + mx1 << allTabs
+                                   << QString("1|7||1 (25)|25|");
+        QTest::newRow("practice") << none << "MX2: training" << true
+                                  << "[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n" + mx1 << QStringList{"MX2", "MX1"}
+                                  << tie;
+        QTest::newRow("the only race of a class") << none << "MX1: manche 1" << true << mx2 << mx2Tabs << tie;
+        // A day whose race file went missing is mended in the dialog, not by hand.
+        QTest::newRow("a race whose file is gone")
+            << QString("q.txt") << "MX1: manche 1" << true << mx2 << mx2Tabs << tie;
     }
 
     // The race leaves the day file after a question, its own file stays, and the day result follows.
     void aRaceIsTakenOutOfTheDay() {
-        QFETCH(QString, className);
+        QFETCH(QString, gone);
         QFETCH(QString, race);
+        const QString className = race.section(": ", 0, 0);
+        race = race.section(": ", 1);
         QFETCH(bool, yes);
         QFETCH(QByteArray, sections);
         QFETCH(QStringList, tabs);
         QFETCH(QString, mx2First);
         const QString dayPath = WriteTwoClassDay(QDir(fx->folder.path()));
         QVERIFY(!dayPath.isEmpty());
+        QVERIFY(gone.isEmpty() || QFile::remove(fx->folder.filePath(gone)));
         QVERIFY(RunDialog([&](TDagUitslag* dialog) {
             QVERIFY(!dialog->RemoveButton->isEnabled());
             FileDialogs::SetNextFileName(dayPath);
             QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
-            QCOMPARE(TabTitles(dialog),
-                     QStringList({"MX2", "MX1", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"}));
+            if (gone.isEmpty())
+                QCOMPARE(TabTitles(dialog),
+                         QStringList({"MX2", "MX1", "MX2: Snelste ronde", "MX2: Startvolgorde manche 1"}));
+            else
+                QCOMPARE(dialog->Message->text(),
+                         "Fout: " + dayPath + ":9: wedstrijdbestand " + gone + " bestaat niet");
             QVERIFY(ClickRace(dialog, className, race));
             const QString raceFile = dialog->Races->currentItem()->text(1);
             const QByteArray raceBytes = FileBytes(fx->folder.filePath(raceFile));
@@ -357,6 +359,9 @@ private slots:
                      qPrintable(MessageBoxes::Shown().value(0)));
             QCOMPARE(DaySections(dayPath), sections);
             QCOMPARE(FileBytes(fx->folder.filePath(raceFile)), raceBytes);
+            if (yes)
+                QCOMPARE(dialog->Message->text(),
+                         raceFile + " is uit klasse " + className + " van de dag gehaald; het bestand blijft bestaan.");
             QCOMPARE(TabTitles(dialog), tabs);
             QCOMPARE(TableRows(dialog, 0).value(0), mx2First);
             // The list shows the day as its file has it.
