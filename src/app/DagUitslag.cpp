@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -284,6 +285,17 @@ void TDagUitslag::ConnectEdits() {
     };
     connect(TieUp, &QPushButton::clicked, this, [move] { move(-1); });
     connect(TieDown, &QPushButton::clicked, this, [move] { move(1); });
+}
+
+void TDagUitslag::keyPressEvent(QKeyEvent* event) {
+    // Enter confirms what was typed in a field, which takes it already; passed on, it would press the dialog's
+    // default button and make a new day.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TDagUitslag::Execute(const QString& dayPath) {

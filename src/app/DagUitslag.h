@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -72,6 +73,9 @@ public:
     QLabel* Message = nullptr;
     QPushButton* PublishButton = nullptr;
     QPushButton* CloseButton = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildDayPart(QWidget* parent, QVBoxLayout* column);

@@ -72,13 +72,13 @@ bool ClickRace(TDagUitslag* dialog, const QString& className, const QString& tit
     return dialog->Races->currentItem() == row && row->isSelected();
 }
 
-// The races of class MX2 (a practice and two motos whose day ends on a tie the last moto breaks) and class MX1
-// (one moto), with their day file "dag.kvd", in `folder`.
+// The races of class MX2 (a practice and two motos whose day ends on a tie the last moto breaks; the second moto's
+// order after lap 1 is the first one's) and class MX1 (one moto), with their day file "dag.kvd", in `folder`.
 QString WriteTwoClassDay(const QDir& folder) {
     const std::pair<const char*, QByteArray> files[] = {
         {"t.txt", "9\r\n7\r\n12\r\n9\r\n7\r\n12\r\n"},
         {"m1.txt", "7\r\n12\r\n9\r\n7\r\n12\r\n9\r\n"},
-        {"m2.txt", "12\r\n7\r\n9\r\n12\r\n7\r\n9\r\n"},
+        {"m2.txt", "7\r\n12\r\n9\r\n12\r\n7\r\n9\r\n"},
         {"q.txt", "5\r\n6\r\n5\r\n6\r\n"},
         {"dag.kvd", "evenement = Najaarscross\n\n[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n\n"
                     "[MX1]\nmanche 1 = q.txt\n"}};
@@ -383,6 +383,16 @@ private slots:
         QVERIFY(RunDialog([&](TDagUitslag* dialog) {
             FileDialogs::SetNextFileName(dayPath);
             QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
+            // Enter takes what was typed and does nothing else: were it to press "Nieuwe dag ...", this would be
+            // its day.
+            const QString notAsked = fx->folder.filePath("nieuw.kvd");
+            FileDialogs::SetNextFileName(notAsked);
+            QTest::mouseClick(dialog->Place, Qt::LeftButton);
+            QTest::keyClicks(dialog->Place, "Lierop");
+            QTest::keyClick(dialog->Place, Qt::Key_Return);
+            QVERIFY(FileBytes(dayPath).contains("\nplaats = Lierop\n"));
+            QVERIFY(!QFile::exists(notAsked));
+            QCOMPARE(dialog->DayPath(), dayPath);
             // Which buttons can act on which row: a class itself is not a race, the practice has no place among
             // the motos and is ranked by its best laps, the first moto cannot go up nor the last one down.
             const struct {
