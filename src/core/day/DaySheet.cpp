@@ -151,10 +151,9 @@ TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, in
     TDaySheetTable table{
         {}, {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ronden")}, {}};
     // The officials' decisions show beside the rider they concern; a disqualified rider follows without a position.
-    const auto statusText = [&race](size_t index, std::optional<int> position) {
+    const auto statusText = [&race](size_t index) {
         const TClassifiedRider& rider = race.Riders[index];
         TMotoCell cell;
-        cell.Position = position;
         cell.Status = rider.Status;
         cell.PenaltyPlaces = rider.PenaltyPlaces;
         cell.PenaltyMs = rider.PenaltyMs;
@@ -169,13 +168,13 @@ TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, in
         placedRider[index] = true;
         table.Rows.push_back(
             {QString::number(placed.Position), rider.StartNumber, rider.Name, QString::number(rider.Laps)});
-        status.push_back(statusText(index, placed.Position));
+        status.push_back(statusText(index));
     }
     for (size_t i = 0; i < race.Riders.size(); ++i)
         if (!placedRider[i]) {
             const TClassifiedRider& rider = race.Riders[i];
             table.Rows.push_back({{}, rider.StartNumber, rider.Name, QString::number(rider.Laps)});
-            status.push_back(statusText(i, std::nullopt));
+            status.push_back(statusText(i));
         }
     if (std::any_of(status.begin(), status.end(), [](const QString& text) { return !text.isEmpty(); })) {
         table.Columns << QStringLiteral("Status");
