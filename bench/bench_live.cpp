@@ -1,7 +1,9 @@
 // The live pages' snapshot, made on the window's thread after an Enter: a timed race with an entry list in three
 // classes, 1,000 to 100,000 passings, in live entry. Reports the time to make one snapshot (read the race, write the
-// JSON) and its size.
+// JSON) and its size. Then the open day: reading it from its race files (once per change to the day) and what it adds
+// to every snapshot.
 
+#include "live/LiveDay.h"
 #include "live/LiveSnapshot.h"
 
 #include "files/Recovery.h"
@@ -12,6 +14,9 @@
 #include "race/Race.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -76,6 +81,82 @@ void BM_LiveSnapshot(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 
+// A day of three classes of 40 riders, each with three motos of 12 laps (the flag after the 11th): nine race files
+// with their entry lists.
+struct TBenchDay {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("dag.kvd"));
+    bool ok = true;
+
+    TBenchDay() {
+        std::mt19937 random(27);
+        QByteArray day = "evenement = Bench\nregels = internationaal\n";
+        for (int c = 1; c <= 3; ++c) {
+            day += "[MX" + QByteArray::number(c) + "]\n";
+            QByteArray entries = "Nr;Naam;Club;Klasse\r\n";
+            std::vector<int> riders;
+            for (int r = 1; r <= 40; ++r) {
+                riders.push_back(c * 100 + r);
+                entries += QByteArray::number(c * 100 + r) + ";Rijder " + QByteArray::number(r) + ";MC " +
+                           QByteArray::number(r % 7) + ";MX" + QByteArray::number(c) + "\r\n";
+            }
+            for (int m = 1; m <= 3; ++m) {
+                const QByteArray name = "mx" + QByteArray::number(c) + "-" + QByteArray::number(m);
+                QByteArray race;
+                for (int lap = 1; lap <= 12; ++lap) {
+                    std::shuffle(riders.begin(), riders.end(), random);
+                    if (lap == 12)
+                        race += "VLAG\r\n";
+                    for (int rider : riders)
+                        race += QByteArray::number(rider) + "\r\n";
+                }
+                ok = Put(name + ".txt", race) && Put(name + ".deelnemers.csv", entries) && ok;
+                day += "manche " + QByteArray::number(m) + " = " + name + ".txt\n";
+            }
+        }
+        ok = Put("dag.kvd", day) && ok;
+    }
+
+    bool Put(const QByteArray& name, const QByteArray& bytes) const {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+};
+
+// What the window pays when the day may have changed: every race of the day read, classified and added up.
+void BM_LiveDayRead(benchmark::State& state) {
+    const TBenchDay day;
+    const TSettingsRec settings = StartupSettings(TFontSpec{"Arial", 10, 0, 0});
+    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    for (auto _ : state) {
+        const TLiveDayPtr made = ReadLiveDay(day.path, settings, locale);
+        if (!day.ok || !made || !made->Error.isEmpty()) {
+            state.SkipWithError("the day cannot be made");
+            return;
+        }
+        benchmark::DoNotOptimize(made.get());
+    }
+}
+
+// A snapshot of the 1,000-passing race with the day read once beforehand and without it: what the day adds to each.
+void BM_LiveSnapshotWithDay(benchmark::State& state) {
+    const auto race = std::make_unique<TLiveBenchRace>(1'000);
+    const TBenchDay day;
+    const TLiveDayPtr made =
+        state.range(0) ? ReadLiveDay(day.path, race->settings, QLocale(QLocale::Dutch, QLocale::Netherlands)) : nullptr;
+    const TLiveOptions options;
+    quint64 serial = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const TLiveSnapshotPtr snapshot = MakeLiveSnapshot(race->race, race->settings, options, ++serial, made);
+        bytes = snapshot->Json.size();
+        benchmark::DoNotOptimize(snapshot.get());
+    }
+    state.counters["json_bytes"] = static_cast<double>(bytes);
+}
+
 } // namespace
 
+BENCHMARK(BM_LiveDayRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiveSnapshotWithDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LiveSnapshot)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -78,7 +78,8 @@ TLiveResults::~TLiveResults() = default;
 QString TLiveResults::Start(int port) {
     if (port < 1 || port > 65535)
         return QStringLiteral("Kies een poort van 1 tot en met 65535; de live uitslagen staan uit.");
-    // The pages show the race as it is now from the first request on.
+    // The pages show the race, and the day, as they are now from the first request on.
+    day_ = daySource_ ? daySource_() : nullptr;
     PublishNow();
     const TLiveStartResult started = server_->Start(QStringLiteral("0.0.0.0"), static_cast<quint16>(port));
     if (!started)
@@ -95,6 +96,7 @@ void TLiveResults::Stop() {
     snapshotTimer_->stop();
     viewersTimer_->stop();
     server_->Stop();
+    day_.reset();
     emit runningChanged(false);
 }
 
@@ -121,8 +123,20 @@ void TLiveResults::RaceChanged() {
         snapshotTimer_->start();
 }
 
+void TLiveResults::SetDaySource(std::function<TLiveDayPtr()> source) {
+    daySource_ = std::move(source);
+}
+
+void TLiveResults::DayChanged() {
+    // Nobody sees the day while the server is off; it is read afresh when it starts.
+    if (!server_->Running())
+        return;
+    day_ = daySource_ ? daySource_() : nullptr;
+    RaceChanged();
+}
+
 void TLiveResults::PublishNow() {
-    server_->Publish(MakeLiveSnapshot(race_, settings_, options_, ++serial_));
+    server_->Publish(MakeLiveSnapshot(race_, settings_, options_, ++serial_, day_));
 }
 
 QStringList TLiveResults::Links() const {

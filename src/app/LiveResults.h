@@ -46,6 +46,14 @@ public:
     // Something the pages show may have changed.
     void RaceChanged();
 
+    // Where the open day's sheets come from (nothing when no day is open). Making them reads every race of the day,
+    // so they are asked for only when the server starts and when DayChanged says so, never per snapshot.
+    void SetDaySource(std::function<TLiveDayPtr()> source);
+    // The open day, or one of its races, may have changed.
+    void DayChanged();
+    // The day the next snapshots carry.
+    TLiveDayPtr Day() const { return day_; }
+
     // The addresses a phone on the same network opens, one per network address of this machine.
     QStringList Links() const;
     // For tests: the machine's addresses come from here instead of its network interfaces.
@@ -72,4 +80,6 @@ private:
     int viewersShown_ = 0;
     quint64 serial_ = 0;
     std::function<QList<QHostAddress>()> addresses_;
+    std::function<TLiveDayPtr()> daySource_;
+    TLiveDayPtr day_;
 };

@@ -38,6 +38,7 @@
 #include "files/FileSizeLimit.h"
 #include "files/PassingFileLook.h"
 #include "files/Win1252Check.h"
+#include "live/LiveDay.h"
 #include "model/PassingList.h"
 
 #include <QAction>
@@ -348,6 +349,11 @@ void TForm1::ConnectPanels() {
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     typingHome_ = new TTypingHome(*this, *Memo1);
     live_ = new TLiveResults(race_, settings_, this);
+    // The day the day dialog had open last, as it is published.
+    live_->SetDaySource([this] {
+        return ReadLiveDay(Preferences::Open()->value(QStringLiteral("Daguitslag/Bestand")).toString(), settings_,
+                           locale_);
+    });
     // Every line, flag and edit changes the list; rebuilds and results refresh the chart (RefreshChart).
     connect(Memo1, &TPassingListEdit::textChanged, live_, &TLiveResults::RaceChanged);
     connect(this, &TForm1::entriesChanged, live_, &TLiveResults::RaceChanged);
@@ -828,6 +834,8 @@ bool TForm1::Bewaren1Click() {
         return false;
     }
     ShowCaption();
+    // The saved race may be one of the day's.
+    live_->DayChanged();
     if (!written.SetAside.empty())
         MessageBoxes::Inform(this, SetAsideMessage(written.SetAside));
     // Until the times and the entry list are on disk as well the race stays unsaved, and so stays in the journal
@@ -929,6 +937,7 @@ void TForm1::Daguitslag1Click() {
     // The day opens again next time, also after a restart.
     if (!dialog.DayPath().isEmpty())
         Preferences::Open()->setValue(key, dialog.DayPath());
+    live_->DayChanged();
 }
 
 bool TForm1::PublishResultSheet(const QString& path) {

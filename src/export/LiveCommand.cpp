@@ -2,6 +2,7 @@
 
 #include "LiveServer.h"
 #include "files/Settings.h"
+#include "live/LiveDay.h"
 #include "live/LiveRoutes.h"
 #include "live/LiveSnapshot.h"
 #include "model/DateTime.h"
@@ -74,14 +75,15 @@ double StepWait(const TReplayStep* previous, const TReplayStep& next, bool timed
 
 class TPublisher {
 public:
-    TPublisher(TLiveServer& server, const TSettingsRec& settings, const TLiveOptions& options)
-        : server_(server), settings_(settings), options_(options) {}
-    void Publish(const TRace& race) { server_.Publish(MakeLiveSnapshot(race, settings_, options_, ++serial_)); }
+    TPublisher(TLiveServer& server, const TSettingsRec& settings, const TLiveOptions& options, TLiveDayPtr day)
+        : server_(server), settings_(settings), options_(options), day_(std::move(day)) {}
+    void Publish(const TRace& race) { server_.Publish(MakeLiveSnapshot(race, settings_, options_, ++serial_, day_)); }
 
 private:
     TLiveServer& server_;
     const TSettingsRec& settings_;
     const TLiveOptions& options_;
+    TLiveDayPtr day_; // read once: the races of the day do not change while the tool serves
     quint64 serial_ = 0;
 };
 
@@ -131,6 +133,11 @@ bool Replay(const TRace& race, const TSettingsRec& settings, const QLocale& loca
 } // namespace
 
 int ServeRace(const TRace& race, const TSettingsRec& settings, const TServeOptions& options, const QLocale& locale) {
+    const TLiveDayPtr day = ReadLiveDay(options.DayFile, settings, locale);
+    if (day && !day->Error.isEmpty()) {
+        std::fprintf(stderr, "kalvitor-export: %s\n", day->Error.toLocal8Bit().constData());
+        return 1;
+    }
     // Blocked before the server's thread starts, so it inherits the mask and the stopSignals come to the waits here.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -150,7 +157,7 @@ int ServeRace(const TRace& race, const TSettingsRec& settings, const TServeOptio
     if (options.MaxPerAddress > 0)
         limits.MaxPerAddress = options.MaxPerAddress;
     TLiveServer server(handlers, limits);
-    TPublisher publisher(server, settings, liveOptions);
+    TPublisher publisher(server, settings, liveOptions, day);
 
     // Without a replay the race as saved is there from the first request; a replay publishes its own start.
     if (options.ReplaySpeed <= 0)

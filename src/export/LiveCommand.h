@@ -13,6 +13,7 @@ struct TServeOptions {
     QString Listen;         // the address to listen on; empty: every address of this machine
     int MaxPerAddress = 0;  // 0: the server's own cap
     bool HideNames = false; // youth classes
+    QString DayFile;        // --with-day: the day's sheets on /dag as well
     QString Event;          // for the result sheet's title
     QString Place;
 };

@@ -84,6 +84,8 @@ const char* const kUsage =
     "  --per-address N    bij --serve: hoogstens N verbindingen per adres (standaard 16; achter een\n"
     "                     proxy komt iedereen van het adres van de proxy)\n"
     "  --hide-names       bij --serve: geen namen en clubs op de pagina's (jeugdklassen)\n"
+    "  --with-day DAG     bij --serve: ook de daguitslag van het dagbestand DAG, op /dag (een dag die niet\n"
+    "                     kan worden bepaald stopt het programma)\n"
     "  -h, --help         deze tekst\n"
     "  -v, --version      de versie van kalvitor-export\n"
     "\n"
@@ -162,6 +164,8 @@ QString TakeServeOption(const QStringList& args, qsizetype& i, TServeOptions& se
         serve.MaxPerAddress = value.toInt(&ok);
         if (!ok || serve.MaxPerAddress < 1 || serve.MaxPerAddress > 100000)
             return QStringLiteral("--per-address verwacht een aantal van 1 tot en met 100000");
+    } else if (arg == u"--with-day") {
+        serve.DayFile = value;
     } else {
         serve.Listen = value;
     }
@@ -170,7 +174,7 @@ QString TakeServeOption(const QStringList& args, qsizetype& i, TServeOptions& se
 
 bool IsServeOption(const QString& arg) {
     return arg == u"--serve" || arg == u"--replay" || arg == u"--listen" || arg == u"--per-address" ||
-           arg == u"--hide-names";
+           arg == u"--hide-names" || arg == u"--with-day";
 }
 
 TParse ParseArguments(const QStringList& args) {
@@ -259,6 +263,8 @@ TParse ParseArguments(const QStringList& args) {
     if (options.output != TOutput::Serve && (options.serve.ReplaySpeed > 0 || !options.serve.Listen.isEmpty() ||
                                              options.serve.MaxPerAddress > 0 || options.serve.HideNames))
         return {std::nullopt, QStringLiteral("--replay, --listen, --per-address en --hide-names horen bij --serve")};
+    if (options.output != TOutput::Serve && !options.serve.DayFile.isEmpty())
+        return {std::nullopt, QStringLiteral("--with-day hoort bij --serve")};
     if (options.output != TOutput::Sheet && options.output != TOutput::Check && options.output != TOutput::Serve &&
         !options.entriesPath.isEmpty())
         return {std::nullopt, QStringLiteral("--entries hoort bij --sheet, --check of --serve")};

@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "DagUitslag.h"
+#include "FileDialogs.h"
 #include "LiveResults.h"
 #include "LiveUitslagen.h"
 
@@ -54,6 +56,29 @@ bool ReadWhileRunning(THttpTestClient& client, const std::function<bool(const st
     }
     return true;
 }
+
+// One GET over a connection of its own: the whole response, once its body has come as long as it says.
+std::string Fetch(quint16 port, const std::string& target) {
+    THttpTestClient client(port);
+    client.Send("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    ReadWhileRunning(client, [](const std::string& r) {
+        const std::string length = HeaderOf(r, "Content-Length");
+        return HasHeaders(r) && !length.empty() && BodyOf(r).size() >= std::stoul(length);
+    });
+    return client.Received;
+}
+
+// The data of the last event `received` holds.
+std::string LastEvent(const std::string& received) {
+    const auto at = received.rfind("\ndata: ");
+    return at == std::string::npos ? std::string() : received.substr(at, received.find('\n', at + 1) - at);
+}
+
+void PutText(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
 } // namespace
 
 class LiveWindowTest : public QObject {
@@ -84,6 +109,41 @@ class LiveWindowTest : public QObject {
     }
 
     static void ClickOn(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
+    void StartServer(quint16 port) {
+        WorkDialog([&](TLiveUitslagen& dialog) {
+            TypePort(dialog, port);
+            ClickOn(dialog.OnBox);
+        });
+        QVERIFY(Live()->Running());
+    }
+
+    // A new race typed in live mode and saved as `name` in the test's folder.
+    void SaveRace(const QStringList& lines, const QString& name) {
+        fx->Memo1()->SetModified(false);
+        QVERIFY(fx->Trigger("Nieuw1"));
+        for (const QString& line : lines)
+            fx->TypeLine(line);
+        FileDialogs::SetNextFileName(fx->folder.filePath(name));
+        QVERIFY(fx->Trigger("Bewaren1"));
+        QVERIFY(QFile::exists(fx->folder.filePath(name)));
+    }
+
+    // "Daguitslag ...": opens the day file at `path` with the dialog's own button and closes it.
+    void OpenDay(const QString& path) {
+        bool answered = false;
+        AnswerNextDialog([&](QWidget* widget) {
+            auto* dialog = qobject_cast<TDagUitslag*>(widget);
+            QVERIFY(dialog);
+            answered = true;
+            FileDialogs::SetNextFileName(path);
+            QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
+            QCOMPARE(dialog->DayPath(), path);
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        });
+        QVERIFY(fx->Trigger("Daguitslag1"));
+        QVERIFY(answered);
+    }
 
 private slots:
     void init() {
@@ -198,6 +258,87 @@ private slots:
         QVERIFY(ReadWhileRunning(
             viewer, [](const std::string& r) { return r.find("\"namesHidden\":true") != std::string::npos; }));
         QCOMPARE(LoadLiveChoice(*Preferences::Open()).HideNames, true);
+    }
+
+    void theOpenDayReachesTheViewersWhenTheDayDialogClosesAndAfterASave() {
+        const quint16 port = FreePort();
+        StartServer(port);
+        THttpTestClient viewer(port);
+        viewer.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(ReadWhileRunning(viewer, [](const std::string& r) {
+            return r.find("\"day\":null,\"dayError\":\"\"") != std::string::npos;
+        }));
+        QVERIFY(!Live()->Day());
+
+        // The day names a second moto that is not there yet: the pages say why there is no day, without this
+        // machine's folders.
+        SaveRace({"7", "12", "9", "7", "12", "9"}, "m1.txt");
+        const QString dayPath = fx->folder.filePath("dag.kvd");
+        PutText(dayPath, "evenement = Voorjaarscross\n[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n");
+        QVERIFY(!Live()->Day());
+        OpenDay(dayPath);
+        QVERIFY(Live()->Day());
+        QCOMPARE(Live()->Day()->Error, QString("dag.kvd:4: wedstrijdbestand m2.txt bestaat niet"));
+        QVERIFY(ReadWhileRunning(viewer, [](const std::string& r) {
+            return LastEvent(r).find("\"day\":null,\"dayError\":\"dag.kvd:4: wedstrijdbestand m2.txt bestaat niet\"") !=
+                   std::string::npos;
+        }));
+
+        // Typing the second moto reads no race file: the day stays the one made when the dialog closed.
+        const TLiveDayPtr before = Live()->Day();
+        fx->Memo1()->SetModified(false);
+        QVERIFY(fx->Trigger("Nieuw1"));
+        for (const char* line : {"12", "9", "7", "12", "9", "7"})
+            fx->TypeLine(line);
+        QCOMPARE(Live()->Day().get(), before.get());
+        // Saved, it is in the day: 12 wins on points.
+        FileDialogs::SetNextFileName(fx->folder.filePath("m2.txt"));
+        QVERIFY(fx->Trigger("Bewaren1"));
+        QVERIFY(Live()->Day());
+        QCOMPARE(Live()->Day()->Error, QString());
+        QVERIFY(ReadWhileRunning(viewer, [](const std::string& r) {
+            const std::string last = LastEvent(r);
+            return last.find("\"title\":\"Daguitslag Voorjaarscross\"") != std::string::npos &&
+                   last.find("[\"1\",\"12\",\"\",\"2 (22)\",\"1 (25)\",\"47\",\"\"]") != std::string::npos;
+        }));
+        const std::string index = Fetch(port, "/");
+        QCOMPARE(StatusOf(index), 200);
+        QVERIFY(index.find("<a id=\"daycard\" href=\"dag\">") != std::string::npos);
+        const std::string page = Fetch(port, "/dag");
+        QCOMPARE(StatusOf(page), 200);
+        QVERIFY(page.find("<title>Daguitslag</title>") != std::string::npos);
+
+        // Names hidden: the day's tables lose their name column.
+        WorkDialog([](TLiveUitslagen& dialog) { ClickOn(dialog.HideNamesBox); });
+        QVERIFY(ReadWhileRunning(viewer, [](const std::string& r) {
+            const std::string last = LastEvent(r);
+            return last.find("\"namesHidden\":true") != std::string::npos &&
+                   last.find("\"columns\":[\"Pos\",\"Nr\",\"Manche 1\",\"Manche 2\",\"Totaal\",\"Beslissing\"]") !=
+                       std::string::npos;
+        }));
+        QVERIFY(LastEvent(viewer.Received).find("Naam") == std::string::npos);
+        QCOMPARE(MessageBoxes::Shown(), QStringList());
+    }
+
+    void theDayIsInTheFirstSnapshotWhenTheServerStartsWithTheWindow() {
+        const quint16 port = FreePort();
+        fx.reset();
+        TWindowFixture next([&](TWindowFixture& f) {
+            PutText(f.folder.filePath("m1.txt"), "7\r\n12\r\n7\r\n12\r\n");
+            PutText(f.folder.filePath("dag.kvd"), "evenement = Najaarscross\n[MX1]\nmanche 1 = m1.txt\n");
+            Preferences::SetFile(f.folder.filePath("kalvitor.conf"));
+            SaveLiveChoice(*Preferences::Open(), TLiveChoice{true, port, false});
+            Preferences::Open()->setValue("Daguitslag/Bestand", f.folder.filePath("dag.kvd"));
+        });
+        auto* live = next.form->findChild<TLiveResults*>("LiveResults");
+        QVERIFY(live->Running());
+        QVERIFY(live->Day());
+        QCOMPARE(live->Day()->Error, QString());
+        // Fetched at once, before any change to the race asked for a snapshot.
+        const std::string json = Fetch(port, "/live.json");
+        QCOMPARE(StatusOf(json), 200);
+        QVERIFY2(BodyOf(json).find("\"title\":\"Daguitslag Najaarscross\"") != std::string::npos, json.c_str());
+        QVERIFY(BodyOf(json).find("[\"1\",\"7\",\"\",\"1 (25)\",\"25\",\"\"]") != std::string::npos);
     }
 
     void theChoiceStartsTheServerWithTheNextWindow() {

@@ -47,6 +47,7 @@ const TRouteCase kRoutes[] = {
     {"/ronden", 200, "text/html; charset=utf-8", "Rondeschema", false},
     {"/speaker", 200, "text/html; charset=utf-8", "Laatste doorkomsten", false},
     {"/uitslag", 404, "text/html; charset=utf-8", "nog niet bepaald", false},
+    {"/dag", 200, "text/html; charset=utf-8", "Er is geen daguitslag.", false},
     {"/live.json", 200, "application/json; charset=utf-8", "\"serial\":41", false},
     {"/live.json?t=123", 200, "application/json; charset=utf-8", "\"serial\":41", false},
     {"/events", 200, "text/event-stream; charset=utf-8", "", true},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -180,6 +181,38 @@ TEST(ExportServe, ATimedReplayKeepsTheLapTimesOfTheRace) {
     EXPECT_EQ(serving.Stop(), 0);
 }
 
+TEST(ExportServe, WithADayTheDaysSheetsAreServedToo) {
+    QTemporaryDir folder;
+    const auto put = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    put("m1.txt", "7\r\n12\r\n7\r\n12\r\n");
+    put("dag.kvd", "evenement = Voorjaarscross\n[MX2]\nmanche 1 = m1.txt\n");
+    put("half.kvd", "[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n");
+
+    TServing serving(ServeArgs({"--with-day", folder.filePath("dag.kvd")}, kReplayRace));
+    ASSERT_NE(serving.port, 0) << serving.process.readAllStandardError().toStdString();
+    const QJsonObject day = JsonOf(BodyOf(Fetch(serving.port, "GET", "/live.json"))).value("day").toObject();
+    EXPECT_EQ(day.value("title").toString(), QString("Daguitslag Voorjaarscross"));
+    const QJsonArray tables = day.value("tables").toArray();
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables[0].toObject().value("rows").toArray().at(0).toArray(),
+              (QJsonArray{"1", "7", "", "1 (25)", "25", ""}));
+    const std::string page = Fetch(serving.port, "GET", "/dag");
+    EXPECT_EQ(StatusOf(page), 200);
+    EXPECT_NE(Fetch(serving.port, "GET", "/").find("<a id=\"daycard\" href=\"dag\">"), std::string::npos);
+    EXPECT_EQ(serving.Stop(), 0);
+
+    // A day that cannot be made serves nothing: the tool names the day file's line.
+    const TRun half = RunExport(ServeArgs({"--with-day", folder.filePath("half.kvd")}, kReplayRace));
+    EXPECT_EQ(half.exitCode, 1);
+    EXPECT_EQ(QString::fromLocal8Bit(half.err), QString("kalvitor-export: half.kvd:3: wedstrijdbestand m2.txt bestaat "
+                                                        "niet\n"));
+    EXPECT_TRUE(half.out.isEmpty());
+}
+
 TEST(ExportServe, ABusyPortAndMisuseAreSaid) {
     const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -205,6 +238,8 @@ TEST(ExportServe, ABusyPortAndMisuseAreSaid) {
     };
     const TCase cases[] = {
         {{"--replay", "10", kReplayRace}, "--replay, --listen, --per-address en --hide-names horen bij --serve"},
+        {{"--with-day", "dag.kvd", kReplayRace}, "--with-day hoort bij --serve"},
+        {{"--serve", "0", "--with-day"}, "--with-day verwacht een waarde"},
         {{"--serve", "70000", kReplayRace}, "--serve verwacht een poort van 0 tot en met 65535"},
         {{"--serve", "0", "--replay", "0", kReplayRace},
          "--replay verwacht een snelheid van 0,01 tot en met 100000 (met een punt)"},

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Debian's Chromium, driven by Selenium, on the live pages of a replay: rows appear and positions change as the
 replay goes, the result is marked once determined, and at a phone's width no text is cut off."""
+import os
 import sys
+import tempfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -54,9 +56,15 @@ def fail(message):
     sys.exit(1)
 
 
+# A day of one moto, the race replayed: its sheet goes to /dag beside the race's own pages.
+day_folder = tempfile.TemporaryDirectory()
+day_file = os.path.join(day_folder.name, "dag.kvd")
+with open(day_file, "w", encoding="utf-8") as f:
+    f.write("evenement = Voorjaarscross\n[Open]\nmanche 1 = %s\n" % os.path.abspath(race))
+
 # The browser first: it takes longer to start than the replay takes to begin.
 driver = browser(1280, 900)
-with Serving(export_bin, race, "--replay", "3") as serving:
+with Serving(export_bin, race, "--replay", "3", "--with-day", day_file) as serving:
     base = "http://127.0.0.1:%d" % serving.port
     try:
         driver.get(base + "/stand")
@@ -95,7 +103,7 @@ with Serving(export_bin, race, "--replay", "3") as serving:
     # The phone: 390 pixels wide, each page read whole.
     driver = browser(390, 844, phone=True)
     try:
-        for page in ("/", "/stand", "/speaker", "/ronden", "/uitslag"):
+        for page in ("/", "/stand", "/speaker", "/ronden", "/uitslag", "/dag"):
             driver.get(base + page)
             WebDriverWait(driver, WAIT, 0.05).until(
                 lambda d: not d.find_elements(By.CSS_SELECTOR, "main p.empty") or
@@ -107,5 +115,14 @@ with Serving(export_bin, race, "--replay", "3") as serving:
             if cut:
                 fail("text cut off on %s at %d px: %r" % (page, width, cut[:5]))
         print("ok: no text cut off at 390 px")
+        # The day's page drew its table from the snapshot: the moto's winner first, with his points.
+        first = driver.execute_script(
+            "var r = document.querySelector('table.day tbody tr');"
+            "return r ? Array.from(r.cells).map(function (c) { return c.textContent; }) : null;")
+        if not first or first[:2] != ["1", "3"] or "1 (25)" not in first:
+            fail("the day's page shows %r as its first row" % (first,))
+        if driver.find_element(By.CSS_SELECTOR, "nav a[href='dag']").get_attribute("aria-current") != "page":
+            fail("the day's page is not marked in the navigation")
+        print("ok: the day's page shows %r" % (first,))
     finally:
         driver.quit()

@@ -1,5 +1,6 @@
 #include "live/LiveJson.h"
 
+#include "live/LiveDay.h"
 #include "live/LiveRace.h"
 
 #include <QJsonArray>
@@ -86,7 +87,7 @@ QJsonObject ChartJson(const TLiveChart& chart) {
 
 } // namespace
 
-QByteArray LiveRaceJson(const TLiveRace& live, quint64 serial) {
+QByteArray LiveRaceJson(const TLiveRace& live, quint64 serial, const TLiveDay* day) {
     const bool hidden = live.NamesHidden;
     QJsonObject o;
     o.insert(QStringLiteral("serial"), static_cast<double>(serial));
@@ -132,5 +133,10 @@ QByteArray LiveRaceJson(const TLiveRace& live, quint64 serial) {
         finished.append(RiderJson(rider, hidden));
     o.insert(QStringLiteral("finished"), finished);
     o.insert(QStringLiteral("chart"), ChartJson(live.Chart));
+    // Made once per day, not per snapshot; the names go out only when they may.
+    const bool hasDay = day && day->Error.isEmpty();
+    o.insert(QStringLiteral("day"),
+             hasDay ? QJsonValue(hidden ? day->Hidden : day->Shown) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("dayError"), day ? day->Error : QString());
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }

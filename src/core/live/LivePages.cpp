@@ -1,5 +1,7 @@
 #include "live/LivePages.h"
 
+#include <array>
+
 #include <QString>
 
 namespace {
@@ -70,6 +72,8 @@ var Live = (function () {
     $('title').textContent = d.title;
     document.title = d.title + ' \u2013 ' + document.body.getAttribute('data-page');
     $('meta').textContent = d.lastPassingTime ? 'laatste doorkomst ' + d.lastPassingTime : '';
+    var day = $('navday');
+    if (day) day.hidden = !d.day;
   }
   function take(d, fromStream) {
     if (!d || typeof d.serial !== 'number') return;
@@ -132,18 +136,22 @@ QByteArray Nav(const char* current) {
         const char* Href;
         const char* Key;
         const char* Text;
-    } items[] = {{"./", "index", "Overzicht"},
-                 {"stand", "stand", "Stand"},
-                 {"ronden", "ronden", "Ronden"},
-                 {"speaker", "speaker", "Speaker"},
-                 {"uitslag", "uitslag", "Uitslag"}};
+        const char* OnlyWith; // the id of an item that the script shows only while the snapshot has its part
+    } items[] = {{"./", "index", "Overzicht", nullptr},      {"stand", "stand", "Stand", nullptr},
+                 {"ronden", "ronden", "Ronden", nullptr},    {"speaker", "speaker", "Speaker", nullptr},
+                 {"uitslag", "uitslag", "Uitslag", nullptr}, {"dag", "dag", "Daguitslag", "navday"}};
     QByteArray out = "<nav>";
     for (const auto& item : items) {
         out += "<a href=\"";
         out += item.Href;
         out += '"';
-        if (qstrcmp(item.Key, current) == 0)
+        if (qstrcmp(item.Key, current) == 0) {
             out += " aria-current=\"page\"";
+        } else if (item.OnlyWith) {
+            out += " id=\"";
+            out += item.OnlyWith;
+            out += "\" hidden";
+        }
         out += '>';
         out += item.Text;
         out += "</a>";
@@ -188,17 +196,39 @@ const char* const kIndexStyle = R"LIVE(
 #summary { margin: 4px 0 10px; }
 )LIVE";
 
-const char* const kIndexMain = R"LIVE(<p id="summary" class="empty">Laden ...</p>
+const char* const kIndexCards = R"LIVE(<p id="summary" class="empty">Laden ...</p>
 <div class="cards">
 <a href="stand"><strong>Stand</strong><span>Per klasse: positie, ronden, achterstand, laatste en snelste ronde, wie binnen is.</span></a>
 <a href="ronden"><strong>Rondeschema</strong><span>Het rondeschema zoals het venster het toont, de laatste ronde in beeld.</span></a>
 <a href="speaker"><strong>Speaker</strong><span>Grote letters: de laatste doorkomsten, de leider, de snelste ronde, de vlag.</span></a>
 <a href="uitslag"><strong>Uitslag</strong><span>De uitslag zoals die wordt gepubliceerd, zodra die bepaald is.</span></a>
-<a href="live.json"><strong>live.json</strong><span>De stand als JSON, voor wie een eigen scherm bouwt.</span></a>
-</div>)LIVE";
+)LIVE";
+
+const char* const kIndexDayCard =
+    R"LIVE(<strong>Daguitslag</strong><span>De punten per klasse over de manches, de training en de startvolgorde.</span></a>
+)LIVE";
+
+const char* const kIndexEnd =
+    R"LIVE(<a href="live.json"><strong>live.json</strong><span>De stand als JSON, voor wie een eigen scherm bouwt.</span></a>
+</div>
+<p id="dayerror" class="empty" hidden></p>)LIVE";
+
+// The link to the day's sheets is there from the first byte when the snapshot has a day, so the overview is right
+// before its script has run; the script keeps it right as a day is opened or closed.
+QByteArray IndexMain(bool withDay) {
+    QByteArray out = kIndexCards;
+    out += withDay ? "<a id=\"daycard\" href=\"dag\">" : "<a id=\"daycard\" href=\"dag\" hidden>";
+    out += kIndexDayCard;
+    out += kIndexEnd;
+    return out;
+}
 
 const char* const kIndexScript = R"LIVE(
 Live.start(function (d) {
+  Live.$('daycard').hidden = !d.day;
+  var problem = Live.$('dayerror');
+  problem.hidden = !d.dayError;
+  problem.textContent = d.dayError ? 'De daguitslag kan niet worden gemaakt: ' + d.dayError : '';
   var riders = 0;
   d.classes.forEach(function (c) { riders += c.riders.length; });
   var s = Live.$('summary');
@@ -483,6 +513,56 @@ Live.start(function (d) {
 });
 )LIVE";
 
+// ---- The day's sheets ----
+
+const char* const kDayStyle = R"LIVE(
+.dayhead { margin: 2px 0 8px; }
+.dayhead strong { font-size: 1.1em; }
+.dayhead p { margin: 2px 0; color: var(--muted); }
+.wide { overflow-x: auto; background: var(--card); border: 1px solid var(--line); }
+table.day { width: 100%; border-collapse: collapse; }
+.day th, .day td { padding: 6px 8px; border-bottom: 1px solid var(--line); text-align: left; white-space: nowrap; }
+.day th { font-size: .8em; color: var(--muted); background: #e8eaee; vertical-align: bottom; }
+.day .n { text-align: right; font-variant-numeric: tabular-nums; }
+@media (max-width: 640px) {
+  main { padding: 6px 4px 24px; }
+  .day th, .day td { padding: 6px 4px; }
+}
+)LIVE";
+
+// The day changes only when the window computes it again: a snapshot with the same day leaves the page, and a
+// table scrolled sideways on a phone, alone.
+const char* const kDayScript = R"LIVE(
+var drawn = null;
+Live.start(function (d) {
+  var key = JSON.stringify([d.day, d.dayError]);
+  if (key === drawn) return;
+  drawn = key;
+  var el = Live.el, frag = document.createDocumentFragment(), day = d.day;
+  if (!day) {
+    frag.appendChild(el('p', 'empty', 'Er is geen daguitslag.'));
+    if (d.dayError) frag.appendChild(el('p', '', 'De daguitslag kan niet worden gemaakt: ' + d.dayError));
+    Live.$('main').replaceChildren(frag);
+    return;
+  }
+  var head = frag.appendChild(el('div', 'dayhead'));
+  head.appendChild(el('strong', '', day.title));
+  day.subtitle.forEach(function (line) { head.appendChild(el('p', '', line)); });
+  day.tables.forEach(function (t) {
+    if (t.title) frag.appendChild(el('h2', '', t.title));
+    if (!t.rows.length) { frag.appendChild(el('p', 'empty', 'Nog geen rijders.')); return; }
+    var table = frag.appendChild(el('div', 'wide')).appendChild(el('table', 'day'));
+    var head = table.appendChild(el('thead')).appendChild(el('tr')), body = table.appendChild(el('tbody'));
+    t.columns.forEach(function (c, i) { head.appendChild(el('th', t.numeric[i] ? 'n' : '', c)); });
+    t.rows.forEach(function (row) {
+      var tr = body.appendChild(el('tr'));
+      row.forEach(function (cell, i) { tr.appendChild(el('td', t.numeric[i] ? 'n' : '', cell)); });
+    });
+  });
+  Live.$('main').replaceChildren(frag);
+});
+)LIVE";
+
 // ---- The result sheet before it is determined ----
 
 const char* const kNotDeterminedMain = R"LIVE(<p>De uitslag is nog niet bepaald.</p>
@@ -509,13 +589,18 @@ QByteArray PlainPage(const char* title, const char* text) {
 QByteArray MakePage(TLivePage page) {
     switch (page) {
     case TLivePage::Index:
-        return LivePage({"Overzicht", "index", "", kIndexStyle, kIndexMain, kIndexScript});
+    case TLivePage::IndexWithDay: {
+        const QByteArray main = IndexMain(page == TLivePage::IndexWithDay);
+        return LivePage({"Overzicht", "index", "", kIndexStyle, main.constData(), kIndexScript});
+    }
     case TLivePage::Stand:
         return LivePage({"Stand", "stand", "", kStandStyle, "<p class=\"empty\">Laden ...</p>", kStandScript});
     case TLivePage::Chart:
         return LivePage({"Rondeschema", "ronden", "", kChartStyle, kChartMain, kChartScript});
     case TLivePage::Speaker:
         return LivePage({"Speaker", "speaker", "speaker", kSpeakerStyle, kSpeakerMain, kSpeakerScript});
+    case TLivePage::Day:
+        return LivePage({"Daguitslag", "dag", "", kDayStyle, "<p class=\"empty\">Laden ...</p>", kDayScript});
     case TLivePage::NotDetermined:
         return LivePage({"Uitslag", "uitslag", "", "", kNotDeterminedMain, kNotDeterminedScript});
     case TLivePage::NotFound:
@@ -530,11 +615,13 @@ QByteArray MakePage(TLivePage page) {
 
 QByteArray LivePageHtml(TLivePage page) {
     // Made once each; the magic statics make this safe from the server's thread too.
-    static const QByteArray pages[] = {
-        MakePage(TLivePage::Index),      MakePage(TLivePage::Stand),         MakePage(TLivePage::Chart),
-        MakePage(TLivePage::Speaker),    MakePage(TLivePage::NotDetermined), MakePage(TLivePage::NotFound),
-        MakePage(TLivePage::NotAllowed),
-    };
+    constexpr size_t kPages = static_cast<size_t>(TLivePage::NotAllowed) + 1;
+    static const std::array<QByteArray, kPages> pages = [] {
+        std::array<QByteArray, kPages> made;
+        for (size_t i = 0; i < kPages; ++i)
+            made[i] = MakePage(static_cast<TLivePage>(i));
+        return made;
+    }();
     const auto index = static_cast<size_t>(page);
-    return index < std::size(pages) ? pages[index] : QByteArray();
+    return index < pages.size() ? pages[index] : QByteArray();
 }

@@ -50,13 +50,15 @@ TLiveResponse Page(TLivePage page, int status = 200) {
 
 TLiveResponse Route(QByteArrayView path, const TLiveSnapshot& snapshot) {
     if (path == "/" || path == "/index.html")
-        return Page(TLivePage::Index);
+        return Page(snapshot.HasDay ? TLivePage::IndexWithDay : TLivePage::Index);
     if (path == kLiveStandPath)
         return Page(TLivePage::Stand);
     if (path == kLiveChartPath)
         return Page(TLivePage::Chart);
     if (path == kLiveSpeakerPath)
         return Page(TLivePage::Speaker);
+    if (path == kLiveDayPath)
+        return Page(TLivePage::Day);
     if (path == kLiveSheetPath)
         return snapshot.ResultSheetHtml.isEmpty() ? Page(TLivePage::NotDetermined, 404)
                                                   : Respond(200, kHtml, snapshot.ResultSheetHtml);

@@ -6,13 +6,14 @@
 #include "publish/ResultSheetHtml.h"
 
 TLiveSnapshotPtr MakeLiveSnapshot(const TRace& race, const TSettingsRec& settings, const TLiveOptions& options,
-                                  quint64 serial) {
+                                  quint64 serial, const TLiveDayPtr& day) {
     const TLiveRace live = ReadLiveRace(race, settings, options);
     auto snapshot = std::make_shared<TLiveSnapshot>();
     snapshot->Serial = serial;
     snapshot->Provisional = !live.Determined;
     snapshot->FlagOut = live.FlagOut;
-    snapshot->Json = LiveRaceJson(live, serial);
+    snapshot->Json = LiveRaceJson(live, serial, day.get());
+    snapshot->HasDay = day && day->Error.isEmpty();
     if (live.Sheet)
         snapshot->ResultSheetHtml = ResultSheetHtml(*live.Sheet, options.Locale);
     return snapshot;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "live/LiveDay.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -28,10 +30,11 @@ struct TLiveSnapshot {
     bool FlagOut = false;
     QByteArray Json;            // the whole snapshot as the documented JSON, ready to send
     QByteArray ResultSheetHtml; // the published sheet once the result is determined; empty before
+    bool HasDay = false;        // a day is open and its sheets are in the JSON: the overview links to them
 };
 
 using TLiveSnapshotPtr = std::shared_ptr<const TLiveSnapshot>;
 
-// The snapshot of `race` as it now stands, numbered `serial`.
+// The snapshot of `race` as it now stands, numbered `serial`, with the open day's sheets when there is a day.
 TLiveSnapshotPtr MakeLiveSnapshot(const TRace& race, const TSettingsRec& settings, const TLiveOptions& options,
-                                  quint64 serial);
+                                  quint64 serial, const TLiveDayPtr& day = nullptr);
