@@ -25,6 +25,7 @@
 #include "QtTextMeasure.h"
 #include "RecentRacesMenu.h"
 #include "ResultSheetFile.h"
+#include "RodeVlag.h"
 #include "StandardKeys.h"
 #include "StatusStraf.h"
 #include "TimingStrip.h"
@@ -81,6 +82,7 @@ const TCommand kCommands[] = {
     {"Afsluiten1", "&Afsluiten", "", &TForm1::Afsluiten1Click},
     {"Deelnemers1", "&Deelnemers ...", "", &TForm1::Deelnemers1Click},
     {"Uitslagpubliceren1", "&Uitslag publiceren ...", "", &TForm1::Uitslagpubliceren1Click},
+    {"Rodevlag1", "Uitslag rode v&lag ...", "", &TForm1::Rodevlag1Click},
     {"Evenement1", "&Evenement ...", "", &TForm1::Evenement1Click},
     {"Liveuitslagen1", "&Live uitslagen ...", "", &TForm1::Liveuitslagen1Click},
     {"Daguitslag1", "Da&guitslag ...", "", &TForm1::Daguitslag1Click},
@@ -171,6 +173,7 @@ void TForm1::CreateActions() {
     // F12 works on key release, seen by the window before the focused control (see TPassingListEdit).
     Action("Printen1")->setEnabled(false);
     Action("Uitslagpubliceren1")->setEnabled(false);
+    Action("Rodevlag1")->setEnabled(false);
     Action("ToolButton6")->setEnabled(false);
     Action("Kopieeruitslag1")->setEnabled(false);
 }
@@ -187,12 +190,14 @@ void TForm1::CreateMenus() {
         }
         return menu;
     };
-    QMenu* bestand = addMenu("Bestand1", QStringLiteral("&Bestand"),
-                             {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1",
-                              "Uitslagpubliceren1", "Evenement1", "Daguitslag1", "Printen1", "N4", "Afsluiten1"});
+    QMenu* bestand =
+        addMenu("Bestand1", QStringLiteral("&Bestand"),
+                {"Nieuw1", "Openen1", "Bewaren1", "Vergelijkenmet1", "N1", "Deelnemers1", "Uitslagpubliceren1",
+                 "Rodevlag1", "Evenement1", "Daguitslag1", "Printen1", "N4", "Afsluiten1"});
     connect(bestand, &QMenu::aboutToShow, this, [this] {
         Action("Printen1")->setEnabled(race_.ChartHasRows());
         Action("Uitslagpubliceren1")->setEnabled(race_.ChartHasRows());
+        Action("Rodevlag1")->setEnabled(race_.ChartHasRows());
     });
     QMenu* bewerken = addMenu(
         "Bewerken1", QStringLiteral("Be&werken"),
@@ -880,6 +885,10 @@ void TForm1::Uitslagpubliceren1Click() {
     if (path.isEmpty())
         return;
     PublishResultSheet(path);
+}
+
+void TForm1::Rodevlag1Click() {
+    PublishRedFlagResult(this, race_, LoadSheetHeading(*Preferences::Open()));
 }
 
 void TForm1::Evenement1Click() {

@@ -87,6 +87,7 @@ public slots:
     void Afsluiten1Click();
     void Deelnemers1Click();
     void Uitslagpubliceren1Click();
+    void Rodevlag1Click();
     void Evenement1Click();
     void Liveuitslagen1Click();
     void Daguitslag1Click();

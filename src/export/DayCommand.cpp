@@ -220,8 +220,8 @@ int RunRace(const TDayOptions& options, const TSettingsRec& settings, const QLoc
                                      locale),
                        options);
     }
-    const std::optional<TRaceClassification> result =
-        RedFlagResult(race.Grid(), options.lap, race.Entries(), options.className);
+    // As the day counts a stopped moto: with the race's decisions.
+    const std::optional<TRaceClassification> result = ClassifyMoto(race, options.className, options.lap);
     if (!result)
         return FileError(QStringLiteral("%1 heeft geen ronde %2").arg(options.file).arg(options.lap));
     return Publish(RedFlagSheet(title, *result, options.lap), options);

@@ -226,9 +226,10 @@ private slots:
         faults << walk.faults;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // The walk reached the program's own dialogs and those the print dialog opens.
-        for (const char* title : {"Printen", "Uitslag bepalen", "Kopieer gegevens", "Informatie", "Controle",
-                                  "Controle-instellingen", "Deelnemers", "Evenement", "Status en straffen",
-                                  "Kalvitor instellingen", "Afdrukvoorbeeld", "Printer instellen", "Daguitslag"}) {
+        for (const char* title :
+             {"Printen", "Uitslag bepalen", "Kopieer gegevens", "Informatie", "Controle", "Controle-instellingen",
+              "Deelnemers", "Evenement", "Status en straffen", "Kalvitor instellingen", "Afdrukvoorbeeld",
+              "Printer instellen", "Daguitslag", "Rode vlag"}) {
             QVERIFY2(walk.walked.contains(QString::fromLatin1(title)),
                      qPrintable(QStringLiteral("%1 not reached; reached: %2")
                                     .arg(QString::fromLatin1(title), walk.walked.join(QStringLiteral(", ")))));

@@ -191,9 +191,10 @@ private slots:
     // ---- Races opened last ----
 
     void racesOpenedAndSavedAreListedNewestFirst() {
-        QCOMPARE(OpenedBestand(*fx), QStringList({"&Nieuw ...", "&Openen ...", "O&pslaan ...", "&Vergelijken met ...",
-                                                  "-", "&Deelnemers ...", "&Uitslag publiceren ...", "&Evenement ...",
-                                                  "Da&guitslag ...", "P&rinten ...", "-", "&Afsluiten"}));
+        QCOMPARE(OpenedBestand(*fx),
+                 QStringList({"&Nieuw ...", "&Openen ...", "O&pslaan ...", "&Vergelijken met ...", "-",
+                              "&Deelnemers ...", "&Uitslag publiceren ...", "Uitslag rode v&lag ...", "&Evenement ...",
+                              "Da&guitslag ...", "P&rinten ...", "-", "&Afsluiten"}));
         QStringList paths;
         for (int i = 1; i <= 6; ++i) {
             paths << WriteRace(fx->folder.filePath(QString("heat%1.txt").arg(i)), "1\r\n");
@@ -214,6 +215,7 @@ private slots:
                                 "-",
                                 "&Deelnemers ...",
                                 "&Uitslag publiceren ...",
+                                "Uitslag rode v&lag ...",
                                 "&Evenement ...",
                                 "Da&guitslag ...",
                                 "P&rinten ...",

@@ -59,6 +59,24 @@ TEST(DayFile, ReadsBackWhatItWrote) {
         const int line = read.Day->Classes[0].Motos[1].Line;
         EXPECT_TRUE(bytes.split('\n').value(line - 1).startsWith("manche 2 = ")) << line;
     }
+    // A moto stopped by a red flag keeps its lap, on the line after the moto's own.
+    TDay stopped = SampleDay();
+    stopped.Classes[0].Motos[1].RedFlagLap = 7;
+    stopped.Classes[1].Motos[0].RedFlagLap = 1;
+    const QByteArray stoppedBytes = DayFileBytes(stopped);
+    EXPECT_TRUE(stoppedBytes.contains("manche 2 = mx2/manche=2.txt\nrode vlag manche 2 = 7\n"))
+        << stoppedBytes.toStdString();
+    EXPECT_TRUE(stoppedBytes.contains("manche 1 = jeugd-1.txt\nrode vlag manche 1 = 1\n"))
+        << stoppedBytes.toStdString();
+    const TDayRead stoppedRead = ParseDayFile(stoppedBytes, QStringLiteral("dag.kvd"));
+    ASSERT_TRUE(stoppedRead.Day) << stoppedRead.Error.toStdString();
+    EXPECT_TRUE(*stoppedRead.Day == stopped) << stoppedBytes.toStdString();
+    EXPECT_EQ(stoppedRead.Day->Classes[0].Motos[0].RedFlagLap, 0);
+    EXPECT_EQ(stoppedRead.Day->Classes[0].Motos[1].RedFlagLine, stoppedRead.Day->Classes[0].Motos[1].Line + 1);
+    // A red flag changed after reading is a different day.
+    stopped.Classes[0].Motos[1].RedFlagLap = 6;
+    EXPECT_FALSE(*stoppedRead.Day == stopped);
+
     // A day without a date or place is a day too.
     TDay bare;
     const TDayRead read = ParseDayFile(DayFileBytes(bare), QStringLiteral("dag.kvd"));
@@ -104,6 +122,22 @@ TEST(DayFile, BadInputNamesTheFileAndLine) {
         {"[]\n", "dag.kvd:1: een klasse staat als [NAAM] op een regel"},
         {"startvolgorde manche 2 = loting\n", "dag.kvd:1: startvolgorde manche 2: training of manche 1, niet 'loting'"},
         {"evenement = \xff\xfe\n", "dag.kvd: geen UTF-8-tekst"},
+        {"rode vlag manche 1 = 7\n", "dag.kvd:1: 'rode vlag manche 1' staat niet onder een klasse"},
+        {"[MX1]\nmanche 1 = a.txt\nrode vlag manche 1 = zeven\n",
+         "dag.kvd:3: rode vlag manche 1: 'zeven' is geen ronde (een geheel getal vanaf 1)"},
+        {"[MX1]\nmanche 1 = a.txt\nrode vlag manche 1 = 6.5\n",
+         "dag.kvd:3: rode vlag manche 1: '6.5' is geen ronde (een geheel getal vanaf 1)"},
+        {"[MX1]\nmanche 1 = a.txt\nrode  vlag manche 1 = 0\n",
+         "dag.kvd:3: rode vlag manche 1: '0' is geen ronde (een geheel getal vanaf 1)"},
+        {"[MX1]\nmanche 1 = a.txt\nrode vlag manche 1 =\n",
+         "dag.kvd:3: rode vlag manche 1: '' is geen ronde (een geheel getal vanaf 1)"},
+        {"[MX1]\nmanche 1 = a.txt\nrode vlag manche 2 = 7\nmanche 2 = b.txt\n",
+         "dag.kvd:3: rode vlag manche 2: klasse MX1 noemt geen manche 2 boven deze regel"},
+        // The moto must be named in the class of the red flag, not in an earlier one.
+        {"[MX1]\nmanche 1 = a.txt\n[MX2]\nrode vlag manche 1 = 3\n",
+         "dag.kvd:4: rode vlag manche 1: klasse MX2 noemt geen manche 1 boven deze regel"},
+        {"[MX1]\nmanche 1 = a.txt\nRode Vlag Manche 1 = 7\n\nrode vlag manche 1 = 8\n",
+         "dag.kvd:5: manche 1 van klasse MX1 heeft al een rode vlag (regel 3)"},
     };
     for (const TBadDay& bad : cases) {
         const TDayRead read = ParseDayFile(bad.text, QStringLiteral("dag.kvd"));

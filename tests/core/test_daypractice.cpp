@@ -232,4 +232,37 @@ TEST(RedFlagResult, SheetSaysAfterWhichLap) {
     EXPECT_EQ(sheet.Tables[0].Rows, (std::vector<QStringList>{{"1", "5", "", "2"}, {"2", "8", "", "2"}}));
     EXPECT_EQ(RedFlagTitle(7), QStringLiteral("Uitslag na ronde 7 (rode vlag)"));
 }
+
+struct TRedFlagDecisions {
+    const char* name;
+    std::vector<std::pair<TRiderStatus, int>> decisions; // of 5, 8 and 3: status and places penalty
+    std::vector<QStringList> rows;
+};
+
+// The officials' decisions show in a column of their own, and only when there are any.
+TEST(RedFlagResult, SheetShowsTheDecisions) {
+    const TTimedRace race = Build({{"5", 1}, {"8", 2}, {"3", 3}, {"5", 4}, {"8", 5}, {"3", 6}});
+    const std::vector<TRedFlagDecisions> cases = {
+        {"none", {}, {{"1", "5", "", "2"}, {"2", "8", "", "2"}, {"3", "3", "", "2"}}},
+        {"a disqualified rider follows without a position",
+         {{TRiderStatus::Disqualified, 0}, {TRiderStatus::Classified, 0}, {TRiderStatus::Classified, 0}},
+         {{"1", "8", "", "2", ""}, {"2", "3", "", "2", ""}, {"", "5", "", "2", "DSQ"}}},
+        {"a place back",
+         {{TRiderStatus::Classified, 1}, {TRiderStatus::Classified, 0}, {TRiderStatus::Classified, 0}},
+         {{"1", "8", "", "2", ""}, {"2", "5", "", "2", "+1 pl."}, {"3", "3", "", "2", ""}}},
+    };
+    for (const TRedFlagDecisions& test : cases) {
+        std::optional<TRaceClassification> result = RedFlagResult(race.grid, 2, {}, {});
+        ASSERT_TRUE(result.has_value());
+        ASSERT_EQ(result->Riders.size(), 3u);
+        for (size_t i = 0; i < test.decisions.size(); ++i) {
+            result->Riders[i].Status = test.decisions[i].first;
+            result->Riders[i].PenaltyPlaces = test.decisions[i].second;
+        }
+        const TDaySheet sheet = RedFlagSheet({}, *result, 2);
+        ASSERT_EQ(sheet.Tables.size(), 1u);
+        EXPECT_EQ(sheet.Tables[0].Columns.size(), test.decisions.empty() ? 4 : 5) << test.name;
+        EXPECT_EQ(sheet.Tables[0].Rows, test.rows) << test.name;
+    }
+}
 } // namespace

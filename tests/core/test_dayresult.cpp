@@ -5,6 +5,10 @@
 #include "chart/LapChart.h"
 #include "chart/Results.h"
 #include "day/Classification.h"
+#include "day/DayFile.h"
+#include "day/DayRaces.h"
+#include "day/DaySheet.h"
+#include "files/RaceFiles.h"
 #include "files/Settings.h"
 #include "model/EntryList.h"
 #include "model/PassingList.h"
@@ -13,8 +17,11 @@
 #include "model/TextMeasure.h"
 
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "TestFiles.h"
 
 namespace {} // namespace
 
@@ -319,3 +326,91 @@ TEST(Classification, ChartGivesRankedThenOthersWithTheirStatus) {
               (QStringList{"12/Piet/3/", "5/Wim/2/uitgevallen", "9/Kees/2/niet geklasseerd"}));
 }
 } // namespace
+
+namespace {
+struct TRedFlagDay {
+    const char* name;
+    int redFlagLap;         // of moto 2; 0 when it ran its distance
+    QByteArray moto2Status; // the officials' decisions of moto 2; nothing: no status file
+    QStringList order;      // "NR:TOTAL" by day position; empty when the day stops
+    QString error;          // after the day file's path
+};
+
+// Passings of moto 2 in seconds from its start, a lap per group:
+//   lap 1: 12 100, 9 101, 7 102     lap 2: 9 200, 7 203, 12 209     lap 3: 7 300, 9 301 (12 stops)
+//   flag, then lap 4: 7 400, 9 402
+// Cut at lap 2 it stands 9, 7, 12 with two laps each; at lap 3 7, 9 (three laps), 12 (two). Moto 1 finishes
+// 7, 12, 9: 25, 22 and 20 points.
+void PutRedFlagRaces(const QTemporaryDir& dir) {
+    PutFile(dir.filePath("m1.txt"), "7\r\n12\r\n9\r\n7\r\n12\r\n9\r\nVLAG\r\n7\r\n12\r\n9\r\n");
+    const std::vector<std::pair<const char*, int>> passings = {{"12", 100},   {"9", 101},  {"7", 102}, {"9", 200},
+                                                               {"7", 203},    {"12", 209}, {"7", 300}, {"9", 301},
+                                                               {"VLAG", 350}, {"7", 400},  {"9", 402}};
+    constexpr TDateTime start = 46124.5; // the 12th of April 2026 at noon
+    QStringList lines;
+    TTimeList times;
+    QHash<QString, int> laps;
+    for (const auto& [number, seconds] : passings) {
+        const QString text = QString::fromLatin1(number);
+        const int lap = text == u"VLAG" ? 0 : ++laps[text];
+        times.push_back({text, TDataRec{start + seconds / 86400.0, 0, static_cast<qint32>(lines.size()), lap}});
+        lines << text;
+    }
+    const QString race = dir.filePath("m2.txt");
+    ASSERT_TRUE(WritePassingFile(race, lines.join(u'\n') + u'\n').Ok());
+    ASSERT_TRUE(WriteTimeNamesFile(CompanionFileName(race, kTimeNamesExtension), times).Ok());
+    ASSERT_TRUE(WriteTimeFile(CompanionFileName(race, kTimeRecordsExtension), start, 1500, times).Ok());
+}
+} // namespace
+
+TEST(DayResult, RedFlagMotoCountsAsItStoodAtThatLap) {
+    const QByteArray header = "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n";
+    const std::vector<TRedFlagDay> cases = {
+        {"ran its distance: 12 stopped and scores nothing", 0, {}, {"7:50", "9:42", "12:22"}, {}},
+        {"cut at lap 2", 2, {}, {"7:47", "9:45", "12:42"}, {}},
+        {"cut at lap 3", 3, {}, {"7:50", "9:42", "12:42"}, {}},
+        // The time counts to the passing at the cut: 9 at 205 s falls behind 7 (203 s), not behind 12's 209 s.
+        {"5 s penalty at lap 2", 2, header + "9;;;;5\r\n", {"7:50", "9:42", "12:42"}, {}},
+        {"10 s penalty at lap 2", 2, header + "9;;;;10\r\n", {"7:50", "12:44", "9:40"}, {}},
+        {"disqualified at lap 2", 2, header + "7;DSQ;;;\r\n", {"9:45", "12:44", "7:25"}, {}},
+        {"a place back at lap 2", 2, header + "9;;1;;\r\n", {"7:50", "9:42", "12:42"}, {}},
+        {"a lap the chart does not have",
+         5,
+         {},
+         {},
+         QStringLiteral(":5: rode vlag na ronde 5: m2.txt heeft geen ronde 5 (de leider reed 4 ronden)")},
+    };
+    for (const TRedFlagDay& test : cases) {
+        QTemporaryDir dir;
+        PutRedFlagRaces(dir);
+        if (!test.moto2Status.isEmpty())
+            PutFile(dir.filePath("m2.status.csv"), test.moto2Status);
+        QByteArray dayText = "regels = internationaal\n[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n";
+        if (test.redFlagLap > 0)
+            dayText += "rode vlag manche 2 = " + QByteArray::number(test.redFlagLap) + "\n";
+        const QString dayPath = dir.filePath("dag.kvd");
+        PutFile(dayPath, dayText);
+        const TDayRead read = ReadDayFile(dayPath);
+        ASSERT_TRUE(read.Day) << read.Error.toStdString();
+        TSettingsRec settings;
+        settings.ResultFlags = 3;
+        settings.MinLapPercent = 50;
+        settings.ExtraLaps = 0;
+        const TDayComputed computed = ComputeDay(*read.Day, dayPath, settings);
+        EXPECT_EQ(computed.Error, test.error.isEmpty() ? QString() : dayPath + test.error) << test.name;
+        QStringList order;
+        for (const TDayClassResult& dayClass : computed.Classes)
+            for (const TDayRider& rider : dayClass.Result.Riders)
+                order << QStringLiteral("%1:%2").arg(rider.StartNumber).arg(rider.Total);
+        EXPECT_EQ(order, test.order) << test.name;
+        if (computed.Classes.empty())
+            continue;
+        // The sheet heads the moto with the lap it was classified at.
+        const TDaySheet sheet = DayResultSheet(*read.Day, computed.Classes, QLocale(QLocale::Dutch));
+        ASSERT_EQ(sheet.Tables.size(), 1u);
+        const QString heading = test.redFlagLap > 0
+                                    ? QStringLiteral("Manche 2: Uitslag na ronde %1 (rode vlag)").arg(test.redFlagLap)
+                                    : QStringLiteral("Manche 2");
+        EXPECT_EQ(sheet.Tables[0].Columns.mid(3, 2), (QStringList{"Manche 1", heading})) << test.name;
+    }
+}

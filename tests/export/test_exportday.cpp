@@ -205,6 +205,16 @@ TEST(ExportDay, RedFlagResultAtTheEndOfALap) {
                                   "1\t7\t\t2\r\n"
                                   "2\t12\t\t2\r\n"
                                   "3\t9\t\t1\r\n"));
+    // The race's decisions count as in the day: a disqualified rider follows without a position.
+    Put(dir.filePath("m1.status.csv"), "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n7;DSQ;;;\r\n");
+    const TRun judged = RunExport({"--red-flag", "2", race});
+    EXPECT_EQ(judged.exitCode, 0) << judged.err.toStdString();
+    EXPECT_EQ(judged.out, QByteArray("Uitslag na ronde 2 (rode vlag)\r\n"
+                                     "\r\n"
+                                     "Pos\tNr\tNaam\tRonden\tStatus\r\n"
+                                     "1\t12\t\t2\t\r\n"
+                                     "2\t9\t\t1\t\r\n"
+                                     "\t7\t\t2\tDSQ\r\n"));
     const TRun beyond = RunExport({"--red-flag", "4", race});
     EXPECT_EQ(beyond.exitCode, 1);
     EXPECT_EQ(QString::fromLocal8Bit(beyond.err), QStringLiteral("kalvitor-export: %1 heeft geen ronde 4\n").arg(race));

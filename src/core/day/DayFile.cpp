@@ -61,6 +61,9 @@ private:
         const QString key = line.left(eq).simplified().toLower();
         const QString value = line.mid(eq + 1).trimmed();
         static const QRegularExpression motoKey(QStringLiteral("^manche (\\d{1,3})$"));
+        static const QRegularExpression redFlagKey(QStringLiteral("^rode vlag manche (\\d{1,3})$"));
+        if (const QRegularExpressionMatch redFlag = redFlagKey.match(key); redFlag.hasMatch())
+            return TakeRedFlag(key, value, redFlag.captured(1).toInt());
         if (key == u"training" || motoKey.match(key).hasMatch())
             return TakeRace(key, value, motoKey.match(key));
         if (!day_.Classes.empty())
@@ -185,6 +188,26 @@ private:
         return true;
     }
 
+    bool TakeRedFlag(const QString& key, const QString& value, int moto) {
+        if (day_.Classes.empty())
+            return Fail(QStringLiteral("'%1' staat niet onder een klasse").arg(key));
+        TDayClass& dayClass = day_.Classes.back();
+        if (moto < 1 || moto > static_cast<int>(dayClass.Motos.size()))
+            return Fail(QStringLiteral("%1: klasse %2 noemt geen manche %3 boven deze regel")
+                            .arg(key, dayClass.Name, QString::number(moto)));
+        TDayRace& race = dayClass.Motos[static_cast<size_t>(moto - 1)];
+        if (race.RedFlagLap > 0)
+            return Fail(QStringLiteral("manche %1 van klasse %2 heeft al een rode vlag (regel %3)")
+                            .arg(QString::number(moto), dayClass.Name, QString::number(race.RedFlagLine)));
+        bool ok = false;
+        const int lap = value.toInt(&ok);
+        if (!ok || lap < 1)
+            return Fail(QStringLiteral("%1: '%2' is geen ronde (een geheel getal vanaf 1)").arg(key, value));
+        race.RedFlagLap = lap;
+        race.RedFlagLine = line_;
+        return true;
+    }
+
     QString fileName_;
     int line_ = 0;
     QString error_;
@@ -282,8 +305,11 @@ QByteArray DayFileBytes(const TDay& day) {
         text += QStringLiteral("\n[%1]\n").arg(OneLine(dayClass.Name));
         if (dayClass.Practice)
             text += QStringLiteral("training = %1\n").arg(dayClass.Practice->File);
-        for (size_t m = 0; m < dayClass.Motos.size(); ++m)
+        for (size_t m = 0; m < dayClass.Motos.size(); ++m) {
             text += QStringLiteral("manche %1 = %2\n").arg(m + 1).arg(dayClass.Motos[m].File);
+            if (dayClass.Motos[m].RedFlagLap > 0)
+                text += QStringLiteral("rode vlag manche %1 = %2\n").arg(m + 1).arg(dayClass.Motos[m].RedFlagLap);
+        }
     }
     return text.toUtf8();
 }

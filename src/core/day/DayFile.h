@@ -17,6 +17,7 @@ struct TDayRace {
     // A moto stopped by a red flag is classified as it stood at the end of the leader's lap RedFlagLap; 0 when it
     // ran its distance.
     int RedFlagLap = 0;
+    int RedFlagLine = 0; // where the day file gives that lap; 0 when it does not
 
     friend bool operator==(const TDayRace& a, const TDayRace& b) {
         return a.File == b.File && a.RedFlagLap == b.RedFlagLap;
@@ -55,6 +56,7 @@ struct TDayRead {
 // The day file: UTF-8 text, a setting per line as "key = value", "#" starts a comment line, and a section
 // "[CLASS]" per class with "training = FILE" and "manche N = FILE" for its races, N counting up from 1.
 // "startvolgorde manche 2 = manche 1" (or "training", the default) says what orders moto 2's start.
+// "rode vlag manche N = LAP", below the class's "manche N", classifies that moto at the end of the leader's lap LAP.
 TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName);
 TDayRead ReadDayFile(const QString& path);
 QByteArray DayFileBytes(const TDay& day);

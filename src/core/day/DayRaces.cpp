@@ -10,6 +10,7 @@
 #include "timing/Timing.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace {
@@ -62,6 +63,30 @@ private:
 };
 } // namespace
 
+std::optional<TRaceClassification> ClassifyMoto(const TRace& race, const QString& className, int redFlagLap) {
+    TRaceClassification classification;
+    QHash<QString, int> lapsAtFlag; // the laps each rider had at the red flag, before any penalty takes laps off
+    if (redFlagLap > 0) {
+        std::optional<TRaceClassification> cut = RedFlagResult(race.Grid(), redFlagLap, race.Entries(), className);
+        if (!cut)
+            return std::nullopt;
+        classification = std::move(*cut);
+        for (const TClassifiedRider& rider : classification.Riders)
+            lapsAtFlag.insert(rider.StartNumber, rider.Laps);
+    } else {
+        classification =
+            ClassifyChart(race.Grid(), race.PassingList(), race.FinishScanStart(), race.Entries(), className);
+    }
+    ApplyRaceDecisions(classification, race.Status());
+    const TTimeListIndex times(race.TimeList());
+    ApplyTimePenalties(classification, race.Status(), [&](const QString& number) -> std::optional<TDateTime> {
+        if (redFlagLap > 0)
+            return RiderTimeAtLap(race.TimeList(), times, number, lapsAtFlag.value(number), race.RaceStart());
+        return RiderRaceTime(race.TimeList(), times, number, race.RaceStart());
+    });
+    return classification;
+}
+
 TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettingsRec& settings, const QString& onlyClass,
                         const TClassificationAdjust& adjust) {
     TDayComputed computed;
@@ -90,17 +115,20 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
                 computed.Error = error;
                 return computed;
             }
-            const TRace& race = reader.Race();
-            TRaceClassification classification =
-                ClassifyChart(race.Grid(), race.PassingList(), race.FinishScanStart(), race.Entries(), dayClass.Name);
-            ApplyRaceDecisions(classification, race.Status());
-            const TTimeListIndex times(race.TimeList());
-            ApplyTimePenalties(classification, race.Status(), [&](const QString& number) {
-                return RiderRaceTime(race.TimeList(), times, number, race.RaceStart());
-            });
+            std::optional<TRaceClassification> classification =
+                ClassifyMoto(reader.Race(), dayClass.Name, moto.RedFlagLap);
+            if (!classification) {
+                computed.Error = QStringLiteral("%1:%2: rode vlag na ronde %3: %4 heeft geen ronde %3 (de leider reed "
+                                                "%5 ronden)")
+                                     .arg(dayPath, QString::number(moto.RedFlagLine > 0 ? moto.RedFlagLine : moto.Line),
+                                          QString::number(moto.RedFlagLap), moto.File,
+                                          QString::number(LeaderLaps(reader.Race().Grid())));
+                return computed;
+            }
             if (adjust)
-                adjust(reader.Path(moto), classification);
-            motos.push_back(std::move(classification));
+                adjust(reader.Path(moto), *classification);
+            motos.push_back(std::move(*classification));
+            classResult.RedFlagLaps.push_back(moto.RedFlagLap);
         }
         if (day.Moto2FromMoto1 && !motos.empty()) {
             classResult.HasMoto2StartOrder = true;

@@ -22,6 +22,7 @@ struct TDayClassResult {
     std::vector<TPracticeRow> Practice;
     bool HasMoto2StartOrder = false;      // the day takes moto 2's start order from moto 1
     std::vector<QString> Moto2StartOrder; // start numbers, first to start first
+    std::vector<int> RedFlagLaps; // per moto the lap it is classified at after a red flag; 0 when it ran its distance
 };
 
 struct TDayComputed {
@@ -32,7 +33,16 @@ struct TDayComputed {
 // Opens every race of the day (of class `onlyClass` alone when it is not empty) with the result options of
 // `settings`, sets each race's decisions (disqualifications, penalties) on its classification and adds up each
 // class's motos by the day's rules. A missing or unreadable race or status file, a class that
-// the race's entry list does not know, or an unknown `onlyClass` stop the computation with an error. A penalty in
+// the race's entry list does not know, a red-flag lap the moto's chart does not have, or an unknown `onlyClass` stop
+// the computation with an error. A penalty in
 // time moves a rider where the race has the times for it.
+class TRace;
+
+// A moto of the class as the day counts it, with the race's decisions (disqualifications, penalties in places,
+// laps and time) set on it: the chart's result, or with `redFlagLap` > 0 the standings at the end of the leader's
+// lap `redFlagLap`, a penalty in time then counted from each rider's passing at that lap. Nothing when the chart
+// has no such lap.
+std::optional<TRaceClassification> ClassifyMoto(const TRace& race, const QString& className, int redFlagLap = 0);
+
 TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettingsRec& settings,
                         const QString& onlyClass = {}, const TClassificationAdjust& adjust = {});

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,8 +66,16 @@ TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& cl
         const TClassDayResult& result = dayClass.Result;
         TDaySheetTable table;
         table.Title = result.ClassName;
-        table.Columns << QStringLiteral("Pos") << QStringLiteral("Nr") << QStringLiteral("Naam") << result.MotoNames
-                      << QStringLiteral("Totaal") << QStringLiteral("Beslissing");
+        table.Columns << QStringLiteral("Pos") << QStringLiteral("Nr") << QStringLiteral("Naam");
+        // A moto stopped by a red flag says so where its results stand, in every format the sheet is written in.
+        for (qsizetype m = 0; m < result.MotoNames.size(); ++m) {
+            const int redFlagLap = m < static_cast<qsizetype>(dayClass.RedFlagLaps.size())
+                                       ? dayClass.RedFlagLaps[static_cast<size_t>(m)]
+                                       : 0;
+            table.Columns << (redFlagLap > 0 ? result.MotoNames[m] + QStringLiteral(": ") + RedFlagTitle(redFlagLap)
+                                             : result.MotoNames[m]);
+        }
+        table.Columns << QStringLiteral("Totaal") << QStringLiteral("Beslissing");
         for (const TDayRider& rider : result.Riders) {
             QStringList row{QString::number(rider.Position), rider.StartNumber, rider.Name};
             for (const TMotoCell& cell : rider.Motos)
@@ -141,10 +150,36 @@ TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, in
         sheet.Subtitle << title;
     TDaySheetTable table{
         {}, {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ronden")}, {}};
+    // The officials' decisions show beside the rider they concern; a disqualified rider follows without a position.
+    const auto statusText = [&race](size_t index) {
+        const TClassifiedRider& rider = race.Riders[index];
+        TMotoCell cell;
+        cell.Status = rider.Status;
+        cell.PenaltyPlaces = rider.PenaltyPlaces;
+        cell.PenaltyMs = rider.PenaltyMs;
+        cell.PenaltyMsApplied = rider.PenaltyMsApplied;
+        return MotoCellStatusText(cell);
+    };
+    std::vector<bool> placedRider(race.Riders.size(), false);
+    std::vector<QString> status;
     for (const TPlacedRider& placed : PlaceRiders(race, false)) {
-        const TClassifiedRider& rider = race.Riders[static_cast<size_t>(placed.Index)];
+        const size_t index = static_cast<size_t>(placed.Index);
+        const TClassifiedRider& rider = race.Riders[index];
+        placedRider[index] = true;
         table.Rows.push_back(
             {QString::number(placed.Position), rider.StartNumber, rider.Name, QString::number(rider.Laps)});
+        status.push_back(statusText(index));
+    }
+    for (size_t i = 0; i < race.Riders.size(); ++i)
+        if (!placedRider[i]) {
+            const TClassifiedRider& rider = race.Riders[i];
+            table.Rows.push_back({{}, rider.StartNumber, rider.Name, QString::number(rider.Laps)});
+            status.push_back(statusText(i));
+        }
+    if (std::any_of(status.begin(), status.end(), [](const QString& text) { return !text.isEmpty(); })) {
+        table.Columns << QStringLiteral("Status");
+        for (size_t r = 0; r < table.Rows.size(); ++r)
+            table.Rows[r] << status[r];
     }
     sheet.Tables.push_back(table);
     return sheet;

@@ -24,7 +24,8 @@ struct TDaySheet {
 };
 
 // The day result, a table per class: position, number, name, each moto as position, status and points, the total
-// and the reason a tie was broken.
+// and the reason a tie was broken. A moto classified after a red flag is headed "Manche 2: Uitslag na ronde 7 (rode
+// vlag)".
 TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& classes, const QLocale& locale);
 // The day as it is published, by the window and by kalvitor-export alike: the day result, then for each class with
 // a practice its ranking and moto 1's start order, and moto 2's start order where the day takes it from moto 1.
@@ -34,7 +35,8 @@ TDaySheetTable StartOrderTable(const QString& title, const std::vector<QString>&
                                const TClassDayResult& names);
 // A class's practice ranking with gaps, and the start order of moto 1 taken from it.
 TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& rows, const QLocale& locale);
-// The result at the end of lap `lap`, headed "Uitslag na ronde 7 (rode vlag)".
+// The result at the end of lap `lap`, headed "Uitslag na ronde 7 (rode vlag)": the riders with a position, then
+// those without one (disqualified); a column "Status" with the officials' decisions when there are any.
 TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, int lap);
 
 // "3 (20)", "DSQ (0)", "5 +2 pl. (16)": a moto on the day sheet; with a sum of positions the points only where

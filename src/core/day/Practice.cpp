@@ -105,6 +105,13 @@ std::optional<TRaceClassification> RedFlagResult(const TStringGrid& grid, int la
     return race;
 }
 
+int LeaderLaps(const TStringGrid& grid) {
+    int laps = 0;
+    for (int c = 1; c <= LastLapColumn(grid) && !grid.Cell(c, 1).isEmpty(); ++c)
+        laps = c;
+    return laps;
+}
+
 QString RedFlagTitle(int lap) {
     return QStringLiteral("Uitslag na ronde %1 (rode vlag)").arg(lap);
 }

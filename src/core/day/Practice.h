@@ -36,5 +36,8 @@ std::vector<QString> StartOrderFromMoto(const TRaceClassification& moto);
 std::optional<TRaceClassification> RedFlagResult(const TStringGrid& grid, int lap, const TEntryList& entries,
                                                  const QString& className);
 
+// The laps the leader completed on the chart: the last lap a red-flag result can be taken at.
+int LeaderLaps(const TStringGrid& grid);
+
 // "Uitslag na ronde 7 (rode vlag)".
 QString RedFlagTitle(int lap);

@@ -263,6 +263,14 @@ std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListInd
     return GetPassTime(list, k) - raceStart;
 }
 
+std::optional<TDateTime> RiderTimeAtLap(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                        qint64 lap, TDateTime raceStart) {
+    const qint64 k = lap >= 1 ? index.Nth(startNumber, lap) : -1;
+    if (!HasRecord(list, k) || !RaceStarted(raceStart))
+        return std::nullopt;
+    return GetPassTime(list, k) - raceStart;
+}
+
 bool PutTimeRecord(TTimeList& list, qint64 index, qint32 lineIndex, TDateTime time, qint32 lap) {
     if (!ValidIndex(list, index))
         return false;

@@ -144,6 +144,10 @@ std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListInd
 void ForEachTimedLap(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index, TDateTime raceStart,
                      const std::function<void(const TTimedLap&)>& take);
 
+// From the race start to the lap-th (from 1) time-list entry of `startNumber` (exact text): his time at the end of
+// that lap. Nothing without such an entry, a record on it, or a race start.
+std::optional<TDateTime> RiderTimeAtLap(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
+                                        qint64 lap, TDateTime raceStart);
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
 // for an "Uitslag" cell the rider's time from the start to the last timed passing.
 TCellReadout ShowCellTime(const TStringGrid& grid, int selCol, int selRow, const TTimeList& list, TDateTime raceStart,
