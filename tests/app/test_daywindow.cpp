@@ -444,6 +444,60 @@ private slots:
         }));
         QCOMPARE(MessageBoxes::Shown(), QStringList());
     }
+
+    // Moto 2 stopped by a red flag after lap 1, set with the arrow keys: the day file keeps the lap, the moto counts
+    // as it stood then and the tie is gone; the lap goes along when the moto moves, a lap the chart does not have is
+    // refused, and "geen" takes the flag away again.
+    void aRedFlagLapIsSetForAMoto() {
+        const QString dayPath = WriteTwoClassDay(QDir(fx->folder.path()));
+        QVERIFY(!dayPath.isEmpty());
+        const QByteArray mx1 = "\n[MX1]\nmanche 1 = q.txt\n";
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            FileDialogs::SetNextFileName(dayPath);
+            QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
+            QVERIFY(ClickRace(dialog, "MX2", "manche 2"));
+            QCOMPARE(dialog->RedFlag->text(), QString("geen"));
+            QTest::mouseClick(dialog->RedFlag, Qt::LeftButton);
+            QTest::keyClick(dialog->RedFlag, Qt::Key_Up);
+            QCOMPARE(DaySections(dayPath),
+                     "[MX2]\ntraining = t.txt\nmanche 1 = m1.txt\nmanche 2 = m2.txt\nrode vlag manche 2 = 1\n" + mx1);
+            QCOMPARE(TableRows(dialog, 0).mid(0, 2),
+                     QStringList({"1|7||1 (25)|1 (25)|50|", "2|12||2 (22)|2 (22)|44|"}));
+            QCOMPARE(RaceRow(dialog, "MX2", "manche 2")->text(2), QString("na ronde 1"));
+            QCOMPARE(dialog->Races->currentItem(), RaceRow(dialog, "MX2", "manche 2"));
+
+            QVERIFY(ClickRace(dialog, "MX2", "manche 2"));
+            QTest::mouseClick(dialog->MotoUp, Qt::LeftButton);
+            QCOMPARE(DaySections(dayPath),
+                     "[MX2]\ntraining = t.txt\nmanche 1 = m2.txt\nrode vlag manche 1 = 1\nmanche 2 = m1.txt\n" + mx1);
+            QCOMPARE(dialog->RedFlag->value(), 1);
+
+            // The leader rode 2 laps: lap 5 stays out of the day file.
+            const QByteArray before = FileBytes(dayPath);
+            dialog->RedFlag->setFocus();
+            QTest::keyClick(dialog->RedFlag, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog->RedFlag, "5");
+            // Enter takes the lap and does nothing else: were it to press "Nieuwe dag ...", this would be its day.
+            const QString notAsked = fx->folder.filePath("nieuw.kvd");
+            FileDialogs::SetNextFileName(notAsked);
+            QTest::keyClick(dialog->RedFlag, Qt::Key_Return);
+            QVERIFY(!QFile::exists(notAsked));
+            QCOMPARE(dialog->DayPath(), dayPath);
+            QCOMPARE(MessageBoxes::Shown(), QStringList({"Manche 1 van klasse MX2 krijgt geen rode vlag na ronde 5.\n"
+                                                         "rode vlag na ronde 5: m2.txt heeft geen ronde 5 (de leider "
+                                                         "reed 2 ronden)"}));
+            QCOMPARE(FileBytes(dayPath), before);
+            QCOMPARE(dialog->RedFlag->value(), 1);
+            QCOMPARE(TableRows(dialog, 0).value(0), QString("1|7||1 (25)|1 (25)|50|"));
+
+            QTest::keyClick(dialog->RedFlag, Qt::Key_Down);
+            QCOMPARE(dialog->RedFlag->text(), QString("geen"));
+            QCOMPARE(DaySections(dayPath), "[MX2]\ntraining = t.txt\nmanche 1 = m2.txt\nmanche 2 = m1.txt\n" + mx1);
+            QCOMPARE(TableRows(dialog, 0).value(0), QString("1|7||2 (22)|1 (25)|47|gelijk: laatste manche beslist"));
+            QVERIFY(RaceRow(dialog, "MX2", "manche 1")->text(2).isEmpty());
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
+    }
 };
 
 QTEST_MAIN(DayWindowTest)
