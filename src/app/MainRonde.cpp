@@ -868,13 +868,20 @@ void TForm1::Deelnemers1Click() {
     dialog.exec();
 }
 
+namespace {
+// What the check still points at would be published as it stands: the official says so first.
+bool PublishDespiteWarnings(QWidget* parent, const TRace& race) {
+    const int open = static_cast<int>(race.Check().Warnings().size());
+    if (open == 0)
+        return true;
+    const QString question = OpenWarningsText(open) + QStringLiteral(" (Bewerken > Controle). Toch publiceren?");
+    return MessageBoxes::Ask(parent, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+} // namespace
+
 void TForm1::Uitslagpubliceren1Click() {
-    // What the check still points at would be published as it stands.
-    if (const int open = static_cast<int>(race_.Check().Warnings().size()); open > 0) {
-        const QString question = OpenWarningsText(open) + QStringLiteral(" (Bewerken > Controle). Toch publiceren?");
-        if (MessageBoxes::Ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return;
-    }
+    if (!PublishDespiteWarnings(this, race_))
+        return;
     // Beside the race, under its name.
     const QFileInfo race(race_.FileName());
     const QString preset =
@@ -888,6 +895,8 @@ void TForm1::Uitslagpubliceren1Click() {
 }
 
 void TForm1::Rodevlag1Click() {
+    if (!PublishDespiteWarnings(this, race_))
+        return;
     PublishRedFlagResult(this, race_, LoadSheetHeading(*Preferences::Open()));
 }
 

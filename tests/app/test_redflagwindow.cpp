@@ -90,7 +90,15 @@ private slots:
         QVERIFY(fx->Race().ChartHasRows());
         MessageBoxes::ClearShown();
 
+        // 31 is on no entry list, so the check has it open and publishing asks first. No: not even the dialog comes.
+        const QString question = "1 melding van de controle staat nog open (Bewerken > Controle). Toch publiceren?";
+        MessageBoxes::SetNextAnswer(QMessageBox::No);
+        QVERIFY(fx->Trigger("Rodevlag1"));
+        QCOMPARE(MessageBoxes::Shown(), QStringList{question});
+        QVERIFY(!fx->form->findChild<TRodeVlag*>());
+
         const QString csvPath = fx->folder.filePath("rode-vlag.csv");
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(RunDialog([&](TRodeVlag* dialog) {
             // The lap before the stop, and no lap beyond the leader's.
             QCOMPARE(dialog->Lap->value(), 2);
@@ -119,6 +127,7 @@ private slots:
 
         // Again at the lap offered, taken with Enter, as HTML: the event heads the sheet, the lap under it.
         const QString htmlPath = fx->folder.filePath("rode-vlag.html");
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(RunDialog([&](TRodeVlag* dialog) {
             QCOMPARE(dialog->Lap->value(), 2);
             FileDialogs::SetNextFileName(htmlPath);
@@ -135,13 +144,14 @@ private slots:
 
         // Cancelled: nothing is written.
         const QString cancelledPath = fx->folder.filePath("niet.csv");
+        MessageBoxes::SetNextAnswer(QMessageBox::Yes);
         QVERIFY(RunDialog([&](TRodeVlag* dialog) {
             FileDialogs::SetNextFileName(cancelledPath);
             QTest::keyClick(dialog->Lap, Qt::Key_Escape);
         }));
         QVERIFY(!QFile::exists(cancelledPath));
         FileDialogs::SetNextFileName({});
-        QCOMPARE(MessageBoxes::Shown().join("|"), QString());
+        QCOMPARE(MessageBoxes::Shown(), QStringList(4, question));
     }
 
     void withoutAChartTheCommandIsOff() {
