@@ -90,9 +90,11 @@ private slots:
         QVERIFY(fx->Race().ChartHasRows());
         MessageBoxes::ClearShown();
 
-        // 31 is on no entry list, so the check has it open and publishing asks first. No: not even the dialog comes.
-        const QString question = "1 melding van de controle staat nog open (Bewerken > Controle). Toch publiceren?";
+        // The check still has two lines open (31 is on no entry list), so publishing asks first. No: not even the
+        // dialog comes.
+        const QString question = "2 meldingen van de controle staan nog open (Bewerken > Controle). Toch publiceren?";
         MessageBoxes::SetNextAnswer(QMessageBox::No);
+        emit Bestand()->aboutToShow();
         QVERIFY(fx->Trigger("Rodevlag1"));
         QCOMPARE(MessageBoxes::Shown(), QStringList{question});
         QVERIFY(!fx->form->findChild<TRodeVlag*>());
