@@ -1052,6 +1052,8 @@ void TForm1::Uitslagen1Click() {
     session_.DetermineResults(settings_);
     ShowLiveMode();
     RefreshChart();
+    // The day's motos are ranked with these options too.
+    live_->DayChanged();
     typingHome_->SendKeyboardHome();
 }
 

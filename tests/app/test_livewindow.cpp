@@ -3,6 +3,7 @@
 #include "FileDialogs.h"
 #include "LiveResults.h"
 #include "LiveUitslagen.h"
+#include "Uistag.h"
 
 #include "../server/HttpTestClient.h"
 
@@ -339,6 +340,23 @@ private slots:
         QCOMPARE(StatusOf(json), 200);
         QVERIFY2(BodyOf(json).find("\"title\":\"Daguitslag Najaarscross\"") != std::string::npos, json.c_str());
         QVERIFY(BodyOf(json).find("[\"1\",\"7\",\"\",\"1 (25)\",\"25\",\"\"]") != std::string::npos);
+
+        // The day's motos are ranked with the result options: confirming them reads the day again.
+        for (const char* number : {"3", "4", "3", "4"})
+            next.TypeLine(number);
+        const TLiveDayPtr before = live->Day();
+        bool confirmed = false;
+        AnswerNextDialog([&](QWidget* dialog) {
+            auto* options = qobject_cast<TUitslagInstel*>(dialog);
+            QVERIFY(options);
+            confirmed = true;
+            QTest::mouseClick(options->Button1, Qt::LeftButton);
+        });
+        QVERIFY(next.Trigger("Uitslagen1"));
+        QVERIFY(confirmed);
+        QVERIFY(live->Day());
+        QVERIFY(live->Day().get() != before.get());
+        QCOMPARE(live->Day()->Error, QString());
     }
 
     void theChoiceStartsTheServerWithTheNextWindow() {
