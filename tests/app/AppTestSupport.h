@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -74,6 +75,19 @@ struct TWindowFixture {
     QTimer* Timer1() { return form->findChild<QTimer*>("Timer1"); }
     QMenu* PopupMenu1() { return form->findChild<QMenu*>("PopupMenu1"); }
 };
+
+// A file's bytes, or "<unreadable>" so a comparison names the missing file's case.
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Writes `bytes` as the whole of the file at `path`; the test fails where it cannot.
+inline void PutTestFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
 
 // Runs `answer` on the next modal dialog that opens.
 inline void AnswerNextDialog(std::function<void(QWidget*)> answer) {

@@ -15,11 +15,6 @@
 #include <QTextCursor>
 
 namespace {
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString WriteRace(const QString& path, const QByteArray& passings) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -25,17 +25,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QStringList Journals(const QString& folder) {
     return QDir(folder).entryList({"*.kvr"}, QDir::Files, QDir::Name);
 }
@@ -150,7 +139,7 @@ private slots:
         const QString folder = fx.folder.filePath("disk");
         TFaultyDisk disk(TFault(fault), folder);
         QVERIFY2(disk.Problem().isEmpty(), qPrintable(disk.Problem()));
-        PutFile(folder + "/race.txt", "1\r\n2\r\n3\r\n");
+        PutTestFile(folder + "/race.txt", "1\r\n2\r\n3\r\n");
         fx.TypeLine("11");
         FileDialogs::SetNextFileName(folder + "/first.txt");
         QVERIFY(fx.Trigger("Bewaren1"));
@@ -239,7 +228,7 @@ private slots:
     // tries again at every change, and is quiet again once a write succeeds.
     void journalThatCannotBeWrittenWarnsUntilItCan() {
         TWindowFixture fx([](TWindowFixture& f) {
-            PutFile(f.folder.filePath("plain"), "in the way");
+            PutTestFile(f.folder.filePath("plain"), "in the way");
             f.form->SetRecoveryFolder(f.folder.filePath("plain/herstel"));
         });
         QLabel* warning = Warning(fx);
@@ -407,7 +396,7 @@ private slots:
             if (b % 16 == 15)
                 bytes += "\r\n";
         }
-        PutFile(fx.folder.filePath("alles.txt"), bytes);
+        PutTestFile(fx.folder.filePath("alles.txt"), bytes);
         FileDialogs::SetNextFileName(fx.folder.filePath("alles.txt"));
         // Control bytes make it look like no passing list; the operator opens it all the same.
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
@@ -432,9 +421,9 @@ private slots:
     void unreadableTimeFileIsSetAsideBySaving() {
         TWindowFixture fx;
         const QString path = fx.folder.filePath("race.txt");
-        PutFile(path, "12\r\n7\r\n");
-        PutFile(fx.folder.filePath("race.tmn"), "12\r\n7\r\n");
-        PutFile(fx.folder.filePath("race.tim"), "kapot"); // ends inside its 12-byte head
+        PutTestFile(path, "12\r\n7\r\n");
+        PutTestFile(fx.folder.filePath("race.tmn"), "12\r\n7\r\n");
+        PutTestFile(fx.folder.filePath("race.tim"), "kapot"); // ends inside its 12-byte head
         FileDialogs::SetNextFileName(path);
         QVERIFY(fx.Trigger("Openen1"));
         QVERIFY(MessageBoxes::Shown().last().startsWith("De doorkomsttijden (race.tim) konden niet worden gelezen"));
@@ -471,7 +460,7 @@ private slots:
             TSettingsRec rec = f.form->Settings();
             rec.ScreenFontName = "DejaVu Sans";
             rec.ScreenFontSize = stored;
-            PutFile(f.form->SettingsPath(), SettingsToBytes(rec));
+            PutTestFile(f.form->SettingsPath(), SettingsToBytes(rec));
         });
         QCOMPARE(fx.StringGrid1()->font().pointSize(), applied);
         QCOMPARE(fx.Memo1()->font().pointSize(), applied);

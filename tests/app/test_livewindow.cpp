@@ -75,11 +75,6 @@ std::string LastEvent(const std::string& received) {
     return at == std::string::npos ? std::string() : received.substr(at, received.find('\n', at + 1) - at);
 }
 
-void PutText(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 } // namespace
 
 class LiveWindowTest : public QObject {
@@ -275,7 +270,7 @@ private slots:
         // machine's folders.
         SaveRace({"7", "12", "9", "7", "12", "9"}, "m1.txt");
         const QString dayPath = fx->folder.filePath("dag.kvd");
-        PutText(dayPath, "evenement = Voorjaarscross\n[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n");
+        PutTestFile(dayPath, "evenement = Voorjaarscross\n[MX2]\nmanche 1 = m1.txt\nmanche 2 = m2.txt\n");
         QVERIFY(!Live()->Day());
         OpenDay(dayPath);
         QVERIFY(Live()->Day());
@@ -325,8 +320,8 @@ private slots:
         const quint16 port = FreePort();
         fx.reset();
         TWindowFixture next([&](TWindowFixture& f) {
-            PutText(f.folder.filePath("m1.txt"), "7\r\n12\r\n7\r\n12\r\n");
-            PutText(f.folder.filePath("dag.kvd"), "evenement = Najaarscross\n[MX1]\nmanche 1 = m1.txt\n");
+            PutTestFile(f.folder.filePath("m1.txt"), "7\r\n12\r\n7\r\n12\r\n");
+            PutTestFile(f.folder.filePath("dag.kvd"), "evenement = Najaarscross\n[MX1]\nmanche 1 = m1.txt\n");
             Preferences::SetFile(f.folder.filePath("kalvitor.conf"));
             SaveLiveChoice(*Preferences::Open(), TLiveChoice{true, port, false});
             Preferences::Open()->setValue("Daguitslag/Bestand", f.folder.filePath("dag.kvd"));

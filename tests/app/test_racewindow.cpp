@@ -14,11 +14,6 @@
 
 namespace {
 constexpr double kSecond = 1.0 / 86400.0;
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class RaceWindowTest : public QObject {

@@ -12,17 +12,6 @@
 #include <QTableWidget>
 
 namespace {
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // The preview's rows, cells joined by "|".
 QStringList PreviewRows(const TRodeVlag* dialog) {
     QStringList rows;
@@ -81,9 +70,9 @@ private slots:
     void theRedFlagResultIsChosenByLapAndPublishedPerClass() {
         // Lap 1: 7 12 9 31; lap 2: 12 7 31 9; lap 3: 12 9, when the red flag came out.
         const QString racePath = fx->folder.filePath("moto.txt");
-        PutFile(racePath, "7\r\n12\r\n9\r\n31\r\n12\r\n7\r\n31\r\n9\r\n12\r\n9\r\n");
-        PutFile(fx->folder.filePath("moto.deelnemers.csv"),
-                "Nr;Naam;Klasse\r\n7;Jan;MX1\r\n12;Piet;MX1\r\n9;Kees;MX2\r\n");
+        PutTestFile(racePath, "7\r\n12\r\n9\r\n31\r\n12\r\n7\r\n31\r\n9\r\n12\r\n9\r\n");
+        PutTestFile(fx->folder.filePath("moto.deelnemers.csv"),
+                    "Nr;Naam;Klasse\r\n7;Jan;MX1\r\n12;Piet;MX1\r\n9;Kees;MX2\r\n");
         SaveSheetHeading(*Preferences::Open(), {QStringLiteral("Voorjaarscross"), QStringLiteral("Lierop")});
         FileDialogs::SetNextFileName(racePath);
         QVERIFY(fx->Trigger("Openen1"));
