@@ -7,7 +7,9 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextOption>
+#include <QTextTable>
 
 #include "day/DaySheet.h"
 
@@ -29,8 +31,9 @@ QByteArray DaySheetPdf(const TDaySheet& sheet) {
         for (const TDaySheetTable& table : sheet.Tables)
             columns = std::max(columns, table.Columns.size());
         const auto orientation = columns > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait;
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        // No margins of the writer's own: printing a text document keeps 2 cm around the text already, and both
+        // together left the tables too narrow for a name on one line.
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(), QPageLayout::Millimeter));
         QTextDocument document;
         document.setMetaInformation(QTextDocument::CssMedia, QStringLiteral("print"));
         QTextOption option = document.defaultTextOption();

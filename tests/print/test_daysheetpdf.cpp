@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -71,6 +75,45 @@ TEST(DaySheetPdf, A4TurnedForWideTablesWithPagesForEveryRider) {
         else
             EXPECT_EQ(pages, 1);
     }
+}
+
+// The lines of the first page as pdftotext reads them with the layout kept, blanks simplified.
+QStringList FirstPageLines(const QByteArray& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) is needed to read the pages";
+        return {};
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("dag.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    QProcess process;
+    process.start(tool, {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), file.fileName(),
+                         QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    return lines;
+}
+
+TEST(DaySheetPdf, TablesAreWideEnoughToKeepNamesAndReasonsToOneLine) {
+    TDaySheet sheet;
+    sheet.Title = QStringLiteral("Daguitslag Voorjaarscross Zuidrand");
+    TDaySheetTable table;
+    table.Title = QStringLiteral("MX2");
+    table.Columns = {"Pos", "Nr", "Naam", "Manche 1", "Manche 2", "Totaal", "Beslissing"};
+    table.Rows = {{"1", "9", "Kees v.d. Berg", "3 (48)", "1 (50)", "98", "gelijk: laatste manche beslist"},
+                  {"2", "7", "Jan de Vries", "2 (49)", "2 (49)", "98", "gelijk: laatste manche beslist"}};
+    sheet.Tables.push_back(table);
+    const QStringList lines = FirstPageLines(DaySheetPdf(sheet));
+    EXPECT_TRUE(lines.contains("1 9 Kees v.d. Berg 3 (48) 1 (50) 98 gelijk: laatste manche beslist"))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains("2 7 Jan de Vries 2 (49) 2 (49) 98 gelijk: laatste manche beslist"))
+        << lines.join(u'\n').toStdString();
 }
 
 } // namespace
