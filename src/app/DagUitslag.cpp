@@ -125,8 +125,10 @@ TDagUitslag::TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TD
     connect(OpenButton, &QPushButton::clicked, this, &TDagUitslag::OpenDay);
     connect(AddButton, &QPushButton::clicked, this, &TDagUitslag::AddRace);
     connect(Races, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!showing_)
-            ShowRaceButtons();
+        if (showing_)
+            return;
+        ShowRaceButtons();
+        ShowClassResult();
     });
     connect(RemoveButton, &QPushButton::clicked, this, &TDagUitslag::RemoveRace);
     connect(MotoUp, &QPushButton::clicked, this, [this] { MoveMoto(-1); });
@@ -766,6 +768,28 @@ void TDagUitslag::ShowRaceButtons() {
     showing_ = true;
     RedFlag->setValue(moto >= 0 ? dayClass->Motos[size_t(moto)].RedFlagLap : 0);
     showing_ = false;
+}
+
+void TDagUitslag::ShowClassResult() {
+    const QList<QTreeWidgetItem*> chosen = Races->selectedItems();
+    if (chosen.isEmpty())
+        return;
+    const QString className = chosen.first()->data(0, kClassRole).toString();
+    const bool practice = chosen.first()->data(0, kMotoRole).toInt() == kPracticeRow;
+    // The day result's tab is named after the class; the class's other tables after the class and what they hold.
+    const QString practicePrefix = className + QStringLiteral(": ");
+    int tab = -1;
+    for (int i = 0; i < Results->count(); ++i) {
+        const QString title = Results->tabText(i);
+        if (practice && title.startsWith(practicePrefix)) {
+            tab = i;
+            break;
+        }
+        if (title == className && tab < 0)
+            tab = i;
+    }
+    if (tab >= 0)
+        Results->setCurrentIndex(tab);
 }
 
 void TDagUitslag::Recompute() {

@@ -116,6 +116,8 @@ private:
     void ShowRace();
     void ShowRaces(const std::optional<TRaceSpot>& select);
     void ShowRaceButtons();
+    // Brings the result of the chosen race's class into view: its practice ranking for a practice.
+    void ShowClassResult();
     void Recompute();
     void ShowMessage(const QString& text);
 

@@ -390,18 +390,22 @@ private slots:
             QCOMPARE(dialog->DayPath(), dayPath);
             // Which buttons can act on which row: a class itself is not a race, the practice has no place among
             // the motos and is ranked by its best laps, the first moto cannot go up nor the last one down.
+            // The result of the chosen race's class comes into view, the practice ranking for a practice.
             const struct {
                 const char* className;
                 const char* race;
                 bool remove, up, down, redFlag;
-            } rows[] = {{"MX2", "", false, false, false, false},
-                        {"MX2", "training", true, false, false, false},
-                        {"MX2", "manche 1", true, false, true, true},
-                        {"MX2", "manche 2", true, true, false, true},
-                        {"MX1", "manche 1", true, false, false, true}};
+                const char* tab;
+            } rows[] = {{"MX1", "manche 1", true, false, false, true, "MX1"},
+                        {"MX2", "", false, false, false, false, "MX2"},
+                        {"MX2", "training", true, false, false, false, "MX2: Snelste ronde"},
+                        {"MX2", "manche 1", true, false, true, true, "MX2"},
+                        {"MX2", "manche 2", true, true, false, true, "MX2"},
+                        {"MX1", "manche 1", true, false, false, true, "MX1"}};
             for (const auto& row : rows) {
                 QVERIFY(ClickRace(dialog, row.className, row.race));
                 const QString where = QStringLiteral("%1 %2").arg(row.className, row.race);
+                QCOMPARE(dialog->Results->tabText(dialog->Results->currentIndex()), QString(row.tab));
                 QVERIFY2(dialog->RemoveButton->isEnabled() == row.remove, qPrintable(where));
                 QVERIFY2(dialog->MotoUp->isEnabled() == row.up, qPrintable(where));
                 QVERIFY2(dialog->MotoDown->isEnabled() == row.down, qPrintable(where));
