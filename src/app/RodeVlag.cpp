@@ -36,8 +36,7 @@ TRodeVlag::TRodeVlag(const TRace& race, const TSheetHeading& heading, QWidget* p
     Lap = new QSpinBox(this);
     Lap->setObjectName(QStringLiteral("Lap"));
     Lap->setRange(1, std::max(leaderLaps, 1));
-    // The race counts as it stood at the end of the lap before the one the red flag stopped.
-    Lap->setValue(std::max(leaderLaps - 1, 1));
+    Lap->setValue(std::max(OfferedRedFlagLap(race.Grid()), 1));
     form->addRow(QStringLiteral("&Uitslag na ronde:"), Lap);
 
     auto* orderLabel = new QLabel(QStringLiteral("&Volgorde na die ronde:"), this);

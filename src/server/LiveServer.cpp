@@ -168,7 +168,10 @@ private:
     void ReadRequest();
     void OnHeader(boost::system::error_code ec);
     void Answer(const TLiveResponse& response, bool head, bool keepAlive);
-    void AnswerAndLinger(std::string text);
+    void AnswerAndLinger(std::string text) { SendAnswer(std::move(text), true); }
+    // Writes a whole answer; then the connection reads the next request, or with `linger` ends its side and
+    // drains what the client still sends before closing.
+    void SendAnswer(std::string text, bool linger);
     void Linger();
     void StartStream(bool head, std::optional<quint64> lastEventId);
     void WatchForClose();
@@ -283,30 +286,21 @@ void TLiveServer::TImpl::TConnection::Answer(const TLiveResponse& response, bool
     text += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (!head)
         text.append(response.Body.constData(), static_cast<std::size_t>(response.Body.size()));
-    if (!keepAlive) {
-        AnswerAndLinger(std::move(text));
-        return;
-    }
+    SendAnswer(std::move(text), !keepAlive);
+}
+
+void TLiveServer::TImpl::TConnection::SendAnswer(std::string text, bool linger) {
     answer_ = std::move(text);
     Arm(server_.limits_.WriteTimeout);
     net::async_write(socket_, net::buffer(answer_),
-                     [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                     [self = shared_from_this(), linger](boost::system::error_code ec, std::size_t) {
                          if (ec || self->closed_) {
                              self->Close();
                              return;
                          }
-                         self->answer_.clear();
-                         self->ReadRequest();
-                     });
-}
-
-void TLiveServer::TImpl::TConnection::AnswerAndLinger(std::string text) {
-    answer_ = std::move(text);
-    Arm(server_.limits_.WriteTimeout);
-    net::async_write(socket_, net::buffer(answer_),
-                     [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-                         if (ec || self->closed_) {
-                             self->Close();
+                         if (!linger) {
+                             self->answer_.clear();
+                             self->ReadRequest();
                              return;
                          }
                          boost::system::error_code ignored;

@@ -8,6 +8,8 @@
 #include "chart/Results.h"
 #include "files/Settings.h"
 
+#include "../core/Watchdog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,37 +23,6 @@
 #include <thread>
 
 #include <sys/stat.h>
-
-namespace {
-// A window that blocks for good would hang the whole run; this ends it with the case named instead.
-class TWatchdog {
-public:
-    explicit TWatchdog(QString what) : what_(std::move(what)), thread_([this] { Watch(); }) {}
-    ~TWatchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        if (!wake_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
-            std::fprintf(stderr, "blocked for good: %s\n", qPrintable(what_));
-            std::_Exit(1);
-        }
-    }
-
-    QString what_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
-} // namespace
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
@@ -153,7 +124,7 @@ private slots:
             Preferences::SetFile(file);
             TFixedClock clock{45000.5};
             {
-                const TWatchdog watchdog(QString::fromLatin1(c.what));
+                const TWatchdog watchdog(c.what, std::chrono::seconds(30));
                 TForm1 form(clock, QLocale(QLocale::Dutch, QLocale::Netherlands));
                 form.SetSettingsPath(home.filePath("kalvitor.kvs"));
                 form.SetRecoveryFolder(home.filePath("herstel"));

@@ -222,6 +222,24 @@ TEST(RedFlagResult, AgreesWithTheChartCutAtThatLap) {
     }
 }
 
+TEST(RedFlagResult, LapOfferedIsTheOneBeforeTheLeadersLast) {
+    const struct {
+        std::vector<TPassing> passings;
+        int leaderLaps;
+        int offered;
+    } cases[] = {
+        {{}, 0, 0},
+        {{{"5", 1}, {"8", 2}}, 1, 1},
+        {{{"5", 1}, {"8", 2}, {"5", 3}}, 2, 1},
+        {{{"5", 1}, {"8", 2}, {"5", 3}, {"8", 4}, {"5", 5}}, 3, 2},
+    };
+    for (const auto& c : cases) {
+        const TTimedRace race = Build(c.passings);
+        EXPECT_EQ(LeaderLaps(race.grid), c.leaderLaps) << c.passings.size() << " passings";
+        EXPECT_EQ(OfferedRedFlagLap(race.grid), c.offered) << c.passings.size() << " passings";
+    }
+}
+
 TEST(RedFlagResult, SheetSaysAfterWhichLap) {
     const TTimedRace race = Build({{"5", 1}, {"8", 2}, {"5", 3}, {"8", 4}, {"5", 5}});
     const std::optional<TRaceClassification> result = RedFlagResult(race.grid, 2, {}, {});

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "TestFiles.h"
+#include "Watchdog.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
@@ -36,35 +37,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A reader that blocks would hang the whole test run; this ends it with the case named instead.
-class TWatchdog {
-public:
-    explicit TWatchdog(std::string what) : what_(std::move(what)), thread_([this] { Watch(); }) {}
-    ~TWatchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        if (!wake_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
-            std::fprintf(stderr, "blocked for good: %s\n", what_.c_str());
-            std::_Exit(1);
-        }
-    }
-
-    std::string what_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
 
 enum class TShape { Fifo, Device, Folder, Socket };
 
@@ -216,7 +188,7 @@ TEST(HostileFiles, EveryReaderRefusesWhatIsNoRegularFileAtOnce) {
             ASSERT_TRUE(Plant(shape, folder.filePath(c.planted)));
             TAnswer answer;
             {
-                const TWatchdog watchdog(what);
+                const TWatchdog watchdog(what, std::chrono::seconds(20));
                 answer = c.read(folder.path());
             }
             EXPECT_TRUE(answer.Refused);
@@ -306,7 +278,7 @@ TEST(HostileFiles, CompanionsAreNeverWrittenThroughALinkOrOverAnythingButAFile) 
         const QFileInfo before(planted);
         TRaceWrite written;
         {
-            const TWatchdog watchdog(c.what);
+            const TWatchdog watchdog(c.what, std::chrono::seconds(20));
             written = WriteRaceFile(fx.shared + "/race.txt", "7\n", times, 45000.25, 1200);
         }
         EXPECT_TRUE(written.PassingFile.Ok());

@@ -1,17 +1,14 @@
 // The day's sheets as a PDF: A4, landscape once a table is too wide for a portrait page, as many pages as needed.
 
 #include "DaySheetPdf.h"
+#include "PdfPages.h"
 
 #include "day/DaySheet.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -77,29 +74,6 @@ TEST(DaySheetPdf, A4TurnedForWideTablesWithPagesForEveryRider) {
     }
 }
 
-// The lines of the first page as pdftotext reads them with the layout kept, blanks simplified.
-QStringList FirstPageLines(const QByteArray& pdf) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftotext (poppler-utils) is needed to read the pages";
-        return {};
-    }
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("dag.pdf")));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), file.fileName(),
-                         QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
-        if (!line.trimmed().isEmpty())
-            lines << line.simplified();
-    return lines;
-}
-
 TEST(DaySheetPdf, TablesAreWideEnoughToKeepNamesAndReasonsToOneLine) {
     TDaySheet sheet;
     sheet.Title = QStringLiteral("Daguitslag Voorjaarscross Zuidrand");
@@ -109,7 +83,8 @@ TEST(DaySheetPdf, TablesAreWideEnoughToKeepNamesAndReasonsToOneLine) {
     table.Rows = {{"1", "9", "Kees v.d. Berg", "3 (48)", "1 (50)", "98", "gelijk: laatste manche beslist"},
                   {"2", "7", "Jan de Vries", "2 (49)", "2 (49)", "98", "gelijk: laatste manche beslist"}};
     sheet.Tables.push_back(table);
-    const QStringList lines = FirstPageLines(DaySheetPdf(sheet));
+    const std::vector<QStringList> pages = PdfPageTexts(DaySheetPdf(sheet));
+    const QStringList lines = pages.empty() ? QStringList() : pages.front();
     EXPECT_TRUE(lines.contains("1 9 Kees v.d. Berg 3 (48) 1 (50) 98 gelijk: laatste manche beslist"))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains("2 7 Jan de Vries 2 (49) 2 (49) 98 gelijk: laatste manche beslist"))

@@ -1,5 +1,6 @@
 // The result sheet as a PDF: A4, landscape with the time columns, and as many pages as the riders need.
 
+#include "PdfPages.h"
 #include "ResultSheetPdf.h"
 
 #include "publish/ResultSheet.h"
@@ -119,56 +120,6 @@ TResultSheet ClassSheet(int first) {
     return sheet;
 }
 
-// The text of each page, as pdftotext reads it with the layout kept.
-std::vector<QStringList> PageTexts(const QByteArray& pdf) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftotext (poppler-utils) is needed to read the pages";
-        return {};
-    }
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("sheet.pdf")));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    std::vector<QStringList> pages;
-    for (const QString& page : QString::fromUtf8(process.readAllStandardOutput()).split(u'\f')) {
-        QStringList lines;
-        for (const QString& line : page.split(u'\n'))
-            if (!line.trimmed().isEmpty())
-                lines << line.simplified();
-        if (!lines.isEmpty())
-            pages.push_back(lines);
-    }
-    return pages;
-}
-
-// The pages as pdftoppm draws them, one pixel to a pixel of the sheet's 96-dpi layout.
-std::vector<QImage> PageImages(const QByteArray& pdf) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftoppm (poppler-utils) is needed to draw the pages";
-        return {};
-    }
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("sheet.pdf")));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(tool, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), file.fileName(),
-                         dir.filePath(QStringLiteral("page"))});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    std::vector<QImage> pages;
-    QStringList names = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-    for (const QString& name : names)
-        pages.push_back(QImage(dir.filePath(name)));
-    return pages;
-}
-
 // How many pixel rows below a page's last text are not white, down the middle of the page.
 int ShadedRowsBelowText(const QImage& page) {
     int lastText = -1;
@@ -191,7 +142,7 @@ TEST(ResultSheetPdf, EveryPageIsHeadedAndNoClassHeadingStandsAloneAtItsFoot) {
     for (int first = 30; first <= 42; ++first) {
         SCOPED_TRACE(testing::Message() << first << " riders in MX1");
         const QByteArray pdf = ResultSheetPdf(ClassSheet(first), kDutch);
-        const std::vector<QStringList> pages = PageTexts(pdf);
+        const std::vector<QStringList> pages = PdfPageTexts(pdf);
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(static_cast<int>(pages.size()), Read(pdf).pages);
         pagesSeen = std::max(pagesSeen, static_cast<int>(pages.size()));
@@ -255,7 +206,7 @@ TEST(ResultSheetPdf, NoGroupHeadingStandsAloneAtItsFoot) {
     std::map<QString, bool> headingTopsAPage;
     for (int ranked = 13; ranked <= 21; ++ranked) {
         SCOPED_TRACE(testing::Message() << ranked << " riders with a place");
-        const std::vector<QStringList> pages = PageTexts(ResultSheetPdf(GroupSheet(ranked), kDutch));
+        const std::vector<QStringList> pages = PdfPageTexts(ResultSheetPdf(GroupSheet(ranked), kDutch));
         ASSERT_FALSE(pages.empty());
         for (size_t p = 0; p < pages.size(); ++p) {
             for (const TGroup& group : groups) {
@@ -287,7 +238,7 @@ TEST(ResultSheetPdf, APageEndsWithItsLastRowWithoutAnEmptyBand) {
     int broken = 0;
     for (int first = 30; first <= 42; ++first) {
         SCOPED_TRACE(testing::Message() << first << " riders in MX1");
-        const std::vector<QImage> pages = PageImages(ResultSheetPdf(ClassSheet(first), kDutch));
+        const std::vector<QImage> pages = PdfPageImages(ResultSheetPdf(ClassSheet(first), kDutch));
         ASSERT_FALSE(pages.empty());
         broken += pages.size() > 1;
         for (size_t p = 0; p < pages.size(); ++p) {

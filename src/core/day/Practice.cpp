@@ -112,6 +112,11 @@ int LeaderLaps(const TStringGrid& grid) {
     return laps;
 }
 
+int OfferedRedFlagLap(const TStringGrid& grid) {
+    const int laps = LeaderLaps(grid);
+    return laps < 1 ? 0 : std::max(laps - 1, 1);
+}
+
 QString RedFlagTitle(int lap) {
     return QStringLiteral("Uitslag na ronde %1 (rode vlag)").arg(lap);
 }

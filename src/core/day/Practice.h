@@ -38,6 +38,9 @@ std::optional<TRaceClassification> RedFlagResult(const TStringGrid& grid, int la
 
 // The laps the leader completed on the chart: the last lap a red-flag result can be taken at.
 int LeaderLaps(const TStringGrid& grid);
+// The lap a red-flag result is first offered at: the race counts as it stood at the end of the lap before the one the
+// red flag stopped, so one short of the leader's laps, and at least lap 1. 0 without a lap on the chart.
+int OfferedRedFlagLap(const TStringGrid& grid);
 
 // "Uitslag na ronde 7 (rode vlag)".
 QString RedFlagTitle(int lap);
