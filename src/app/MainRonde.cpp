@@ -27,6 +27,7 @@
 #include "ResultSheetFile.h"
 #include "RodeVlag.h"
 #include "StandardKeys.h"
+#include "StateButton.h"
 #include "StatusStraf.h"
 #include "TimingStrip.h"
 #include "TypingHome.h"
@@ -246,6 +247,18 @@ void TForm1::CreatePanels() {
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Above everything else, across the whole window, while an earlier line is being corrected.
+    correctionNotice_ = new TElidedLabel(central);
+    correctionNotice_->setObjectName(QStringLiteral("CorrectionNotice"));
+    correctionNotice_->setFont(DesignDialogFont(13, true));
+    correctionNotice_->setContentsMargins(7, 3, 7, 3);
+    correctionNotice_->setAutoFillBackground(true);
+    QPalette notice = correctionNotice_->palette();
+    notice.setColor(QPalette::Window, TPassingListEdit::CorrectionColour());
+    notice.setColor(QPalette::WindowText, QColor(0x30, 0x20, 0x00));
+    correctionNotice_->setPalette(notice);
+    correctionNotice_->hide();
+    column->addWidget(correctionNotice_);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     column->addLayout(row, 1);
@@ -270,6 +283,7 @@ void TForm1::CreatePanels() {
     LiveButton1->setChecked(true);
     LiveButton1->setToolTip(QStringLiteral("Realtime kalvitor"));
     LiveButton1->setIcon(KalvitorIcon(QStringLiteral("live")));
+    SetUpStateButton(*LiveButton1, QStringLiteral("LIVE"));
     Button1 = new QPushButton(QStringLiteral("&Kalvitor"), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(33, 362, 58, 22);
@@ -277,9 +291,12 @@ void TForm1::CreatePanels() {
     // A caption wider than the design's button widens the button, and the panel and the list with it.
     const int grow = std::max(0, NeededSize(Button1, Button1->size()).width() - Button1->width());
     Button1->resize(Button1->width() + grow, Button1->height());
-    Panel1->setFixedWidth(Panel1->width() + grow);
-    Memo1->resize(Memo1->width() + grow, Memo1->height());
-    Label1->resize(Label1->width() + grow, Label1->height());
+    // So does the live switch for its word, which moves the button along.
+    const int liveGrow = LiveButton1->width() - 23;
+    Button1->move(Button1->x() + liveGrow, Button1->y());
+    Panel1->setFixedWidth(Panel1->width() + grow + liveGrow);
+    Memo1->resize(Memo1->width() + grow + liveGrow, Memo1->height());
+    Label1->resize(Label1->width() + grow + liveGrow, Label1->height());
     row->addWidget(Panel1);
 
     StringGrid1 = new TChartView(race_.Grid(), central);
@@ -335,6 +352,11 @@ void TForm1::CreatePanels() {
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setSingleShot(true);
     connect(recoveryTimer_, &QTimer::timeout, this, [this] { ShowRecoveryWarning(session_.WritePending()); });
+    // After any edit in live mode the race has the chart follow the list; the view catches up once per burst.
+    chartRefresh_ = new QTimer(this);
+    chartRefresh_->setSingleShot(true);
+    chartRefresh_->setInterval(0);
+    connect(chartRefresh_, &QTimer::timeout, this, &TForm1::RefreshChart);
 }
 
 void TForm1::ConnectPanels() {
@@ -342,7 +364,10 @@ void TForm1::ConnectPanels() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // The switch is the operator's: whoever sets it sets live entry, and a click also runs the command. What the
     // session decides itself reaches the button through ShowLiveMode.
-    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) { session_.SetLiveMode(on); });
+    connect(LiveButton1, &QToolButton::toggled, this, [this](bool on) {
+        session_.SetLiveMode(on);
+        ShowLiveMode();
+    });
     connect(LiveButton1, &QToolButton::clicked, this, &TForm1::LiveButton1Click);
     connect(Panel2, &TTimingStrip::registrationToggled, this, &TForm1::SpeedButton1Click);
     connect(Panel2, &TTimingStrip::fastestLapResetClicked, this, &TForm1::SpeedButton2Click);
@@ -364,6 +389,11 @@ void TForm1::ConnectPanels() {
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ScheduleRecovery);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::DropStaleWarnings);
+    connect(Memo1, &TPassingListEdit::textChanged, this, [this] {
+        if (session_.LiveMode())
+            chartRefresh_->start();
+    });
+    connect(Memo1, &TPassingListEdit::correctionChanged, this, &TForm1::ShowCorrection);
     // A taken-over line rebuilt the chart; taking it back with undo (or again with redo) does too.
     connect(Memo1, &TPassingListEdit::undoneOrRedone, this, [this] {
         if (chartFollowsUndo_)
@@ -644,14 +674,33 @@ void TForm1::LiveButton1Click(bool on) {
     StringGrid1->setUpdatesEnabled(true);
     if (switched.Rebuilt)
         ShowRebuiltChart(switched.Passings);
-    Action("ToolButton11")->setEnabled(switched.FlagCommand);
+    ShowLiveMode();
     SetPrintButtonFromChart();
 }
 
 void TForm1::ShowLiveMode() {
-    // Shown, not set: the session already holds it.
-    const QSignalBlocker quiet(LiveButton1);
-    LiveButton1->setChecked(session_.LiveMode());
+    // Shown, not set: the session already holds it, and decides whether the flag can be put in.
+    ShowStateButton(*LiveButton1, session_.LiveMode());
+    Action("ToolButton11")->setEnabled(session_.FlagCommand());
+}
+
+void TForm1::ShowRegistration() {
+    Panel2->ShowRegistration(race_.Registering());
+    if (race_.Registering())
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TForm1::ShowCorrection() {
+    const std::optional<int> line = Memo1->CorrectionLine();
+    if (!line) {
+        correctionNotice_->hide();
+        return;
+    }
+    const QString what = Memo1->CorrectionInserted() ? QStringLiteral("Invoegen") : QStringLiteral("Correctie");
+    correctionNotice_->setText(QStringLiteral("%1 regel %2: Enter bevestigt, Esc herstelt").arg(what).arg(*line + 1));
+    correctionNotice_->show();
 }
 
 void TForm1::ToolButton11Click() {
@@ -696,6 +745,7 @@ void TForm1::ShowNewRace(const TTimingLabels& labels) {
     ShowCaption();
     ShowLiveMode();
     Panel2->Show(labels);
+    ShowRegistration();
     RefreshChart();
     typingHome_->SendKeyboardHome();
 }

@@ -138,8 +138,12 @@ private:
 
     // What the window shows of a race that was just started, opened or restored, and of a rebuilt chart.
     void ShowNewRace(const TTimingLabels& labels);
-    // The live-entry switch as the session has it.
+    // The live-entry switch and the flag command as the session has them.
     void ShowLiveMode();
+    // The registration switch and the clock as the race has them: after a restore they run on.
+    void ShowRegistration();
+    // The notice of a correction of an earlier line, while one is open.
+    void ShowCorrection();
     void ShowRebuiltChart(const std::optional<int>& passings);
     void ShowCaption();
     // Suspicious passings: a confirmed line's warning, or all of them after the list was checked afresh.
@@ -199,6 +203,8 @@ private:
     TRace race_;
     TRaceSession session_;
     QTimer* recoveryTimer_ = nullptr;
+    QTimer* chartRefresh_ = nullptr;
+    QLabel* correctionNotice_ = nullptr;
     // Runs the check again once edits above the checked lines pause.
     QTimer* recheckTimer_ = nullptr;
     // Red and lasting while the journal cannot be written.

@@ -166,6 +166,12 @@ void TPassingListEdit::RemoveLine(int index) {
 }
 
 void TPassingListEdit::ReplaceText(TTextPosition from, TTextPosition to, const QString& text) {
+    // The program's own edits (a flag, a taken-over line) may move lines: an open correction is kept as it reads.
+    ConfirmCorrection();
+    EditText(from, to, text);
+}
+
+void TPassingListEdit::EditText(TTextPosition from, TTextPosition to, const QString& text) {
     from = buffer_.Clamp(from);
     to = buffer_.Clamp(to);
     if (to < from)
@@ -230,6 +236,7 @@ void TPassingListEdit::AfterEdit(const TLineEdit& edit) {
 
 void TPassingListEdit::AfterReset() {
     caret_ = anchor_ = {};
+    EndCorrection();
     foundLine_ = -1;
     wantedX_.reset();
     markedLines_.clear();
@@ -250,6 +257,9 @@ void TPassingListEdit::SetCaret(TTextPosition caret, bool keepAnchor) {
     caret_ = buffer_.Clamp(caret);
     if (!keepAnchor)
         anchor_ = caret_;
+    // Moving off the line being corrected keeps the correction.
+    if (correction_ && (caret_.Line != correction_->Line || anchor_.Line != correction_->Line))
+        ConfirmCorrection();
     ensureCursorVisible();
     RestartBlink();
     viewport()->update();
@@ -288,12 +298,156 @@ void TPassingListEdit::ShowFoundLine(int line) {
 }
 
 void TPassingListEdit::TakeKeyboardAtEnd() {
+    ConfirmCorrection();
     // Only a caret that is not there yet moves, so a found line in sight stays in sight.
     if (caret_ != buffer_.End() || anchor_ != caret_) {
         wantedX_.reset();
         SetCaret(buffer_.End(), false);
     }
     setFocus();
+}
+
+// ---- Corrections of earlier lines ----
+
+bool TPassingListEdit::OnEntryLine() const {
+    return std::min(anchor_, caret_).Line >= buffer_.LineCount() - 1;
+}
+
+std::optional<int> TPassingListEdit::CorrectionLine() const {
+    return correction_ ? std::optional<int>(correction_->Line) : std::nullopt;
+}
+
+void TPassingListEdit::StartCorrection(int line, bool inserted) {
+    correction_ = TCorrection{line, inserted ? QString() : buffer_.Line(line), inserted};
+    foundLine_ = -1;
+    viewport()->update();
+    emit correctionChanged();
+}
+
+void TPassingListEdit::EndCorrection() {
+    if (!correction_)
+        return;
+    correction_.reset();
+    viewport()->update();
+    emit correctionChanged();
+}
+
+bool TPassingListEdit::OpenCorrection() {
+    const int line = caret_.Line;
+    if (correction_ && correction_->Line == line)
+        return true;
+    ConfirmCorrection();
+    if (line >= buffer_.LineCount() - 1)
+        return false;
+    SetCaret({line, static_cast<int>(buffer_.Line(line).size())}, false);
+    StartCorrection(line, false);
+    return true;
+}
+
+bool TPassingListEdit::InsertLineBefore() {
+    ConfirmCorrection();
+    const int line = caret_.Line;
+    if (line >= buffer_.LineCount() - 1)
+        return false;
+    EditText({line, 0}, {line, 0}, QStringLiteral("\n"));
+    SetCaret({line, 0}, false);
+    StartCorrection(line, true);
+    return true;
+}
+
+void TPassingListEdit::ConfirmCorrection() {
+    if (!correction_)
+        return;
+    const TCorrection correction = *correction_;
+    EndCorrection();
+    // An inserted line that stayed empty inserted nothing.
+    if (correction.Inserted && correction.Line < buffer_.LineCount() - 1 && buffer_.Line(correction.Line).isEmpty())
+        EditText({correction.Line, 0}, {correction.Line + 1, 0}, QString());
+}
+
+void TPassingListEdit::CancelCorrection() {
+    if (!correction_)
+        return;
+    const TCorrection correction = *correction_;
+    EndCorrection();
+    if (correction.Line >= buffer_.LineCount())
+        return;
+    if (correction.Inserted) {
+        if (correction.Line < buffer_.LineCount() - 1)
+            EditText({correction.Line, 0}, {correction.Line + 1, 0}, QString());
+        return;
+    }
+    const QString& now = buffer_.Line(correction.Line);
+    if (now != correction.Original)
+        EditText({correction.Line, 0}, {correction.Line, static_cast<int>(now.size())}, correction.Original);
+}
+
+bool TPassingListEdit::HandleCorrectionKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (IsEnterKey(event) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Confirmed in place: no line break in the middle of the list, and nothing new to place.
+        ConfirmCorrection();
+        TakeKeyboardAtEnd();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        CancelCorrection();
+        TakeKeyboardAtEnd();
+        return true;
+    }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+        event->matches(QKeySequence::SelectAll)) {
+        ConfirmCorrection();
+        return false;
+    }
+    // A correction changes its own line only: it never joins it with a neighbour or runs off its ends.
+    const bool collapsed = anchor_ == caret_;
+    const int length = static_cast<int>(buffer_.Line(caret_.Line).size());
+    if (collapsed && caret_.Column == 0 &&
+        (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::DeleteStartOfWord) ||
+         event->matches(QKeySequence::MoveToPreviousChar)))
+        return true;
+    if (collapsed && caret_.Column >= length &&
+        (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord) ||
+         event->matches(QKeySequence::MoveToNextChar)))
+        return true;
+    if (event->matches(QKeySequence::Paste)) {
+        const QString text = TLineBuffer::SplitLines(QGuiApplication::clipboard()->text()).value(0);
+        if (!text.isEmpty())
+            TypeText(text, TUndoJoin::Separate);
+        return true;
+    }
+    return modifiers == Qt::NoModifier && (event->key() == Qt::Key_F2 || event->key() == Qt::Key_Insert);
+}
+
+bool TPassingListEdit::HandleEarlierLineKey(QKeyEvent* event) {
+    if (OnEntryLine())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_F2) {
+        OpenCorrection();
+        return true;
+    }
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Insert) {
+        InsertLineBefore();
+        return true;
+    }
+    if (anchor_ == caret_ &&
+        ((event->key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier)) ||
+         event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteStartOfWord) ||
+         event->matches(QKeySequence::DeleteEndOfWord))) {
+        StartCorrection(caret_.Line, false);
+        return HandleCorrectionKey(event);
+    }
+    // A start number or Enter after a click, a search or a selection belongs to a new passing at the end.
+    if (IsEnterKey(event) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        TakeKeyboardAtEnd();
+        // Enter there confirms a number still waiting on the entry line; an empty entry line gets no empty line.
+        return buffer_.Line(buffer_.LineCount() - 1).isEmpty();
+    }
+    if (IsTypedText(event->text()) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        TakeKeyboardAtEnd();
+    return false;
 }
 
 void TPassingListEdit::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
@@ -385,13 +539,21 @@ bool TPassingListEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease && flagKeyEnabled_) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F12 && !key->isAutoRepeat() && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == window()) {
+            InListWindow(*static_cast<QWidget*>(watched))) {
             emit flagRequested();
             // Taken here, so the release does not travel on to the parents and ask for a second flag.
             return true;
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool TPassingListEdit::InListWindow(const QWidget& widget) const {
+    // The list's own window, or a dialog opened over it (also one opened from such a dialog).
+    for (const QWidget* w = widget.window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == window())
+            return true;
+    return false;
 }
 
 bool TPassingListEdit::focusNextPrevChild(bool) {
@@ -408,11 +570,14 @@ void TPassingListEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (HandleEditKey(event) || HandleMoveKey(event)) {
+    if ((correction_ ? HandleCorrectionKey(event) : HandleEarlierLineKey(event)) || HandleEditKey(event) ||
+        HandleMoveKey(event)) {
         event->accept();
         return;
     }
-    if (IsTypedText(event->text()) && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    // Alt with a letter chooses an access key; where there is none it types nothing.
+    if (IsTypedText(event->text()) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         TypeText(event->text(), TUndoJoin::Typing);
         event->accept();
         return;
@@ -516,6 +681,9 @@ void TPassingListEdit::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TPassingListEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // Composed text is typed text: on an earlier line with no correction open it starts at the end too.
+    if (!correction_ && !OnEntryLine() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()))
+        TakeKeyboardAtEnd();
     // The range the input method replaces counts from the caret, inside the caret's line.
     if (event->replacementLength() > 0 || event->replacementStart() != 0) {
         const int size = static_cast<int>(buffer_.Line(caret_.Line).size());
@@ -561,6 +729,7 @@ QVariant TPassingListEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 // ---- Commands ----
 
 void TPassingListEdit::undo() {
+    ConfirmCorrection();
     if (const std::optional<TLineEdit> edit = buffer_.Undo()) {
         caret_ = anchor_ = edit->Caret;
         AfterEdit(*edit);
@@ -569,6 +738,7 @@ void TPassingListEdit::undo() {
 }
 
 void TPassingListEdit::redo() {
+    ConfirmCorrection();
     if (const std::optional<TLineEdit> edit = buffer_.Redo()) {
         caret_ = anchor_ = edit->Caret;
         AfterEdit(*edit);
@@ -759,6 +929,22 @@ void TPassingListEdit::contextMenuEvent(QContextMenuEvent* event) {
         ->setEnabled(selection);
     menu.addSeparator();
     menu.addAction(EditMenuText("Select All", QKeySequence::SelectAll), this, &TPassingListEdit::selectAll);
+    // The line under the pointer, corrected or preceded by a forgotten number.
+    const int line = PositionAt(viewport()->mapFromGlobal(event->globalPos())).Line;
+    const bool earlier = line < buffer_.LineCount() - 1;
+    const auto onLine = [this, line](bool (TPassingListEdit::*command)()) {
+        return [this, line, command] {
+            if (line >= buffer_.LineCount() - 1)
+                return;
+            SetCaret({line, static_cast<int>(buffer_.Line(line).size())}, false);
+            (this->*command)();
+        };
+    };
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Regel &corrigeren\tF2"), this, onLine(&TPassingListEdit::OpenCorrection))
+        ->setEnabled(earlier);
+    menu.addAction(QStringLiteral("Regel &invoegen\tIns"), this, onLine(&TPassingListEdit::InsertLineBefore))
+        ->setEnabled(earlier);
     menu.exec(event->globalPos());
 }
 
@@ -899,6 +1085,15 @@ void TPassingListEdit::paintEvent(QPaintEvent* event) {
         const QRect row(0, y, width, height);
         if (std::binary_search(markedLines_.begin(), markedLines_.end(), line))
             painter.fillRect(row, markColour_);
+        if (correction_ && line == correction_->Line) {
+            // The line being corrected stands out, so digits meant as a new passing cannot vanish into it unseen.
+            painter.fillRect(row, CorrectionColour());
+            painter.save();
+            painter.setPen(QPen(QColor(0xC0, 0x60, 0x00), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+            painter.restore();
+        }
         if (line == foundLine_) {
             // A frame, not a selection: a warning's colour inside stays visible, and typing cannot replace it.
             painter.save();
@@ -974,6 +1169,10 @@ void TPassingListEdit::focusInEvent(QFocusEvent* event) {
 
 void TPassingListEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    // A click elsewhere leaves the correction as it reads; a dialog over the window does not.
+    if (event->reason() == Qt::MouseFocusReason || event->reason() == Qt::TabFocusReason ||
+        event->reason() == Qt::BacktabFocusReason)
+        ConfirmCorrection();
     enterBrokeLine_ = false;
     blink_.stop();
     viewport()->update();

@@ -15,6 +15,14 @@
 // passing list and reports what the operator does to it: a line confirmed with Enter, a flag asked for with F12,
 // the caret moving to another line, any change of the text.
 //
+// New passings are typed on the entry line, the last line of the text. Wherever the caret was put (a click, a
+// search, a selection, Ctrl+A), a typed start number goes to the end of the list, so it can never land in, or
+// replace, an earlier line unseen. An earlier line is changed only deliberately: Backspace, Delete or F2 open a
+// correction of the caret's line, and Insert opens an empty line before it for a forgotten number. A correction
+// changes that one line: Enter confirms it without breaking the line, Escape puts the line back, and moving off the
+// line (arrow keys, a click elsewhere) keeps the change. Edits of a selection (Delete, cut, paste, a drop), undo and
+// redo stay what they are in any text box.
+//
 // The text is kept as its lines (TLineBuffer), not in a text document: a 24-hour race opens with a million lines,
 // and only the few in sight are ever measured or drawn. An empty last line after a final line break is not a line
 // of the list.
@@ -55,8 +63,26 @@ public:
     void ShowFoundLine(int line);
     // -1 when no found line is shown.
     int FoundLine() const { return foundLine_; }
-    // The keyboard to the list, the caret at its end and nothing selected: where the next passing is typed.
+    // The keyboard to the list, the caret at its end and nothing selected: where the next passing is typed. An open
+    // correction is confirmed first.
     void TakeKeyboardAtEnd();
+
+    // ---- Corrections of earlier lines ----
+    // The line being corrected, from 0; nothing while new passings are typed at the end.
+    std::optional<int> CorrectionLine() const;
+    // Whether the line being corrected was inserted for a forgotten number (Escape takes it out again).
+    bool CorrectionInserted() const { return correction_ && correction_->Inserted; }
+    // Opens a correction of the caret's line (F2), when that is an earlier line; the caret to the line's end.
+    bool OpenCorrection();
+    // Inserts an empty line before the caret's line and opens a correction of it (Insert), when the caret stands on
+    // an earlier line: the way a forgotten number goes between lines.
+    bool InsertLineBefore();
+    // The background of the line being corrected, and of the window's notice of it.
+    static QColor CorrectionColour() { return QColor(0xFF, 0xF1, 0x8A); }
+    // Keeps the corrected line as it now reads (an inserted line left empty goes again); Escape's opposite.
+    void ConfirmCorrection();
+    // Puts the corrected line back as it was, or takes the inserted line out.
+    void CancelCorrection();
     // Replaces the text between two places, as one step for undo; the caret keeps its place in the text.
     void ReplaceText(TTextPosition from, TTextPosition to, const QString& text);
     // Lines counted as the text box counts them: with the empty one after a final line break.
@@ -71,7 +97,8 @@ public:
     // Lines drawn on a background of `colour` across the whole width; nothing else about them changes.
     void SetMarkedLines(std::vector<int> lines, const QColor& colour);
     const std::vector<int>& MarkedLines() const { return markedLines_; }
-    // F12 asks for a flag only while the flag command is available; otherwise the key passes on untouched.
+    // F12 asks for a flag only while the flag command is available; otherwise the key passes on untouched. It works
+    // in the list's window and in every dialog opened over it.
     void SetFlagKeyEnabled(bool enabled) { flagKeyEnabled_ = enabled; }
 
     // The caret's rectangle in the viewport (inside the text an input method is composing, while it composes).
@@ -103,7 +130,7 @@ signals:
     // Enter was released (not a held key's repeat). The text box has already broken the line, so the caret
     // stands on the line below the one confirmed.
     void lineConfirmed(int caretLine);
-    // F12 was released anywhere in this list's window.
+    // F12 was released anywhere in this list's window or a dialog over it.
     void flagRequested();
     // The caret may stand on another line.
     void caretLineChanged(int line);
@@ -111,6 +138,8 @@ signals:
     void textChanged();
     // An undo or redo changed the text (after textChanged).
     void undoneOrRedone();
+    // A correction of an earlier line was opened, confirmed or cancelled.
+    void correctionChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -137,6 +166,23 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
+    struct TCorrection {
+        int Line = 0;
+        QString Original; // the line before the correction; empty for an inserted line
+        bool Inserted = false;
+    };
+    // The caret and the selection stand on the entry line, where typing goes in place.
+    bool OnEntryLine() const;
+    // Keys while a correction is open; answers whether the key was taken.
+    bool HandleCorrectionKey(QKeyEvent* event);
+    // Keys on an earlier line with no correction open: typing goes to the end, deleting opens a correction.
+    bool HandleEarlierLineKey(QKeyEvent* event);
+    void StartCorrection(int line, bool inserted);
+    // Ends an open correction without touching the text.
+    void EndCorrection();
+    // The change itself, with no regard to an open correction.
+    void EditText(TTextPosition from, TTextPosition to, const QString& text);
+    bool InListWindow(const QWidget& widget) const;
     bool HandleEditKey(QKeyEvent* event);
     bool HandleMoveKey(QKeyEvent* event);
     // The operator's own edit at the caret: the selection replaced by `text`.
@@ -170,6 +216,7 @@ private:
     std::vector<int> markedLines_;
     QColor markColour_;
     int foundLine_ = -1;
+    std::optional<TCorrection> correction_;
     // The widest line measured so far, for the horizontal scroll range, and the line that has that width.
     qreal textWidth_ = 0;
     int widestLine_ = 0;

@@ -3,6 +3,7 @@
 #include "DialogFont.h"
 #include "ElidedLabel.h"
 #include "Icons.h"
+#include "StateButton.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -80,6 +81,7 @@ TTimingStrip::TTimingStrip(QWidget* parent) : TPanel(parent) {
     setObjectName(QStringLiteral("Panel2"));
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", QStringLiteral("Tijdregistratie"), QStringLiteral("clock"));
     SpeedButton1->setCheckable(true);
+    SetUpStateButton(*SpeedButton1, QStringLiteral("TIJD"));
     SpeedButton1->move(7, kButtonTop);
     Label2 = MakeStripLabel(this, "Label2", QStringLiteral("0:00:00"), 16, true);
     Label3 = MakeStripLabel(this, "Label3", QStringLiteral("Rondetijd startnr."), 13);
@@ -105,9 +107,11 @@ void TTimingStrip::changeEvent(QEvent* event) {
 // Each slot keeps its design width unless its text needs more; what follows on the left-hand side moves right
 // and what precedes on the right-hand side moves left. The readout takes what is left between the two sides.
 std::vector<int> TTimingStrip::LeftSlots() const {
+    // The registration button is as wide as its word: the clock starts that much further right.
+    const int start = kLeftStarts[0] + SpeedButton1->width() - 23;
     const int clock = std::max(kLeftStarts[1] - kLeftStarts[0], TextWidth(Label2, kWidestClock) + kGap);
     const int caption = std::max(kLeftStarts[2] - kLeftStarts[1], TextWidth(Label3) + kGap);
-    return {kLeftStarts[0], kLeftStarts[0] + clock, kLeftStarts[0] + clock + caption};
+    return {start, start + clock, start + clock + caption};
 }
 
 std::vector<int> TTimingStrip::RightSlots() const {
@@ -172,4 +176,8 @@ void TTimingStrip::Show(const TCellReadout& readout) {
     else if (readout.Action == TCellReadout::TAction::Clear)
         Label4->clear();
     FitToFont();
+}
+
+void TTimingStrip::ShowRegistration(bool on) {
+    ShowStateButton(*SpeedButton1, on);
 }

@@ -20,6 +20,8 @@ public:
     // Puts the texts the timing gave into their labels; absent texts leave a label as it is.
     void Show(const TTimingLabels& labels);
     void Show(const TCellReadout& readout);
+    // The registration toggle as the race has it, without reporting a click.
+    void ShowRegistration(bool on);
 
 signals:
     // The registration toggle was clicked; `on` is its new state.

@@ -2,9 +2,15 @@
 
 #include "PassingListEdit.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,6 +23,19 @@ bool IsStartNumberKey(const QKeyEvent& key) {
     const QString text = key.text();
     return modifiers == Qt::NoModifier && !text.isEmpty() &&
            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+bool IsEnterKey(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Controls where typing writes text the operator sees: they keep what is typed into them.
+bool TakesText(const QWidget& widget) {
+    const auto* combo = qobject_cast<const QComboBox*>(&widget);
+    return qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QAbstractSpinBox*>(&widget) ||
+           qobject_cast<const QTextEdit*>(&widget) || qobject_cast<const QPlainTextEdit*>(&widget) ||
+           (combo && combo->isEditable()) || qobject_cast<const TPassingListEdit*>(&widget);
 }
 } // namespace
 
@@ -46,13 +65,52 @@ bool TTypingHome::Redirects(const QWidget& focus) const {
            list_->isEnabled() && list_->isVisibleTo(&window_);
 }
 
+bool TTypingHome::PassesOn(const QWidget& focus) const {
+    const QWidget* dialog = focus.window();
+    // A question asked in a message box is answered there.
+    if (!list_ || dialog == &window_ || !qobject_cast<const QDialog*>(dialog) || qobject_cast<const QMessageBox*>(dialog))
+        return false;
+    return dialog->parentWidget() && BelongsToWindow(*dialog->parentWidget()) && !TakesText(focus) &&
+           list_->isEnabled() && list_->isVisibleTo(&window_);
+}
+
+void TTypingHome::SendOn(const QKeyEvent& key) {
+    SendKeyboardHome();
+    std::unique_ptr<QEvent> copy(key.clone());
+    QCoreApplication::sendEvent(list_, copy.get());
+}
+
 bool TTypingHome::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsStartNumberKey(*key) && Redirects(*static_cast<QWidget*>(watched))) {
-            SendKeyboardHome();
-            std::unique_ptr<QEvent> copy(key->clone());
-            QCoreApplication::sendEvent(list_, copy.get());
+        auto& focus = *static_cast<QWidget*>(watched);
+        if (IsStartNumberKey(*key) && Redirects(focus)) {
+            SendOn(*key);
+            return true;
+        }
+        if (PassesOn(focus)) {
+            const bool waiting = numberFrom_ && numberFrom_ == focus.window();
+            if (IsStartNumberKey(*key) || (waiting && key->key() == Qt::Key_Backspace)) {
+                numberFrom_ = focus.window();
+                SendOn(*key);
+                return true;
+            }
+            if (waiting && IsEnterKey(*key)) {
+                numberFrom_.clear();
+                enterSentOn_ = !key->isAutoRepeat();
+                SendOn(*key);
+                return true;
+            }
+            if (key->key() != Qt::Key_Shift)
+                numberFrom_.clear();
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && enterSentOn_ && watched->isWidgetType() &&
+        watched == QApplication::focusWidget()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEnterKey(*key) && !key->isAutoRepeat()) {
+            enterSentOn_ = false;
+            SendOn(*key);
             return true;
         }
     }

@@ -160,15 +160,104 @@ private slots:
         QVERIFY(Edit()->IsModified());
     }
 
-    void enterInsideALineBreaksIt() {
-        box->Set("123\n9");
-        box->Place({0, 1});
+    void enterInsideTheEntryLineBreaksIt() {
+        box->Set("5\n123");
+        box->Place({1, 1});
         QSignalSpy confirmed(Edit(), &TPassingListEdit::lineConfirmed);
         QTest::keyClick(Edit(), Qt::Key_Return);
-        QCOMPARE(Edit()->toPlainText(), QString("1\n23\n9"));
-        QCOMPARE(Edit()->Caret(), (TTextPosition{1, 0}));
+        QCOMPARE(Edit()->toPlainText(), QString("5\n1\n23"));
+        QCOMPARE(Edit()->Caret(), (TTextPosition{2, 0}));
         QCOMPARE(confirmed.size(), 1);
-        QCOMPARE(confirmed.at(0).at(0).toInt(), 1);
+        QCOMPARE(confirmed.at(0).at(0).toInt(), 2);
+    }
+
+    // ---- Earlier lines: typing goes to the end, changes only in a correction ----
+
+    void keysOnAnEarlierLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TTextPosition>("anchor");
+        QTest::addColumn<TTextPosition>("caret");
+        QTest::addColumn<QString>("keys"); // key names, comma-separated
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("confirmations");
+        QTest::addColumn<int>("correction"); // the line still being corrected, -1 for none
+
+        const QString list = "7\n12\n17\n";
+        QTest::newRow("a number goes to the end")
+            << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "2, 3, Return" << "7\n12\n17\n23\n"
+            << 1 << -1;
+        QTest::newRow("a number replaces no selection")
+            << list << TTextPosition{0, 0} << TTextPosition{2, 1} << "5, Return" << "7\n12\n17\n5\n" << 1
+            << -1;
+        QTest::newRow("ctrl+a then a number")
+            << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Ctrl+A, 5, Return"
+            << "7\n12\n17\n5\n" << 1 << -1;
+        QTest::newRow("a lone enter breaks no line")
+            << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "Return" << list << 0 << -1;
+        QTest::newRow("enter confirms a number waiting at the end")
+            << "7\n12" << TTextPosition{0, 1} << TTextPosition{0, 1} << "Return" << "7\n12\n" << 1 << -1;
+        QTest::newRow("backspace corrects the line")
+            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, 3" << "7\n13\n17\n" << 0
+            << 1;
+        QTest::newRow("enter confirms a correction in place")
+            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, 3, Return"
+            << "7\n13\n17\n" << 0 << -1;
+        QTest::newRow("after the correction numbers go to the end")
+            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, 3, Return, 4, Return"
+            << "7\n13\n17\n4\n" << 1 << -1;
+        QTest::newRow("escape puts the line back")
+            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, Backspace, 9, Esc"
+            << list << 0 << -1;
+        QTest::newRow("delete corrects the line")
+            << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Del, 4" << "7\n42\n17\n" << 0
+            << 1;
+        QTest::newRow("a correction joins no lines")
+            << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Backspace, Backspace" << list << 0
+            << 1;
+        QTest::newRow("delete at a line end joins no lines")
+            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Del, Del" << list << 0 << 1;
+        QTest::newRow("f2 opens a correction at the line end")
+            << list << TTextPosition{0, 0} << TTextPosition{0, 0} << "F2, 1, Return" << "71\n12\n17\n"
+            << 0 << -1;
+        QTest::newRow("down leaves the correction as it reads")
+            << list << TTextPosition{0, 1} << TTextPosition{0, 1} << "Backspace, 8, Down, 5"
+            << "8\n12\n17\n5" << 0 << -1;
+        QTest::newRow("insert opens a line for a forgotten number")
+            << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "Ins, 9, Return"
+            << "7\n9\n12\n17\n" << 0 << -1;
+        QTest::newRow("an inserted line left empty goes again")
+            << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "Ins, Return" << list << 0 << -1;
+        QTest::newRow("escape takes an inserted line out")
+            << list << TTextPosition{2, 0} << TTextPosition{2, 0} << "Ins, 9, Esc" << list << 0
+            << -1;
+        QTest::newRow("a correction pastes one line only")
+            << list << TTextPosition{0, 1} << TTextPosition{0, 1} << "F2, Ctrl+V" << "744\n12\n17\n" << 0
+            << 0;
+        QTest::newRow("a selection is still deleted")
+            << list << TTextPosition{0, 1} << TTextPosition{1, 2} << "Del" << "7\n17\n" << 0 << -1;
+        QTest::newRow("alt with a letter types nothing")
+            << "23" << TTextPosition{0, 2} << TTextPosition{0, 2} << "Alt+X, Return" << "23\n" << 1 << -1;
+    }
+
+    void keysOnAnEarlierLine() {
+        QFETCH(QString, text);
+        QFETCH(TTextPosition, anchor);
+        QFETCH(TTextPosition, caret);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        QFETCH(int, confirmations);
+        QFETCH(int, correction);
+        QGuiApplication::clipboard()->setText("44\n51\n");
+        box->Set(text);
+        box->Select(anchor, caret);
+        QSignalSpy confirmed(Edit(), &TPassingListEdit::lineConfirmed);
+        for (const QString& key : keys.split(QStringLiteral(", ")))
+            Press(Edit(), QKeySequence(key));
+        QCOMPARE(Edit()->toPlainText(), expected);
+        QCOMPARE(confirmed.size(), confirmations);
+        QCOMPARE(Edit()->CorrectionLine().value_or(-1), correction);
+        if (correction < 0 && confirmations > 0)
+            QCOMPARE(Edit()->Caret(), Edit()->Anchor());
     }
 
     void aHeldEnterConfirmsOnlyWhenReleased() {
@@ -229,17 +318,17 @@ private slots:
     }
 
     void marksFromAnEditDownAreDropped() {
-        box->Set("7\n10\n10\n5\n");
+        box->Set("7\n10\n10\n5");
         const QColor mark(255, 190, 60);
         Edit()->SetMarkedLines({0, 2, 3}, mark);
-        // Typing in line 3 leaves the marks above it alone.
+        // Typing in line 3, the entry line, leaves the marks above it alone.
         box->Place({3, 1});
         QTest::keyClicks(Edit(), "1");
         QCOMPARE(Edit()->MarkedLines(), (std::vector<int>{0, 2}));
         // Taking out line 1 shifts the lines below it: their marks would colour other lines. The edit starts at
         // the end of line 0, with the break it takes, so that line's mark goes as well.
         Edit()->RemoveLine(1);
-        QCOMPARE(Edit()->toPlainText(), QString("7\n10\n51\n"));
+        QCOMPARE(Edit()->toPlainText(), QString("7\n10\n51"));
         QVERIFY(Edit()->MarkedLines().empty());
     }
 
@@ -274,8 +363,6 @@ private slots:
                                          << TTextPosition{0, 3};
         QTest::newRow("delete in a line")
             << "123" << TTextPosition{0, 1} << TTextPosition{0, 1} << del << "13" << TTextPosition{0, 1};
-        QTest::newRow("delete joins lines")
-            << "12\n34" << TTextPosition{0, 2} << TTextPosition{0, 2} << del << "1234" << TTextPosition{0, 2};
         QTest::newRow("delete at the end")
             << "12\n34" << TTextPosition{1, 2} << TTextPosition{1, 2} << del << "12\n34" << TTextPosition{1, 2};
         QTest::newRow("backspace takes a selection")
@@ -832,6 +919,10 @@ private slots:
             expected << text;
         }
         QVERIFY(expected.first() != "&Undo");
+        // The list's own commands on the line under the pointer: off on the entry line, where typing goes anyway.
+        expected << "-"
+                 << "Regel &corrigeren"
+                 << "Regel &invoegen";
 
         box->Set("12\n34");
         QTest::keyClicks(Edit(), "5");
@@ -852,7 +943,7 @@ private slots:
             }
             answered = true;
             // "Select All" from the menu.
-            menu->actions().last()->trigger();
+            menu->actions().at(8)->trigger();
             menu->close();
         };
         QTimer::singleShot(0, answer);
@@ -863,7 +954,8 @@ private slots:
         QCOMPARE(shown, expected);
         // Nothing selected: only undo, paste and select all can be done.
         QCOMPARE(enabled, QStringList({expected[0], expected[5], expected[8]}));
-        QCOMPARE(Edit()->SelectedText(), QString("512\n34"));
+        // The number typed with the caret at the start went to the end, as every new passing does.
+        QCOMPARE(Edit()->SelectedText(), QString("12\n345"));
     }
 
     // ---- Drawing ----
@@ -915,7 +1007,8 @@ private slots:
             // One digit among spaces, so whatever is dark on its line is that digit.
             QString line(length, u' ');
             line[marked] = u'8';
-            box->Set("7\n" + line + "\n8");
+            // The entry line, where a click and typing edit in place.
+            box->Set("7\n" + line);
             QCOMPARE(Edit()->Line(1).size(), length);
 
             // Where the caret says the digit's cell begins and ends, with the view scrolled to it.
@@ -966,17 +1059,17 @@ private slots:
     // ---- Input methods ----
 
     void anInputMethodsCommitIsTyped() {
-        box->Set("12\n");
+        box->Set("12");
         box->Place({0, 1});
         QInputMethodEvent preedit(QString::fromUtf8("\xC3\xA9"), {});
         QCoreApplication::sendEvent(Edit(), &preedit);
         // Text still being composed is not yet part of the list.
-        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+        QCOMPARE(Edit()->toPlainText(), QString("12"));
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("\xC3\xA9") + "7");
         QCoreApplication::sendEvent(Edit(), &commit);
         QCOMPARE(Edit()->toPlainText(), QString::fromUtf8("1\xC3\xA9"
-                                                          "72\n"));
+                                                          "72"));
         QCOMPARE(Edit()->Caret(), (TTextPosition{0, 3}));
         QVERIFY(Edit()->IsModified());
         // What an input method asks about the caret's surroundings.
@@ -986,11 +1079,11 @@ private slots:
                                                                                   "72"));
         QCOMPARE(query.value(Qt::ImCursorPosition).toInt(), 3);
         QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+        QCOMPARE(Edit()->toPlainText(), QString("12"));
     }
 
     void aPreeditIsDrawnAtTheCaretAndAReplacementIsHonoured() {
-        box->Set("12\n");
+        box->Set("12");
         box->Place({0, 2});
         const auto caretRect = [this] {
             QInputMethodQueryEvent query(Qt::ImCursorRectangle);
@@ -1004,7 +1097,7 @@ private slots:
         QCOMPARE(DarkPixels(Shot(), line), 0);
         QInputMethodEvent preedit("88", {{QInputMethodEvent::Cursor, 2, 1}});
         QCoreApplication::sendEvent(Edit(), &preedit);
-        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+        QCOMPARE(Edit()->toPlainText(), QString("12"));
         QCOMPARE(Edit()->PreeditText(), QString("88"));
         // Drawn right of the caret on its line, and the caret reported after it, where the composing goes on.
         QVERIFY(DarkPixels(Shot(), line) > 10);
@@ -1015,12 +1108,12 @@ private slots:
         QInputMethodEvent commit;
         commit.setCommitString("3", -1, 1);
         QCoreApplication::sendEvent(Edit(), &commit);
-        QCOMPARE(Edit()->toPlainText(), QString("13\n"));
+        QCOMPARE(Edit()->toPlainText(), QString("13"));
         QCOMPARE(Edit()->Caret(), (TTextPosition{0, 2}));
         QVERIFY(Edit()->PreeditText().isEmpty());
         QCOMPARE(DarkPixels(Shot(), line), 0);
         QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Edit()->toPlainText(), QString("12\n"));
+        QCOMPARE(Edit()->toPlainText(), QString("12"));
     }
 
     // ---- Drops ----

@@ -761,7 +761,7 @@ TEST(RaceSession, ARunningJournalOfThePreviousVersionIsStillRead) {
 namespace {
 // One thing the operator does to the race; `line` is typed and confirmed with Enter.
 struct TLiveStep {
-    enum TKind { Type, SwitchOn, SwitchOff, SetOff, Results } Kind;
+    enum TKind { Type, SwitchOn, SwitchOff, SetOn, SetOff, Results, NewRace } Kind;
     QString Line = {};
 };
 
@@ -823,6 +823,18 @@ TEST(RaceSession, LiveEntryFollowsTheOperatorsSwitchAndEndsWithTheResult) {
          true,
          {"5"},
          false},
+        {"a new race after live entry was switched off: live again, and the flag with it",
+         {{K::Type, "5"}, {K::SwitchOff}, {K::NewRace}, {K::Type, "8"}},
+         true,
+         true,
+         {"8"},
+         false},
+        {"live entry set on for the operator offers the flag too",
+         {{K::SwitchOff}, {K::SetOn}, {K::Type, "5"}},
+         true,
+         true,
+         {"5"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -851,11 +863,15 @@ TEST(RaceSession, LiveEntryFollowsTheOperatorsSwitchAndEndsWithTheResult) {
                     EXPECT_EQ(LapColumn(fx.race, 1), before);
                 break;
             }
+            case K::SetOn:
             case K::SetOff:
-                fx.session.SetLiveMode(false);
+                fx.session.SetLiveMode(step.Kind == K::SetOn);
                 break;
             case K::Results:
                 fx.session.DetermineResults(fx.settings);
+                break;
+            case K::NewRace:
+                fx.race.New();
                 break;
             }
         }

@@ -65,7 +65,7 @@ TLiveSwitch TRaceSession::SwitchLiveMode(bool on, const TSettingsRec& settings) 
     flagCommand_ = on;
     TLiveSwitch answer;
     answer.LiveMode = on;
-    answer.FlagCommand = flagCommand_;
+    answer.FlagCommand = FlagCommand();
     if (on) {
         answer.Rebuilt = true;
         answer.Passings = race_.Rebuild(settings);

@@ -64,10 +64,12 @@ public:
     // The switch was set, by the operator or for him: only the state changes, nothing is built.
     void SetLiveMode(bool on) { race_.SetLiveMode(on); }
     // The operator's own command on the switch. Switched on, the chart is built again from the whole list, so what
-    // was typed while it was off is placed too. The flag can be put in exactly while the operator last switched live
-    // entry on; nothing else changes that.
+    // was typed while it was off is placed too.
     TLiveSwitch SwitchLiveMode(bool on, const TSettingsRec& settings);
-    bool FlagCommand() const { return flagCommand_; }
+    // Whether the flag can be put in (its button and F12), decided here only: always while live entry is on, however
+    // it came on (the switch, a new race, a restored one); with live entry off, as long as the operator did not
+    // switch it off himself (determining the results ends live entry but leaves the flag to be put in).
+    bool FlagCommand() const { return race_.LiveMode() || flagCommand_; }
     // The result options were confirmed ("Uitslagen bepalen"): live entry ends, so typing no longer moves the chart
     // under the result, and the result is computed. The flag command stays as it was.
     void DetermineResults(const TSettingsRec& settings);
