@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(fx->Memo1()->FoundLine(), -1);
     }
 
-    void aFoundLineClickedIntoIsEditedThere() {
+    void aFoundLineClickedIntoAndOpenedWithF2IsCorrectedThere() {
         fx->LiveButton1()->click();
         fx->Memo1()->setPlainText("12\n45\n12\n45\n");
         fx->form->Button1Click();
@@ -217,12 +217,13 @@ private slots:
         QVERIFY(fx->Trigger("Zoekstartnummer1"));
         TPassingListEdit* list = fx->Memo1();
         QCOMPARE(list->FoundLine(), 3);
-        // The operator means to correct it: a click at the line's end puts the caret there.
+        // The operator means to correct it: a click at the line's end puts the caret there, F2 opens the line.
         const QRect caret = list->cursorRect();
         const QPoint lineEnd(list->viewport()->width() - 5, caret.center().y() - caret.height());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, lineEnd);
         QCOMPARE(list->Caret(), (TTextPosition{3, 2}));
         QCOMPARE(list->FoundLine(), -1);
+        QTest::keyClick(list, Qt::Key_F2);
         Type("6");
         QCOMPARE(list->toPlainText(), QString("12\n45\n12\n456\n"));
     }
