@@ -696,11 +696,14 @@ void TForm1::ShowCorrection() {
     const std::optional<int> line = Memo1->CorrectionLine();
     if (!line) {
         correctionNotice_->hide();
+        Memo1->setAccessibleDescription(QString());
         return;
     }
     const QString what = Memo1->CorrectionInserted() ? QStringLiteral("Invoegen") : QStringLiteral("Correctie");
     correctionNotice_->setText(QStringLiteral("%1 regel %2: Enter bevestigt, Esc herstelt").arg(what).arg(*line + 1));
     correctionNotice_->show();
+    // A screen reader in the list hears it too, not only a glance at the top of the window.
+    Memo1->setAccessibleDescription(correctionNotice_->text());
 }
 
 void TForm1::ToolButton11Click() {

@@ -100,10 +100,12 @@ private slots:
         QTest::keyClick(fx->Memo1(), Qt::Key_Backspace);
         // From the first deleted character on, the window says that an old line is being changed.
         QCOMPARE(Notice(), QString("Correctie regel 13: Enter bevestigt, Esc herstelt"));
+        QCOMPARE(fx->Memo1()->accessibleDescription(), Notice());
         QTest::keyClick(fx->Memo1(), Qt::Key_Backspace);
         QTest::keyClicks(fx->Memo1(), "32");
         QTest::keyClick(fx->Memo1(), Qt::Key_Return);
         QCOMPARE(Notice(), QString());
+        QCOMPARE(fx->Memo1()->accessibleDescription(), QString());
         // Enter confirmed the line where it stands: no break, no passing placed.
         QCOMPARE(fx->Memo1()->LineCount(), kRace.size());
         fx->TypeLine("23");
@@ -246,19 +248,23 @@ private slots:
         QFETCH(QString, action);
         TypeLines({"7", "12"});
         QString seen;
+        bool keyboardInDialog = false;
         bool stayedOpen = false;
         AnswerNextDialog([&](QWidget* dialog) {
             seen = dialog->objectName();
-            // The keyboard on a control that takes no text of its own; a field keeps what is typed into it.
-            QWidget* focus = QApplication::focusWidget();
+            // The keyboard on a control of the dialog that takes no text of its own; a field keeps what is typed
+            // into it.
+            QApplication::setActiveWindow(dialog);
+            QWidget* focus = dialog->focusWidget();
             if (!focus || TakesText(focus)) {
                 for (auto* button : dialog->findChildren<QPushButton*>())
                     if (button->isVisible() && button->isEnabled()) {
-                        button->setFocus();
+                        focus = button;
                         break;
                     }
-                focus = QApplication::focusWidget();
             }
+            focus->setFocus();
+            keyboardInDialog = QApplication::focusWidget() == focus && focus->window() == dialog;
             QTest::keyClicks(focus, "31");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
@@ -267,6 +273,7 @@ private slots:
         });
         QVERIFY(fx->Trigger(action.toLatin1().constData()));
         QVERIFY2(!seen.isEmpty(), "the dialog opened");
+        QVERIFY2(keyboardInDialog, "the keys were typed in the dialog");
         QVERIFY2(stayedOpen, "Enter after a start number is the list's, not the dialog's");
         QCOMPARE(fx->Memo1()->AllLines(), QStringList({"7", "12", "31", "vlag"}));
         // Placed as it was confirmed, not only typed (the result options end live entry once confirmed; here
