@@ -432,10 +432,9 @@ bool TPassingListEdit::HandleEarlierLineKey(QKeyEvent* event) {
         InsertLineBefore();
         return true;
     }
-    if (anchor_ == caret_ &&
-        ((event->key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier)) ||
-         event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteStartOfWord) ||
-         event->matches(QKeySequence::DeleteEndOfWord))) {
+    if (anchor_ == caret_ && ((event->key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier)) ||
+                              event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteStartOfWord) ||
+                              event->matches(QKeySequence::DeleteEndOfWord))) {
         StartCorrection(caret_.Line, false);
         return HandleCorrectionKey(event);
     }
@@ -445,7 +444,8 @@ bool TPassingListEdit::HandleEarlierLineKey(QKeyEvent* event) {
         // Enter there confirms a number still waiting on the entry line; an empty entry line gets no empty line.
         return buffer_.Line(buffer_.LineCount() - 1).isEmpty();
     }
-    if (IsTypedText(event->text()) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (IsTypedText(event->text()) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         TakeKeyboardAtEnd();
     return false;
 }

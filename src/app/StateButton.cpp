@@ -18,10 +18,11 @@ void SetUpStateButton(QToolButton& button, const QString& word) {
     button.setToolButtonStyle(Qt::ToolButtonTextOnly);
     button.setFont(DesignDialogFont(11, true));
     button.setAutoRaise(false);
-    button.setStyleSheet(QStringLiteral("QToolButton { padding: 0px 3px; border: 1px solid #808080; border-radius: 2px; "
-                                        "color: #303030; }"
-                                        "QToolButton:checked { background-color: #1e7b34; color: white; "
-                                        "border-color: #114d20; }"));
+    button.setStyleSheet(
+        QStringLiteral("QToolButton { padding: 0px 3px; border: 1px solid #808080; border-radius: 2px; "
+                       "color: #303030; }"
+                       "QToolButton:checked { background-color: #1e7b34; color: white; "
+                       "border-color: #114d20; }"));
     const QSize needed = button.sizeHint();
     button.setFixedSize(std::max(23, needed.width()), std::max(22, needed.height()));
     NameState(button, button.isChecked());

@@ -68,7 +68,8 @@ bool TTypingHome::Redirects(const QWidget& focus) const {
 bool TTypingHome::PassesOn(const QWidget& focus) const {
     const QWidget* dialog = focus.window();
     // A question asked in a message box is answered there.
-    if (!list_ || dialog == &window_ || !qobject_cast<const QDialog*>(dialog) || qobject_cast<const QMessageBox*>(dialog))
+    if (!list_ || dialog == &window_ || !qobject_cast<const QDialog*>(dialog) ||
+        qobject_cast<const QMessageBox*>(dialog))
         return false;
     return dialog->parentWidget() && BelongsToWindow(*dialog->parentWidget()) && !TakesText(focus) &&
            list_->isEnabled() && list_->isVisibleTo(&window_);

@@ -56,8 +56,7 @@ bool TakesText(const QWidget* widget) {
 } // namespace
 
 // The chart shown is the one a batch build of the list gives.
-#define VERIFY_CHART_IS_THE_LIST(fx)                                                                                   \
-    QCOMPARE(ShownChart((fx).Race()), BatchChart((fx).Memo1()->toPlainText()))
+#define VERIFY_CHART_IS_THE_LIST(fx) QCOMPARE(ShownChart((fx).Race()), BatchChart((fx).Memo1()->toPlainText()))
 
 class LiveEntryWindowTest : public QObject {
     Q_OBJECT

@@ -184,59 +184,70 @@ private slots:
 
         const QString list = "7\n12\n17\n";
         QTest::newRow("a number goes to the end")
-            << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "2, 3, Return" << "7\n12\n17\n23\n"
+            << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "2, 3, Return"
+            << "7\n12\n17\n23\n"
             << 1 << -1;
         QTest::newRow("a number replaces no selection")
-            << list << TTextPosition{0, 0} << TTextPosition{2, 1} << "5, Return" << "7\n12\n17\n5\n" << 1
-            << -1;
+            << list << TTextPosition{0, 0} << TTextPosition{2, 1} << "5, Return"
+            << "7\n12\n17\n5\n"
+            << 1 << -1;
         QTest::newRow("ctrl+a then a number")
             << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Ctrl+A, 5, Return"
-            << "7\n12\n17\n5\n" << 1 << -1;
+            << "7\n12\n17\n5\n"
+            << 1 << -1;
         QTest::newRow("a lone enter breaks no line")
             << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "Return" << list << 0 << -1;
         QTest::newRow("enter confirms a number waiting at the end")
-            << "7\n12" << TTextPosition{0, 1} << TTextPosition{0, 1} << "Return" << "7\n12\n" << 1 << -1;
+            << "7\n12" << TTextPosition{0, 1} << TTextPosition{0, 1} << "Return"
+            << "7\n12\n"
+            << 1 << -1;
         QTest::newRow("backspace corrects the line")
-            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, 3" << "7\n13\n17\n" << 0
-            << 1;
+            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, 3"
+            << "7\n13\n17\n"
+            << 0 << 1;
         QTest::newRow("enter confirms a correction in place")
             << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, 3, Return"
-            << "7\n13\n17\n" << 0 << -1;
+            << "7\n13\n17\n"
+            << 0 << -1;
         QTest::newRow("after the correction numbers go to the end")
             << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, 3, Return, 4, Return"
-            << "7\n13\n17\n4\n" << 1 << -1;
+            << "7\n13\n17\n4\n"
+            << 1 << -1;
         QTest::newRow("escape puts the line back")
-            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, Backspace, 9, Esc"
-            << list << 0 << -1;
-        QTest::newRow("delete corrects the line")
-            << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Del, 4" << "7\n42\n17\n" << 0
-            << 1;
+            << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Backspace, Backspace, 9, Esc" << list << 0 << -1;
+        QTest::newRow("delete corrects the line") << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Del, 4"
+                                                  << "7\n42\n17\n"
+                                                  << 0 << 1;
         QTest::newRow("a correction joins no lines")
-            << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Backspace, Backspace" << list << 0
-            << 1;
+            << list << TTextPosition{1, 0} << TTextPosition{1, 0} << "Backspace, Backspace" << list << 0 << 1;
         QTest::newRow("delete at a line end joins no lines")
             << list << TTextPosition{1, 2} << TTextPosition{1, 2} << "Del, Del" << list << 0 << 1;
         QTest::newRow("f2 opens a correction at the line end")
-            << list << TTextPosition{0, 0} << TTextPosition{0, 0} << "F2, 1, Return" << "71\n12\n17\n"
+            << list << TTextPosition{0, 0} << TTextPosition{0, 0} << "F2, 1, Return"
+            << "71\n12\n17\n"
             << 0 << -1;
         QTest::newRow("down leaves the correction as it reads")
             << list << TTextPosition{0, 1} << TTextPosition{0, 1} << "Backspace, 8, Down, 5"
             << "8\n12\n17\n5" << 0 << -1;
         QTest::newRow("insert opens a line for a forgotten number")
             << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "Ins, 9, Return"
-            << "7\n9\n12\n17\n" << 0 << -1;
+            << "7\n9\n12\n17\n"
+            << 0 << -1;
         QTest::newRow("an inserted line left empty goes again")
             << list << TTextPosition{1, 1} << TTextPosition{1, 1} << "Ins, Return" << list << 0 << -1;
         QTest::newRow("escape takes an inserted line out")
-            << list << TTextPosition{2, 0} << TTextPosition{2, 0} << "Ins, 9, Esc" << list << 0
-            << -1;
+            << list << TTextPosition{2, 0} << TTextPosition{2, 0} << "Ins, 9, Esc" << list << 0 << -1;
         QTest::newRow("a correction pastes one line only")
-            << list << TTextPosition{0, 1} << TTextPosition{0, 1} << "F2, Ctrl+V" << "744\n12\n17\n" << 0
-            << 0;
-        QTest::newRow("a selection is still deleted")
-            << list << TTextPosition{0, 1} << TTextPosition{1, 2} << "Del" << "7\n17\n" << 0 << -1;
+            << list << TTextPosition{0, 1} << TTextPosition{0, 1} << "F2, Ctrl+V"
+            << "744\n12\n17\n"
+            << 0 << 0;
+        QTest::newRow("a selection is still deleted") << list << TTextPosition{0, 1} << TTextPosition{1, 2} << "Del"
+                                                      << "7\n17\n"
+                                                      << 0 << -1;
         QTest::newRow("alt with a letter types nothing")
-            << "23" << TTextPosition{0, 2} << TTextPosition{0, 2} << "Alt+X, Return" << "23\n" << 1 << -1;
+            << "23" << TTextPosition{0, 2} << TTextPosition{0, 2} << "Alt+X, Return"
+            << "23\n"
+            << 1 << -1;
     }
 
     void keysOnAnEarlierLine() {
