@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -67,10 +66,14 @@ bool TTypingHome::Redirects(const QWidget& focus) const {
 
 bool TTypingHome::PassesOn(const QWidget& focus) const {
     const QWidget* dialog = focus.window();
-    // A question asked in a message box is answered there.
-    if (!list_ || dialog == &window_ || !qobject_cast<const QDialog*>(dialog) ||
-        qobject_cast<const QMessageBox*>(dialog))
+    // A question asked in a message box is answered there, and Qt's own dialogs (a file, a font, a printer) use
+    // typed letters and digits to find what they list.
+    if (!list_ || dialog == &window_ || !qobject_cast<const QDialog*>(dialog))
         return false;
+    for (const char* own : {"QMessageBox", "QFileDialog", "QFontDialog", "QColorDialog", "QInputDialog",
+                            "QProgressDialog", "QAbstractPrintDialog", "QPageSetupDialog"})
+        if (dialog->inherits(own))
+            return false;
     return dialog->parentWidget() && BelongsToWindow(*dialog->parentWidget()) && !TakesText(focus) &&
            list_->isEnabled() && list_->isVisibleTo(&window_);
 }

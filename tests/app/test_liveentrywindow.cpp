@@ -8,6 +8,7 @@
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -278,6 +279,25 @@ private slots:
         // Placed as it was confirmed, not only typed (the result options end live entry once confirmed; here
         // they were cancelled).
         QCOMPARE(fx->Cell(1, 3), QString("31"));
+    }
+
+    void qtsOwnDialogsKeepTheirKeys() {
+        TypeLines({"7"});
+        bool typedThere = false;
+        AnswerNextDialog([&](QWidget* dialog) {
+            // The font dialog finds a size in its list by the digits typed.
+            QApplication::setActiveWindow(dialog);
+            auto* sizes = dialog->findChildren<QAbstractItemView*>().value(2);
+            if (sizes) {
+                sizes->setFocus();
+                typedThere = QApplication::focusWidget() == sizes;
+                QTest::keyClicks(sizes, "12");
+            }
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        QVERIFY(fx->Trigger("Lettertype1"));
+        QVERIFY(typedThere);
+        QCOMPARE(fx->Memo1()->AllLines(), QStringList({"7"}));
     }
 
     // ---- The flag ----
