@@ -250,6 +250,21 @@ private slots:
             << 1 << -1;
     }
 
+    void theLineBeingCorrectedStandsOut() {
+        box->Set("7\n12\n17\n");
+        box->Place({1, 2});
+        const int x = Viewport()->width() - 12;
+        const int y = box->origin.y() + box->lineHeight * 3 / 2;
+        QVERIFY(Shot().pixelColor(x, y) != TPassingListEdit::CorrectionColour());
+        QTest::keyClick(Edit(), Qt::Key_F2);
+        QCOMPARE(Edit()->CorrectionLine(), std::optional<int>(1));
+        QCOMPARE(Shot().pixelColor(x, y), TPassingListEdit::CorrectionColour());
+        // Only that line.
+        QVERIFY(Shot().pixelColor(x, y + box->lineHeight) != TPassingListEdit::CorrectionColour());
+        QTest::keyClick(Edit(), Qt::Key_Escape);
+        QVERIFY(Shot().pixelColor(x, y) != TPassingListEdit::CorrectionColour());
+    }
+
     void keysOnAnEarlierLine() {
         QFETCH(QString, text);
         QFETCH(TTextPosition, anchor);
