@@ -12,6 +12,7 @@
 #include <QAbstractSpinBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,6 +205,35 @@ private slots:
         fx->TypeLine("12");
         QCOMPARE(fx->Memo1()->AllLines(), QStringList({"7", "12", "17", "7", "12"}));
         VERIFY_CHART_IS_THE_LIST(*fx);
+    }
+
+    void theListsMenuInsertsALineWhereThePointerIs() {
+        TypeLines({"7", "12", "7"});
+        TPassingListEdit* list = fx->Memo1();
+        QStringList offered;
+        std::function<void()> answer = [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            for (QAction* action : menu->actions())
+                if (action->isEnabled() && action->text().startsWith("Regel"))
+                    offered << action->text().section(u'\t', 0, 0);
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith("Regel &invoegen"))
+                    action->trigger();
+            menu->close();
+        };
+        QTimer::singleShot(0, answer);
+        const QPoint at = list->CharacterRect({2, 0}).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &event);
+        QCOMPARE(offered, QStringList({"Regel &corrigeren", "Regel &invoegen"}));
+        QCOMPARE(Notice(), QString("Invoegen regel 3: Enter bevestigt, Esc herstelt"));
+        QTest::keyClicks(list, "17");
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(list->AllLines(), QStringList({"7", "12", "17", "7"}));
     }
 
     // ---- Other edits in live mode ----
