@@ -929,8 +929,12 @@ void TPassingListEdit::contextMenuEvent(QContextMenuEvent* event) {
         ->setEnabled(selection);
     menu.addSeparator();
     menu.addAction(EditMenuText("Select All", QKeySequence::SelectAll), this, &TPassingListEdit::selectAll);
-    // The line under the pointer, corrected or preceded by a forgotten number.
-    const int line = PositionAt(viewport()->mapFromGlobal(event->globalPos())).Line;
+    // The line under the pointer, corrected or preceded by a forgotten number. A correction of another line ends
+    // first, as with a click there, so the line counted is the one shown.
+    const QPoint pointer = viewport()->mapFromGlobal(event->globalPos());
+    if (correction_ && PositionAt(pointer).Line != correction_->Line)
+        ConfirmCorrection();
+    const int line = PositionAt(pointer).Line;
     const bool earlier = line < buffer_.LineCount() - 1;
     const auto onLine = [this, line](bool (TPassingListEdit::*command)()) {
         return [this, line, command] {
