@@ -686,10 +686,13 @@ void TForm1::ShowLiveMode() {
 
 void TForm1::ShowRegistration() {
     Panel2->ShowRegistration(race_.Registering());
-    if (race_.Registering())
-        Timer1->start();
-    else
+    if (!race_.Registering()) {
         Timer1->stop();
+        return;
+    }
+    Timer1->start();
+    // The clock at once, not a second later.
+    Timer1Timer();
 }
 
 void TForm1::ShowCorrection() {

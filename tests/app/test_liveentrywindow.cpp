@@ -408,6 +408,9 @@ private slots:
         QVERIFY(restored.SpeedButton1()->isChecked());
         QCOMPARE(restored.SpeedButton1()->accessibleName(), QString("TIJD aan"));
         QVERIFY(restored.Timer1()->isActive());
+        // The clock runs on from the race's start, shown at once.
+        QCOMPARE(restored.form->findChild<QLabel*>("Label2")->text(), restored.Race().ClockText());
+        QVERIFY(restored.Race().ClockText() != "0:00:00");
         QVERIFY(restored.LiveButton1()->isChecked());
         const size_t times = restored.Race().TimeList().size();
         restored.clock.Advance(1.0 / 86400 * 61);
