@@ -364,6 +364,7 @@ void TForm1::ConnectPanels() {
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ScheduleRecovery);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::DropStaleWarnings);
+    connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ShowFollowedChart);
     // A taken-over line rebuilt the chart; taking it back with undo (or again with redo) does too.
     connect(Memo1, &TPassingListEdit::undoneOrRedone, this, [this] {
         if (chartFollowsUndo_)
@@ -499,6 +500,16 @@ void TForm1::ShowAllWarnings() {
     for (const TWarningCell& cell : race_.WarningCells())
         StringGrid1->SetCellMark(cell.Cell.Col, cell.Cell.Row, warnings[static_cast<size_t>(cell.Warning)].Text);
     ShowWarningStatus();
+}
+
+void TForm1::ShowFollowedChart() {
+    if (race_.Grid().Revision() == shownChartRevision_)
+        return;
+    shownChartRevision_ = race_.Grid().Revision();
+    RefreshChart();
+    // A check that must start again waits for DropStaleWarnings' timer; one that only grew marks its cells now.
+    if (!race_.CheckPending())
+        ShowAllWarnings();
 }
 
 void TForm1::DropStaleWarnings() {
