@@ -352,11 +352,6 @@ void TForm1::CreatePanels() {
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setSingleShot(true);
     connect(recoveryTimer_, &QTimer::timeout, this, [this] { ShowRecoveryWarning(session_.WritePending()); });
-    // After any edit in live mode the race has the chart follow the list; the view catches up once per burst.
-    chartRefresh_ = new QTimer(this);
-    chartRefresh_->setSingleShot(true);
-    chartRefresh_->setInterval(0);
-    connect(chartRefresh_, &QTimer::timeout, this, &TForm1::RefreshChart);
 }
 
 void TForm1::ConnectPanels() {
@@ -389,10 +384,7 @@ void TForm1::ConnectPanels() {
     connect(Memo1, &TPassingListEdit::flagRequested, this, &TForm1::ToolButton11Click);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ScheduleRecovery);
     connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::DropStaleWarnings);
-    connect(Memo1, &TPassingListEdit::textChanged, this, [this] {
-        if (session_.LiveMode())
-            chartRefresh_->start();
-    });
+    connect(Memo1, &TPassingListEdit::textChanged, this, &TForm1::ShowFollowedChart);
     connect(Memo1, &TPassingListEdit::correctionChanged, this, &TForm1::ShowCorrection);
     // A taken-over line rebuilt the chart; taking it back with undo (or again with redo) does too.
     connect(Memo1, &TPassingListEdit::undoneOrRedone, this, [this] {
@@ -529,6 +521,16 @@ void TForm1::ShowAllWarnings() {
     for (const TWarningCell& cell : race_.WarningCells())
         StringGrid1->SetCellMark(cell.Cell.Col, cell.Cell.Row, warnings[static_cast<size_t>(cell.Warning)].Text);
     ShowWarningStatus();
+}
+
+void TForm1::ShowFollowedChart() {
+    if (race_.Grid().Revision() == shownChartRevision_)
+        return;
+    shownChartRevision_ = race_.Grid().Revision();
+    RefreshChart();
+    // A check that must start again waits for DropStaleWarnings' timer; one that only grew marks its cells now.
+    if (!race_.CheckPending())
+        ShowAllWarnings();
 }
 
 void TForm1::DropStaleWarnings() {

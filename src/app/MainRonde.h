@@ -151,6 +151,8 @@ private:
     void ShowAllWarnings();
     void ShowWarningStatus();
     void DropStaleWarnings();
+    // Any edit of the list in live mode has moved the chart along with it: shown at once.
+    void ShowFollowedChart();
     void ColourWarningLines();
     void TakeOverLine(const TLineDifference& difference);
     void MoveFlagBefore(const TPlausibilityWarning& trap);
@@ -203,7 +205,6 @@ private:
     TRace race_;
     TRaceSession session_;
     QTimer* recoveryTimer_ = nullptr;
-    QTimer* chartRefresh_ = nullptr;
     QLabel* correctionNotice_ = nullptr;
     // Runs the check again once edits above the checked lines pause.
     QTimer* recheckTimer_ = nullptr;
@@ -219,4 +220,6 @@ private:
     QString startFile_;
     // Set once "Overnemen" rebuilt the chart from an edit that undo can take back.
     bool chartFollowsUndo_ = false;
+    // The chart revision last shown, so typing that moves nothing on the chart repaints nothing.
+    quint64 shownChartRevision_ = 0;
 };

@@ -399,6 +399,8 @@ private slots:
             first.Memo1()->SetModified(false);
         }
         TWindowFixture restored([&](TWindowFixture& f) {
+            // The run after the crash starts a minute and a half after the race did.
+            f.clock.Set(crashed.RaceStart + 90.0 / 86400);
             TRecoveryJournal journal(f.form->RecoveryFolder());
             QVERIFY(journal.Write(crashed));
             MessageBoxes::SetNextAnswer(QMessageBox::Yes);
@@ -410,7 +412,7 @@ private slots:
         QVERIFY(restored.Timer1()->isActive());
         // The clock runs on from the race's start, shown at once.
         QCOMPARE(restored.form->findChild<QLabel*>("Label2")->text(), restored.Race().ClockText());
-        QVERIFY(restored.Race().ClockText() != "0:00:00");
+        QCOMPARE(restored.Race().ClockText(), QString("0:01:30"));
         QVERIFY(restored.LiveButton1()->isChecked());
         const size_t times = restored.Race().TimeList().size();
         restored.clock.Advance(1.0 / 86400 * 61);

@@ -521,7 +521,8 @@ TEST(Race, FlagLineGoesOnALineOfItsOwnAtTheEnd) {
         const char* after;
         int line;
     } cases[] = {{"", "vlag\n", 0},
-                 {"5", "5\nvlag", 1},
+                 // The flag's line is ended too, so the next number typed is a line of its own.
+                 {"5", "5\nvlag\n", 1},
                  {"5\n", "5\nvlag\n", 1},
                  {"\n", "\nvlag\n", 1},
                  {"5\n6\n", "5\n6\nvlag\n", 2}};

@@ -71,6 +71,8 @@ ino_t Inode(const QString& path) {
     if (a.Status != b.Status)
         return ::testing::AssertionFailure()
                << "decisions " << a.Status.toStdString() << " vs " << b.Status.toStdString();
+    if (a.Registering != b.Registering || a.LiveMode != b.LiveMode)
+        return ::testing::AssertionFailure() << "registration or live entry";
     return ::testing::AssertionSuccess();
 }
 
@@ -919,6 +921,64 @@ TEST(RaceSession, ALeftoverIsFoundBeforeTheSlotIsClaimedAndGoesOnceRestored) {
     EXPECT_TRUE(SameState(*DecodeRecoveryState(FileBytes(session.JournalPath())), race.RecoveryState()));
     EXPECT_EQ(race.CircuitLength(), 1234);
     session.Drop();
+}
+
+// After a crash the race comes back as the operator left it: registration on from the race's own start, so the next
+// passing gets its lap time; live entry as it was. Through the whole head and through appended change records.
+TEST(RaceSession, ARestoredRaceKeepsRegistrationAndLiveEntry) {
+    const struct {
+        bool registering;
+        bool live;
+        bool whole; // the modes in the journal's head rather than in a record appended to it
+        const char* nextLap;
+    } cases[] = {// On from the first passing: 7 started the clock and comes round 126 s later.
+                 {true, true, true, "7: 2:06.000"},
+                 // Switched on after 12 (61 s in): the clock started then, 65 s before 7 comes round.
+                 {true, true, false, "7: 1:05.000"},
+                 {false, false, false, nullptr},
+                 {true, false, true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.registering) + std::to_string(c.live) + std::to_string(c.whole));
+        TSessionFixture crashed;
+        if (c.whole) {
+            crashed.race.SwitchRegistration(c.registering);
+            crashed.race.SetLiveMode(c.live);
+        }
+        crashed.Type("7");
+        crashed.clock.Advance(61 * kSecond);
+        crashed.Type("12");
+        if (!c.whole) {
+            crashed.race.SwitchRegistration(c.registering);
+            crashed.race.SetLiveMode(c.live);
+            crashed.session.Changed();
+            ASSERT_TRUE(crashed.session.WritePending());
+        }
+        const TDateTime start = crashed.race.RaceStart();
+
+        // The journal as the crash left it, found by the next run.
+        QTemporaryDir next;
+        ASSERT_TRUE(QFile::copy(crashed.Journal(), next.filePath("recovery-1.kvr")));
+        TFixedClock clock{crashed.clock.Now() + 65 * kSecond};
+        TTextPassingList passingList;
+        TFixedTextMeasure measure;
+        TRace race{passingList, clock, kDutch, measure};
+        TRaceSession session(race, clock);
+        session.Start(next.path());
+        ASSERT_TRUE(session.Leftover());
+        session.RestoreLeftover();
+        EXPECT_EQ(race.Registering(), c.registering);
+        EXPECT_EQ(session.LiveMode(), c.live);
+        EXPECT_EQ(std::bit_cast<quint64>(race.RaceStart()), std::bit_cast<quint64>(start));
+        if (c.nextLap) {
+            passingList.Append(QStringLiteral("7\n"));
+            const std::optional<TConfirmedLine> next = race.ConfirmLine(passingList.LineCount());
+            ASSERT_TRUE(next);
+            ASSERT_TRUE(next->Timing);
+            EXPECT_EQ(next->Timing->LapTime, QString(c.nextLap));
+        }
+        session.Drop();
+        crashed.session.Drop();
+    }
 }
 
 TEST(RaceSession, ARaceKeptAsideIsNamedAndRemovedAfterAWeek) {

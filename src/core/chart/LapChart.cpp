@@ -4,6 +4,7 @@
 #include "model/StringGrid.h"
 #include "model/TextMeasure.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -155,4 +156,80 @@ std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSou
     grid.SetCell(lap, row, s);
     placed.row = row;
     return placed;
+}
+
+void TPlacedLines::Reset(TStringGrid& grid, const TTextMeasure& measure) {
+    ResetLapChart(grid, measure);
+    cells_.clear();
+    laps_.Clear();
+    filled_.assign(2, 0);
+    widths_.clear();
+    for (int k = 4; k <= 8; ++k)
+        widths_.push_back(measure.TextWidth(Eights(k)));
+}
+
+bool TPlacedLines::TakeBackTo(TStringGrid& grid, int line) {
+    line = std::max(line, 0);
+    if (line >= Lines())
+        return false;
+    // The latest line first: each column then empties from the bottom up, and the counter gives back laps in the
+    // order it took them. The cell still holds the text the line had when it was placed.
+    for (int i = Lines() - 1; i >= line; --i) {
+        const TLineCell cell = cells_[static_cast<size_t>(i)];
+        if (cell.lap == 0)
+            continue;
+        laps_.Untake(grid.Cell(cell.lap, cell.row));
+        grid.SetCell(cell.lap, cell.row, QString());
+        filled_[static_cast<size_t>(cell.lap)] = cell.row - 1;
+    }
+    cells_.resize(static_cast<size_t>(line));
+    // A rider's later laps stand in later columns, so the columns fill less from left to right: the last column in
+    // use is the last one with a passing, and the first column is the tallest.
+    int lastCol = static_cast<int>(filled_.size()) - 1;
+    while (lastCol > 1 && filled_[static_cast<size_t>(lastCol)] == 0)
+        --lastCol;
+    filled_.resize(static_cast<size_t>(lastCol) + 1);
+    if (grid.ColCount() > lastCol + 1)
+        grid.SetColCount(lastCol + 1);
+    const int rows = std::max(filled_[1] + 1, 2);
+    if (grid.RowCount() > rows)
+        grid.SetRowCount(rows);
+    return true;
+}
+
+std::optional<TLivePlacement> TPlacedLines::Place(TStringGrid& grid, const QString& text, const TTextMeasure& measure) {
+    const int line = Lines();
+    const int lap = laps_.Take(text);
+    if (lap == 0) {
+        cells_.push_back({});
+        return std::nullopt;
+    }
+    TLivePlacement placed{text, line, lap, 0, false};
+    while (lap > grid.ColCount() - 1) {
+        AppendLapColumn(grid, grid.ColCount());
+        placed.columnAdded = true;
+    }
+    if (filled_.size() <= static_cast<size_t>(lap))
+        filled_.resize(static_cast<size_t>(lap) + 1, 0);
+    const int row = ++filled_[static_cast<size_t>(lap)];
+    if (row >= grid.RowCount())
+        AppendPositionRow(grid, row);
+    grid.SetCell(lap, row, text);
+    // As wide as the batch build makes a column for this entry.
+    const auto len = text.size();
+    if (len > 2)
+        Widen(grid, lap,
+              len <= 7 && !widths_.empty() ? widths_[static_cast<size_t>(len - 3)] : MinimumEntryWidth(text, measure));
+    placed.row = row;
+    cells_.push_back({lap, row});
+    return placed;
+}
+
+int TPlacedLines::PlaceAll(TStringGrid& grid, const TLineSource& lines, int count, const TTextMeasure& measure) {
+    int passings = 0;
+    cells_.reserve(static_cast<size_t>(count));
+    for (int i = Lines(); i < count; ++i)
+        if (Place(grid, lines.Line(i), measure))
+            ++passings;
+    return passings;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class TStringGrid;
 class TTextMeasure;
@@ -39,3 +41,39 @@ std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSou
 // The same, counting laps through an index kept across passings.
 std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSource& lines, int caretLine,
                                                bool liveMode, TLapCountIndex& index);
+
+// The lap chart kept in step with the passing list line by line: each placed line's cell, the lap counts and the
+// column heights they left. An edit takes the chart back to the first line it touched and only the lines after it
+// are placed again, so its cost follows the lines after the edit, not the race. Whatever it holds is exactly what
+// the batch build gives for the same lines.
+class TPlacedLines {
+public:
+    // Lines 0 .. Lines()-1 are in the chart.
+    int Lines() const { return static_cast<int>(cells_.size()); }
+    // The chart emptied as ResetLapChart leaves it, and no line placed.
+    void Reset(TStringGrid& grid, const TTextMeasure& measure);
+    // Takes the chart back to what lines 0 .. line-1 give: later cells emptied, columns and rows no longer needed
+    // taken away. Answers whether anything was taken back.
+    bool TakeBackTo(TStringGrid& grid, int line);
+    // Places `text` as line Lines(), as the batch build would; nothing for a line that is no rider.
+    std::optional<TLivePlacement> Place(TStringGrid& grid, const QString& text, const TTextMeasure& measure);
+    // The cell line `line` was placed in: (lap, row); (0, 0) for a line that is no rider or is not placed.
+    std::pair<int, int> CellOf(int line) const {
+        if (line < 0 || line >= Lines())
+            return {0, 0};
+        const TLineCell& cell = cells_[static_cast<size_t>(line)];
+        return {cell.lap, cell.row};
+    }
+    // Places lines Lines() .. count-1 of `lines`; answers how many of them were passings.
+    int PlaceAll(TStringGrid& grid, const TLineSource& lines, int count, const TTextMeasure& measure);
+
+private:
+    struct TLineCell {
+        int lap = 0; // 0: no rider
+        int row = 0;
+    };
+    std::vector<TLineCell> cells_;
+    TLapCounter laps_;
+    std::vector<int> filled_; // the height of each lap column
+    std::vector<int> widths_; // widths of 4 to 8 "8"s, measured at Reset
+};

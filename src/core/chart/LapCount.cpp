@@ -12,6 +12,14 @@ int TLapCounter::Take(const QString& line) {
     return IsRider(line) ? ++laps_[FoldStartNumber(line)] : 0;
 }
 
+void TLapCounter::Untake(const QString& line) {
+    if (!IsRider(line))
+        return;
+    const auto it = laps_.find(FoldStartNumber(line));
+    if (it != laps_.end() && --*it <= 0)
+        laps_.erase(it);
+}
+
 int TLapCounter::LapsOf(const QString& startNumber) const {
     return laps_.value(FoldStartNumber(startNumber));
 }

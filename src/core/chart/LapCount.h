@@ -16,6 +16,8 @@ class TLapCounter {
 public:
     // Takes the next line; answers its lap, or 0 for a line that is no rider.
     int Take(const QString& line);
+    // Gives back a line taken before, the latest first.
+    void Untake(const QString& line);
     // The laps counted so far for this rider.
     int LapsOf(const QString& startNumber) const;
     void Clear() { laps_.clear(); }

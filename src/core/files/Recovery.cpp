@@ -59,13 +59,23 @@ qsizetype EntriesSize(const TTimeList& list, size_t from) {
     return size;
 }
 
+// Registration on or live entry off: a journal's whole head ends with a byte for them (bit 0 registration on, bit 1
+// live entry off); without it a head stands for registration off and live entry on.
+bool HasModes(const TRecoveryState& state) {
+    return state.Registering || !state.LiveMode;
+}
+
+quint8 ModesByte(const TRecoveryState& state) {
+    return static_cast<quint8>((state.Registering ? 1 : 0) | (state.LiveMode ? 0 : 2));
+}
+
 qsizetype EncodedSize(const TRecoveryState& state, bool journal) {
     qsizetype size = kHeadBytes + 8 + 4 + StringBytes(state.FileName) + StringBytes(state.PassingText) + 4;
     size += EntriesSize(state.TimeList, 0);
     if (journal || !state.EntryList.isEmpty())
         size += 4 + state.EntryList.size();
     if (journal)
-        size += 1 + 4 + state.Status.size();
+        size += 1 + 4 + state.Status.size() + (HasModes(state) ? 1 : 0);
     return size;
 }
 
@@ -299,6 +309,8 @@ QByteArray EncodeState(const TRecoveryState& state, bool journal) {
         writer.Bytes(state.EntryList);
     if (journal)
         writer.Bytes(state.Status);
+    if (journal && HasModes(state))
+        writer.U8(ModesByte(state));
     SealHead(bytes, journal ? kVersionJournalHeads : state.EntryList.isEmpty() ? kVersion : kVersionWithEntryList);
     return bytes;
 }
@@ -316,7 +328,7 @@ template <typename TFill> QByteArray ChangeRecord(TJournalRecord type, qsizetype
 }
 
 bool KnownChange(quint8 type) {
-    return type >= static_cast<quint8>(TJournalRecord::Lines) && type <= static_cast<quint8>(TJournalRecord::Status);
+    return type >= static_cast<quint8>(TJournalRecord::Lines) && type <= static_cast<quint8>(TJournalRecord::Modes);
 }
 
 // The changes of one record, or nothing when one is cut short or of a kind this reader does not know.
@@ -374,6 +386,15 @@ public:
             if (reader.Failed() || !reader.AtEnd())
                 return false;
             state_.Status = std::move(status);
+            return true;
+        }
+        case TJournalRecord::Modes: {
+            const quint8 registering = reader.U8();
+            const quint8 live = reader.U8();
+            if (reader.Failed() || !reader.AtEnd() || registering > 1 || live > 1)
+                return false;
+            state_.Registering = registering == 1;
+            state_.LiveMode = live == 1;
             return true;
         }
         }
@@ -442,8 +463,16 @@ std::optional<TRecoveryState> ReadWholeHead(TReader& reader, quint32 version) {
         return std::nullopt;
     if (version != kVersion)
         state.EntryList = reader.Bytes();
-    if (version == kVersionJournalHeads)
+    if (version == kVersionJournalHeads) {
         state.Status = reader.Bytes();
+        if (!reader.Failed() && !reader.AtEnd()) {
+            const quint8 modes = reader.U8();
+            if (modes > 3)
+                return std::nullopt;
+            state.Registering = (modes & 1) != 0;
+            state.LiveMode = (modes & 2) == 0;
+        }
+    }
     if (reader.Failed() || !reader.AtEnd())
         return std::nullopt;
     return state;
@@ -556,6 +585,13 @@ QByteArray EncodeEntryListChange(const QByteArray& entryList) {
 
 QByteArray EncodeStatusChange(const QByteArray& status) {
     return ChangeRecord(TJournalRecord::Status, 4 + status.size(), [&](TWriter& writer) { writer.Bytes(status); });
+}
+
+QByteArray EncodeModesChange(bool registering, bool liveMode) {
+    return ChangeRecord(TJournalRecord::Modes, 2, [&](TWriter& writer) {
+        writer.U8(registering ? 1 : 0);
+        writer.U8(liveMode ? 1 : 0);
+    });
 }
 
 QByteArray EncodeJournalHeadOnSaved(const TSavedRace& saved, const TRecoveryState& state) {

@@ -31,6 +31,9 @@ struct TRecoveryState {
     QByteArray EntryList = {};
     // The officials' decisions as NAME.status.csv holds them; empty when there are none.
     QByteArray Status = {};
+    // Time registration and live entry as they stood, so the next passing after a restore is placed and timed.
+    bool Registering = false;
+    bool LiveMode = true;
 };
 
 // The race as it was read from its files (or written to them): the journal of a race opened from a file and
@@ -64,6 +67,8 @@ struct TSavedRace {
 // (TSavedRace) with the race start, circuit length, file name, entry list and decisions as they are now, so that a
 // race opened from a large file starts its journal with a few hundred bytes. Its change records are those of version
 // 3, and type 5 carries the decisions. A head that names files which no longer hold what they held does not decode.
+// A whole head may end with one more byte, for registration on (bit 0) and live entry off (bit 1); without it, and in
+// a head that names files, registration is off and live entry on. Type 6 records a change of either.
 //
 // Version 3 is the running journal: the same head and payload, the entry list always present (a count of 0 when the
 // race has none), and after it the changes made since, each write appended as one record: its size (u32), the CRC-32
@@ -77,6 +82,7 @@ enum class TJournalRecord : quint8 {
     Race = 3,      // race start (double), circuit length (i32), file name
     EntryList = 4, // the entry list's byte count and bytes (0: none)
     Status = 5,    // the officials' decisions' byte count and bytes (0: none)
+    Modes = 6,     // time registration on (u8), live entry on (u8)
 };
 
 // A file larger than this is not read: no real race comes near it.
@@ -100,6 +106,7 @@ QByteArray EncodeTimesChange(qsizetype from, const TTimeList& list);
 QByteArray EncodeRaceChange(TDateTime raceStart, qint32 circuitLength, const QString& fileName);
 QByteArray EncodeEntryListChange(const QByteArray& entryList);
 QByteArray EncodeStatusChange(const QByteArray& status);
+QByteArray EncodeModesChange(bool registering, bool liveMode);
 QByteArray SealJournalRecord(QByteArrayView changes);
 
 // CRC-32 as zip and PNG use it (reflected, polynomial 0xEDB88320).

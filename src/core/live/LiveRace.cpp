@@ -267,7 +267,7 @@ private:
 
     // The flag as the result reads it: the latest flag line in the list's tail; whoever passed after it finished.
     void ReadFlag() {
-        const TPassingList& lines = race_.PassingList();
+        const TLineSource& lines = race_.ChartPassings();
         flagLine_ = race_.FindFlagLine();
         live_.FlagOut = flagLine_ >= 0;
         if (!live_.FlagOut)
@@ -445,7 +445,7 @@ private:
 
     // The latest passings, newest first: each one's lap counted back from the rider's laps on the chart.
     void ReadRecent() {
-        const TPassingList& lines = race_.PassingList();
+        const TLineSource& lines = race_.ChartPassings();
         QHash<QString, int> later; // passings of a rider after the one looked at
         const int n = lines.LineCount();
         for (int i = n - 1; i >= TailLow(n) && static_cast<int>(live_.Recent.size()) < kLiveRecentPassings; --i) {

@@ -21,17 +21,9 @@ TRace::TRace(TPassingList& passingList, const TClock& clock, const QLocale& loca
     : passing_(passingList), clock_(clock), locale_(locale), measure_(measure),
       timing_(clock, locale), resultFields_{0, 0}, check_(TPlausibilityLimits{}, locale) {
     timing_.FastestLap = clock_.Now();
-    // The lap counts and the check stay valid for the lines above an edit, wherever the edit came from.
-    passing_.SetEditListener([this](int fromLine) {
-        lapIndex_.InvalidateFrom(fromLine);
-        // An edit above the checked lines: the whole list is checked afresh when the check is next asked for, so
-        // it never answers "nothing found" for lines it has not looked at.
-        if (fromLine < check_.LinesChecked())
-            checkStale_ = true;
-        check_.InvalidateFrom(fromLine);
-        changes_.FromLine = std::min(changes_.FromLine, fromLine);
-        sinceSaved_.FromLine = std::min(sinceSaved_.FromLine, fromLine);
-    });
+    live_.Reset(grid_, measure_);
+    // Whatever edited the list, the chart and the check follow from the first line it touched.
+    passing_.SetEditListener([this](int fromLine) { ListEdited(fromLine); });
 }
 
 TRace::~TRace() {
@@ -49,7 +41,8 @@ bool TRace::HasResult() const {
 // ---- The race as a whole ----
 
 TTimingLabels TRace::New() {
-    ResetLapChart(grid_, measure_);
+    live_.Reset(grid_, measure_);
+    chartFollows_ = true;
     passing_.SetText(QString());
     passing_.SetModified(false);
     fileName_.clear();
@@ -111,11 +104,12 @@ TRaceOpened TRace::Open(const QString& path, const TSettingsRec& settings) {
     // The lines the list will hold, split once here: reading them back line by line from a text box of a million
     // lines would cost more than the split.
     const QStringList lines = SplitPassingText(read.PassingText);
+    liveMode_ = false;
     passing_.SetText(read.PassingText, lines);
     passing_.SetModified(false);
-    liveMode_ = false;
     fileName_ = path;
-    opened.Passings = BuildLapChart(grid_, TStringListLines(lines), measure_);
+    if (lines.size() > 1)
+        opened.Passings = PlaceWholeList(TStringListLines(lines), static_cast<int>(lines.size()));
     if (opened.Passings)
         ComputeResults(settings);
     if (read.TimeNamesFile.Ok() && read.HasTimeNames) {
@@ -236,13 +230,17 @@ TRecoveryState TRace::RecoveryState() const {
     TRecoveryState state{passing_.Text(), timing_.TimeList, timing_.RaceStart, timing_.CircuitLength, fileName_};
     state.EntryList = entriesEncoded_;
     state.Status = statusEncoded_;
+    state.Registering = timing_.Registering();
+    state.LiveMode = liveMode_;
     return state;
 }
 
 TRaceRestored TRace::Restore(const TRecoveryState& state) {
     TRaceRestored restored;
     restored.Labels = New();
+    holdFollow_ = true;
     passing_.SetText(state.PassingText);
+    holdFollow_ = false;
     passing_.SetModified(true);
     ReplaceTimeList(state.TimeList);
     timing_.RaceStart = state.RaceStart;
@@ -259,8 +257,14 @@ TRaceRestored TRace::Restore(const TRecoveryState& state) {
             status_ = std::move(*read.Status);
             EncodeStatus();
         }
-    // Live entry is on again, so the rebuild places the passings without ranking them.
+    // Live entry as it was: on, the rebuild places the passings without ranking them.
+    liveMode_ = state.LiveMode;
     restored.Passings = BuildChart();
+    // Registration goes on again with the race's own start, so the next passing is timed as before the crash.
+    if (state.Registering && !timing_.Registering())
+        restored.Labels = timing_.SwitchOn();
+    else if (!state.Registering && timing_.Registering())
+        timing_.SwitchOff(passing_);
     checkStale_ = true;
     return restored;
 }
@@ -268,7 +272,109 @@ TRaceRestored TRace::Restore(const TRecoveryState& state) {
 // ---- The chart ----
 
 std::optional<int> TRace::BuildChart() {
-    return BuildLapChart(grid_, passing_, measure_);
+    confirmed_.reset();
+    // With live entry off a list of one line leaves the chart as it is, as the batch build does; live, the chart is
+    // the list's even then. The number being typed at the end is no passing yet.
+    const int lines = passing_.LineCount();
+    if (lines <= 1 && !liveMode_)
+        return std::nullopt;
+    const int passings = PlaceWholeList(passing_, liveMode_ ? LinesToFollow() : lines);
+    if (lines <= 1)
+        return std::nullopt;
+    return passings;
+}
+
+int TRace::PlaceWholeList(const TLineSource& lines, int count) {
+    live_.Reset(grid_, measure_);
+    chartFollows_ = true;
+    followFrom_ = std::numeric_limits<int>::max();
+    return live_.PlaceAll(grid_, lines, count, measure_);
+}
+
+int TRace::TChartPassings::LineCount() const {
+    return race_.liveMode_ && race_.chartFollows_ ? race_.live_.Lines() : race_.passing_.LineCount();
+}
+
+QString TRace::TChartPassings::Line(int index) const {
+    return index < LineCount() ? race_.passing_.Line(index) : QString();
+}
+
+int TRace::LinesToFollow() const {
+    const int lines = passing_.LineCount();
+    return lines > 0 && !passing_.EndsWithLineBreak() ? lines - 1 : lines;
+}
+
+void TRace::ListEdited(int fromLine) {
+    const int lines = passing_.LineCount();
+    const bool lineBreak = passing_.EndsWithLineBreak();
+    // The edit ended one new line at the very end: Enter after the number typed there, or such a line put there
+    // whole. That is a passing confirmed now; any other edit only has the chart follow.
+    const int known = knownLines_;
+    const bool knownEnded = knownLineBreak_ || known == 0;
+    const int ended = knownEnded ? known : known - 1;
+    const bool endsOne = lineBreak && fromLine == ended && lines == ended + 1;
+    knownLines_ = lines;
+    knownLineBreak_ = lineBreak;
+    confirmed_.reset();
+    followFrom_ = std::min(followFrom_, fromLine);
+    // An edit above the checked lines: the whole list is checked afresh when the check is next asked for, so it
+    // never answers "nothing found" for lines it has not looked at.
+    if (fromLine < check_.LinesChecked())
+        checkStale_ = true;
+    check_.InvalidateFrom(fromLine);
+    changes_.FromLine = std::min(changes_.FromLine, fromLine);
+    sinceSaved_.FromLine = std::min(sinceSaved_.FromLine, fromLine);
+    if (!liveMode_ || holdFollow_)
+        return;
+    if (endsOne)
+        confirmed_ = PlaceConfirmedLine(ended);
+    else
+        FollowTo(LinesToFollow());
+}
+
+std::optional<TConfirmedLine> TRace::PlaceConfirmedLine(int line) {
+    const TDateTime moment = clock_.Now();
+    FollowTo(line);
+    if (live_.Lines() != line)
+        return std::nullopt;
+    const std::optional<TLivePlacement> placed = live_.Place(grid_, passing_.Line(line), measure_);
+    if (!placed)
+        return std::nullopt;
+    TConfirmedLine confirmed;
+    confirmed.Placement = *placed;
+    if (placed->columnAdded)
+        resultFields_.HighlightLimitCol = placed->lap;
+    if (timing_.Registering())
+        confirmed.Timing = timing_.TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
+    CheckConfirmedLine(confirmed);
+    return confirmed;
+}
+
+bool TRace::FollowTo(int upTo) {
+    if (!chartFollows_) {
+        // Result columns stand beside the laps, or the list changed while live entry was off: placed afresh.
+        PlaceWholeList(passing_, upTo);
+        return true;
+    }
+    bool changed = false;
+    if (followFrom_ < live_.Lines())
+        changed = live_.TakeBackTo(grid_, followFrom_);
+    followFrom_ = std::numeric_limits<int>::max();
+    if (upTo < live_.Lines())
+        changed = live_.TakeBackTo(grid_, upTo) || changed;
+    for (int line = live_.Lines(); line < upTo; ++line)
+        if (const std::optional<TLivePlacement> placed = live_.Place(grid_, passing_.Line(line), measure_)) {
+            changed = true;
+            if (placed->columnAdded)
+                resultFields_.HighlightLimitCol = placed->lap;
+        }
+    if (resultFields_.HighlightLimitCol > grid_.ColCount() - 1)
+        resultFields_.HighlightLimitCol = grid_.ColCount() - 1;
+    return changed;
+}
+
+bool TRace::FollowList() {
+    return liveMode_ && FollowTo(LinesToFollow());
 }
 
 std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
@@ -282,9 +388,9 @@ std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
 TResultSheet TRace::ResultSheet(const TSettingsRec& settings, TSheetHeading heading) const {
     TStringGrid grid = grid_;
     TResultFields fields = resultFields_;
-    ::ComputeResults(grid, passing_, settings, measure_, fields);
+    ::ComputeResults(grid, chartPassings_, settings, measure_, fields);
     TSheetJudgement judged;
-    judged.DoubtfulLaps = DoubtfulLaps(Check().Warnings(), passing_);
+    judged.DoubtfulLaps = DoubtfulLaps(Check().Warnings(), chartPassings_);
     judged.Status = status_;
     if (const int resultCol = FindColumn(grid, kResultHeader); resultCol > 1)
         judged.MinimumLaps = std::max(MinimumLap(resultCol - 1, settings.MinLapPercent, settings.ExtraLaps), 1);
@@ -327,6 +433,7 @@ QDate TRace::SheetDate() const {
 
 void TRace::ComputeResults(const TSettingsRec& settings) {
     ::ComputeResults(grid_, passing_, settings, measure_, resultFields_);
+    chartFollows_ = false;
 }
 
 void TRace::FitChartToFont() {
@@ -336,19 +443,13 @@ void TRace::FitChartToFont() {
 // ---- Live entry and the flag ----
 
 std::optional<TConfirmedLine> TRace::ConfirmLine(int caretLine) {
-    const TDateTime moment = clock_.Now();
-    const std::optional<TLivePlacement> placed = PlaceLivePassing(grid_, passing_, caretLine, liveMode_, lapIndex_);
-    if (!placed)
+    if (!liveMode_)
         return std::nullopt;
-    WidenForEntry(grid_, placed->lap, placed->startNumber, measure_);
-    TConfirmedLine confirmed;
-    confirmed.Placement = *placed;
-    if (placed->columnAdded)
-        resultFields_.HighlightLimitCol = placed->lap;
-    if (timing_.Registering())
-        confirmed.Timing = timing_.TimeLivePassing(placed->startNumber, placed->lineIndex, placed->lap, moment);
-    CheckConfirmedLine(confirmed);
-    return confirmed;
+    // The passing was placed, timed and checked by the edit that ended its line; here it is only handed out, once.
+    FollowTo(LinesToFollow());
+    if (confirmed_ && confirmed_->Placement.lineIndex == caretLine - 1)
+        return std::exchange(confirmed_, std::nullopt);
+    return std::nullopt;
 }
 
 // ---- Suspicious passings ----
@@ -384,7 +485,7 @@ void TRace::CheckConfirmedLine(TConfirmedLine& confirmed) {
         confirmed.WarningsRechecked = true;
 }
 
-void TRace::CheckThroughWithTimes(int lastLine) {
+void TRace::CheckThroughWithTimes(int lastLine) const {
     const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
     check_.CheckThrough(passing_, lastLine, TimesOf(times));
 }
@@ -392,7 +493,15 @@ void TRace::CheckThroughWithTimes(int lastLine) {
 const TPlausibilityCheck& TRace::Check() const {
     if (checkStale_)
         Recheck();
+    else
+        CatchUpCheck();
     return check_;
+}
+
+void TRace::CatchUpCheck() const {
+    // Lines placed without their own Enter (pasted, or ended by the next line) are checked when the check is asked.
+    if (liveMode_ && chartFollows_ && check_.LinesChecked() < live_.Lines())
+        CheckThroughWithTimes(live_.Lines() - 1);
 }
 
 void TRace::SetCheckLimits(const TPlausibilityLimits& limits) {
@@ -407,7 +516,10 @@ void TRace::SetEntryFilter(TEntryFilter entered) {
 
 void TRace::Recheck() const {
     const std::vector<TDateTime> times = LineTimesFromTimeList(timing_.TimeList, passing_);
-    check_.Rebuild(passing_, TimesOf(times));
+    // Live, the check looks at the passings the chart holds; else at the whole list, as the batch build does.
+    const int lines = chartPassings_.LineCount();
+    check_.InvalidateFrom(0);
+    check_.CheckThrough(passing_, lines - 1, TimesOf(times));
     checkStale_ = false;
 }
 
@@ -416,6 +528,16 @@ std::vector<TWarningCell> TRace::WarningCells() const {
     const std::vector<TPlausibilityWarning>& warnings = Check().Warnings();
     if (warnings.empty())
         return cells;
+    // While no edit came after the chart was placed, each line's cell is known: a long race's thousands of warnings
+    // cost a look-up each.
+    if (followFrom_ == std::numeric_limits<int>::max()) {
+        for (size_t i = 0; i < warnings.size(); ++i) {
+            const auto [lap, row] = live_.CellOf(warnings[i].Line);
+            if (lap > 0 && lap < grid_.ColCount())
+                cells.push_back({{lap, row}, static_cast<int>(i)});
+        }
+        return cells;
+    }
     // A warning's cell is where its rider stands in the column of the warned line's lap.
     TLapCounter laps;
     std::unordered_map<int, QHash<QString, int>> rowsByLap;
@@ -445,10 +567,11 @@ std::vector<TWarningCell> TRace::WarningCells() const {
 
 int TRace::InsertFlagLine() {
     const int line = passing_.LineCount();
-    // The flag goes on a line of its own, and a list that ended with a line break still does.
+    // The flag goes on a line of its own and ends it, so the next number typed starts a line of its own instead of
+    // joining the flag's.
     const bool atLineStart = line == 0 || passing_.EndsWithLineBreak();
     const QString lineBreak = QStringLiteral("\n");
-    passing_.Append(atLineStart ? kFlagLineText + lineBreak : lineBreak + kFlagLineText);
+    passing_.Append(atLineStart ? kFlagLineText + lineBreak : lineBreak + kFlagLineText + lineBreak);
     timing_.AddFlagRecord(line);
     // A flag typed right after the leader is to be pointed out at once, not at the next Enter.
     if (!checkStale_)
@@ -464,7 +587,7 @@ bool TRace::RemoveFlagLine(int command, int line) {
 }
 
 int TRace::FindFlagLine() const {
-    return ::FindFlagLine(passing_, grid_.RowCount());
+    return ::FindFlagLine(chartPassings_, grid_.RowCount());
 }
 
 // ---- Timing ----

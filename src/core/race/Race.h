@@ -10,6 +10,7 @@
 #include "files/RaceStatusFile.h"
 #include "files/Recovery.h"
 #include "model/DateTime.h"
+#include "model/PassingList.h"
 #include "model/StringGrid.h"
 #include "model/TimeList.h"
 #include "print/PrintJob.h"
@@ -27,7 +28,6 @@
 #include <vector>
 
 class TPrinterDevice;
-class TPassingList;
 class TTextMeasure;
 struct TSettingsRec;
 
@@ -103,6 +103,9 @@ public:
     // ---- What the race holds ----
     const TStringGrid& Grid() const { return grid_; }
     const TPassingList& PassingList() const { return passing_; }
+    // The lines the chart stands for: in live mode the list without the number being typed at its end, else the
+    // whole list. Whatever reads passings beside the chart (the result, the flag, the live pages) reads these.
+    const TLineSource& ChartPassings() const { return chartPassings_; }
     const TTimeList& TimeList() const { return timing_.TimeList; }
     TDateTime RaceStart() const { return timing_.RaceStart; }
     TDateTime FastestLap() const { return timing_.FastestLap; }
@@ -145,7 +148,8 @@ public:
     // the race takes that name; it is no longer modified only when its times and its entry list were written as
     // well. Companions that could not be read when a race was opened in this run are set aside, never written over.
     TRaceWrite Save(const QString& chosenPath);
-    // Everything the recovery journal keeps, and the race put back from it: marked modified, live entry on.
+    // Everything the recovery journal keeps, and the race put back from it: marked modified, with live entry and time
+    // registration (from the race's own start) as they were.
     TRecoveryState RecoveryState() const;
     TRaceRestored Restore(const TRecoveryState& state);
     // What changed since the last call, so the journal can write only that.
@@ -186,9 +190,18 @@ public:
     std::vector<TWarningCell> WarningCells() const;
 
     // ---- Live entry and the flag ----
-    // The line above `caretLine` confirmed with Enter: placed in the chart in live mode and, with registration on,
-    // timed. Nothing when live entry is off or the line is no new passing.
+    // In live mode the chart is always what the batch build gives for the list's passings, whatever edited the list
+    // (typing, a correction, undo, paste, a removed line, the flag): every edit takes the chart back to the first line
+    // it touched and places the lines after it again. The number being typed at the end (a last line without its
+    // line break) is no passing yet. An edit that ends one new line at the very end (Enter after the number typed
+    // there) confirms that passing at once: it is placed, timed with registration on, and checked.
+    // What that confirmation came to, handed out once, for the line above `caretLine`; nothing when live entry is off
+    // or the line is no new passing: a line already in the chart is never placed or timed again.
     std::optional<TConfirmedLine> ConfirmLine(int caretLine);
+    // Brings the chart to the list now; answers whether it changed. Edits follow by themselves.
+    bool FollowList();
+    // The lines the chart holds in live mode: the list without the number being typed at its end.
+    int ChartLines() const { return live_.Lines(); }
     // Appends a flag line at the end of the list, and its time record. Answers the line's index.
     int InsertFlagLine();
     // Deletes line `line` when `command` is kRemoveFlagCommand and that line is still a flag line.
@@ -231,8 +244,17 @@ private:
     void ReplaceTimeList(TTimeList list);
     const TTimeListIndex& CurrentTimeIndex() const;
     std::optional<int> BuildChart();
+    // The whole of `lines` placed afresh.
+    int PlaceWholeList(const TLineSource& lines, int count);
+    // The lines live mode keeps in the chart: every line ended by a line break.
+    int LinesToFollow() const;
+    // Takes the chart back to the first line edited and places lines up to `upTo`; answers whether it changed.
+    bool FollowTo(int upTo);
+    std::optional<TConfirmedLine> PlaceConfirmedLine(int line);
+    void ListEdited(int fromLine);
+    void CatchUpCheck() const;
     void CheckConfirmedLine(TConfirmedLine& confirmed);
-    void CheckThroughWithTimes(int lastLine);
+    void CheckThroughWithTimes(int lastLine) const;
     // The whole list checked afresh, with the passing times the time list keeps.
     void Recheck() const;
     TEntryListOpened OpenEntryList(const QString& racePath);
@@ -240,7 +262,19 @@ private:
     void EncodeStatus();
     void TakeSavedFiles(const QString& path);
 
+    // The list as far as the chart stands for it.
+    class TChartPassings : public TLineSource {
+    public:
+        explicit TChartPassings(const TRace& race) : race_(race) {}
+        int LineCount() const override;
+        QString Line(int index) const override;
+
+    private:
+        const TRace& race_;
+    };
+
     TPassingList& passing_;
+    TChartPassings chartPassings_{*this};
     const TClock& clock_;
     QLocale locale_;
     const TTextMeasure& measure_;
@@ -259,8 +293,18 @@ private:
     // Companion files of races opened by this object that exist but could not be read; kept across races, so a
     // save under such a name sets them aside instead of destroying them.
     QStringList unreadCompanions_;
-    // Lap counts of the passing list's first lines for live entry; every edit reports where it began.
-    TLapCountIndex lapIndex_;
+    // The chart as placed line by line, and what the edits since the last placement touched.
+    TPlacedLines live_;
+    // The chart is what live_ placed: no result columns, nothing left for a batch build.
+    bool chartFollows_ = true;
+    int followFrom_ = std::numeric_limits<int>::max();
+    // The passing the latest edit confirmed, until ConfirmLine hands it out.
+    std::optional<TConfirmedLine> confirmed_;
+    // The list as the edit listener last saw it.
+    int knownLines_ = 0;
+    bool knownLineBreak_ = false;
+    // Whole-list operations place the chart themselves.
+    bool holdFollow_ = false;
     // Where each text stands in the time list, for the readout. Appends only extend it; anything that rewrites the
     // list marks it stale.
     mutable TTimeListIndex timeIndex_;

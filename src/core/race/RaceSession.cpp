@@ -174,6 +174,8 @@ std::optional<TFileWrite> TRaceSession::WriteOnSaved() {
     fileName_ = rest.FileName;
     entryList_ = rest.EntryList;
     status_ = rest.Status;
+    registering_ = false;
+    liveMode_ = true;
     const QByteArray changes = ChangeRecords(race_.ChangesSinceSaved());
     // Changes as large as the bound (an edit near the top of the list, say) are better written whole.
     if (head.isEmpty() || changes.size() > AppendBound(saved->Bytes()))
@@ -226,6 +228,8 @@ QByteArray TRaceSession::ChangeRecords(const TRaceChanges& changes) const {
         records += EncodeEntryListChange(race_.EncodedEntries());
     if (race_.EncodedStatus() != status_)
         records += EncodeStatusChange(race_.EncodedStatus());
+    if (race_.Registering() != registering_ || race_.LiveMode() != liveMode_)
+        records += EncodeModesChange(race_.Registering(), race_.LiveMode());
     return records;
 }
 
@@ -264,6 +268,8 @@ void TRaceSession::RememberJournaled() {
     fileName_ = race_.FileName();
     entryList_ = race_.EncodedEntries();
     status_ = race_.EncodedStatus();
+    registering_ = race_.Registering();
+    liveMode_ = race_.LiveMode();
 }
 
 void TRaceSession::Drop() {

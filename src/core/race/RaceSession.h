@@ -137,5 +137,8 @@ private:
     QString fileName_;
     QByteArray entryList_;
     QByteArray status_;
+    // A head that names files stands for registration off and live entry on.
+    bool registering_ = false;
+    bool liveMode_ = true;
     qint64 bytesWritten_ = 0;
 };
