@@ -1011,6 +1011,8 @@ void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
 }
 
 void TForm1::OfferRecovery() {
+    for (const TLeftoverNotice& notice : session_.LeftoverNotices())
+        MessageBoxes::Inform(this, LeftoverNoticeText(notice));
     // One window holds one race: the newest left-over is offered; any others wait for the next start.
     const TRecoveryCandidate* leftover = session_.Leftover();
     if (!leftover)
