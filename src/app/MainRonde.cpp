@@ -436,7 +436,7 @@ void TForm1::FormPaint() {
     session_.Start(recoveryFolder_);
     Nieuw1Click();
     StartLiveResults();
-    if (session_.Leftover() || !startFile_.isEmpty())
+    if (session_.Leftover() || !session_.LeftoverNotices().empty() || !startFile_.isEmpty())
         QTimer::singleShot(0, this, &TForm1::AfterStart);
 }
 
