@@ -32,8 +32,9 @@ public:
             named << file;
             return where + QStringLiteral("kan %1 niet lezen: %2").arg(file, reason);
         };
-        // Something that is there but is no race file (a folder, a pipe) gets the reading's own reason.
-        if (!QFileInfo::exists(path))
+        // Something that is there but is no race file (a folder, a pipe) gets the reading's own reason. No file has a
+        // NUL in its name, and the file system is not asked about one.
+        if (dayRace.File.contains(QChar(0)) || !QFileInfo::exists(path))
             return where + QStringLiteral("wedstrijdbestand %1 bestaat niet").arg(dayRace.File);
         // A day file can name any file; one that is no list of start numbers (a system file, a text) would put its
         // lines on the pages as riders.
