@@ -461,7 +461,10 @@ TSavedRaceNow ReadSavedRaceNow(const TSavedRace& saved) {
     TSavedRaceNow now;
     for (const TFileOutcome* file : {&read.PassingFile, &read.TimeNamesFile, &read.TimeRecordsFile})
         if (!file->Ok()) {
-            now.Reason = QDir::toNativeSeparators(file->Path) + QStringLiteral(": ") + file->Message;
+            // The race file itself is named in the message already; a companion is named here.
+            now.Reason = file->Path == saved.Path
+                             ? file->Message
+                             : QDir::toNativeSeparators(file->Path) + QStringLiteral(": ") + file->Message;
             return now;
         }
     if (!read.HasTimeNames)
