@@ -51,7 +51,10 @@ struct TDayOptions {
 };
 
 void PrintLine(FILE* stream, const QString& text) {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    // A NUL in a name from a file would end the line as a C string: it is shown as \0, and the rest of the message
+    // with it.
+    const QByteArray line = (QString(text).replace(QChar(0), QStringLiteral("\\0")) + u'\n').toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
 }
 
 int UsageError(const QString& message) {
@@ -171,12 +174,16 @@ int Publish(const TDaySheet& sheet, const TDayOptions& options) {
             return FileError(QStringLiteral("kan %1 niet schrijven: %2").arg(options.outputPath, written.Reason));
         return 0;
     }
-    const bool whole = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
-                       static_cast<size_t>(bytes.size());
-    const int error = errno;
-    if (std::fflush(stdout) != 0 || !whole || std::ferror(stdout))
-        return FileError(
-            QStringLiteral("kan niet naar standaarduitvoer schrijven: %1").arg(SystemErrorText(whole ? EIO : error)));
+    // Standard output is buffered: a full disk may only show at the flush, and then its own error is the one to tell.
+    int error = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+        static_cast<size_t>(bytes.size()))
+        error = errno;
+    if (std::fflush(stdout) != 0 && error == 0)
+        error = errno;
+    if (error != 0 || std::ferror(stdout))
+        return FileError(QStringLiteral("kan niet naar standaarduitvoer schrijven: %1")
+                             .arg(SystemErrorText(error != 0 ? error : EIO)));
     return 0;
 }
 
@@ -223,7 +230,7 @@ int RunRace(const TDayOptions& options, const TSettingsRec& settings, const QLoc
     // As the day counts a stopped moto: with the race's decisions.
     const std::optional<TRaceClassification> result = ClassifyMoto(race, options.className, options.lap);
     if (!result)
-        return FileError(QStringLiteral("%1 heeft geen ronde %2").arg(options.file).arg(options.lap));
+        return FileError(QStringLiteral("%1 heeft geen ronde %2").arg(options.file, QString::number(options.lap)));
     return Publish(RedFlagSheet(title, *result, options.lap), options);
 }
 } // namespace

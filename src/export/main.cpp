@@ -120,7 +120,10 @@ struct TParse {
 };
 
 void PrintLine(FILE* stream, const QString& text) {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    // A NUL in a name from a file would end the line as a C string: it is shown as \0, and the rest of the message
+    // with it.
+    const QByteArray line = (QString(text).replace(QChar(0), QStringLiteral("\\0")) + u'\n').toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
 }
 
 int UsageError(const QString& message) {

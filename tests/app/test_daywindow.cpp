@@ -288,6 +288,20 @@ private slots:
             QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
         }));
         QVERIFY(!QFile::exists(published));
+
+        // m1.txt a race now, but its entry list a pipe: the day is not ranked without it, as the race's own sheet
+        // would not be.
+        QVERIFY(QFile::remove(fx->folder.filePath("m1.txt")));
+        PutTestFile(fx->folder.filePath("m1.txt"), "5\r\n6\r\n5\r\n6\r\n");
+        const QString entryList = fx->folder.filePath("m1.deelnemers.csv");
+        QVERIFY(::mkfifo(QFile::encodeName(entryList).constData(), 0644) == 0);
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            const QString message = dialog->Message->text();
+            QVERIFY2(message.startsWith("Fout: " + dayPath + ":4: deelnemerslijst " + entryList + " niet te gebruiken"),
+                     qPrintable(message));
+            QCOMPARE(dialog->Results->count(), 0);
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
         FileDialogs::SetNextFileName({});
     }
 

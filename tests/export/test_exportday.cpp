@@ -120,6 +120,23 @@ struct TBadDay {
     QString error; // after the day file's path
 };
 
+// A moto whose entry list cannot be used stops the day with the very words the race's own sheet stops with, after the
+// day file's line: the day never ranks riders from a list it could not read.
+TEST(ExportDay, ARaceWhoseEntryListCannotBeUsedStopsTheDayAsItsOwnSheetDoes) {
+    TDayFolder folder;
+    Put(folder.Path("mx2/m2.deelnemers.csv"), "zomaar wat tekst\n");
+    const QString day = Put(folder.Path("dag.kvd"), kDay);
+    const TRun sheet = RunExport({"--sheet", "csv", folder.Path("mx2/m2.txt")});
+    ASSERT_EQ(sheet.exitCode, 1);
+    const QString prefix = QStringLiteral("kalvitor-export: ");
+    const QString own = QString::fromLocal8Bit(sheet.err);
+    ASSERT_TRUE(own.startsWith(prefix + "deelnemerslijst ")) << own.toStdString();
+    const TRun run = RunExport({"--day", day});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(QString::fromLocal8Bit(run.err), prefix + day + ":9: " + own.mid(prefix.size()));
+}
+
 TEST(ExportDay, BadDaysEndWithTheFileAndLine) {
     const std::vector<TBadDay> cases = {
         {"[MX2]\nmanche 1 = mx2/m1.txt\nmanche 2 = mx2/m3.txt\n", {}, ":3: wedstrijdbestand mx2/m3.txt bestaat niet"},

@@ -40,7 +40,8 @@ public:
 
 private:
     bool Fail(const QString& message) {
-        error_ = QStringLiteral("%1:%2: %3").arg(fileName_).arg(line_).arg(message);
+        // One arg call: a "%1" in the folder's name or in the message is text, not a place for the next value.
+        error_ = QStringLiteral("%1:%2: %3").arg(fileName_, QString::number(line_), message);
         return false;
     }
 
@@ -169,7 +170,8 @@ private:
             return Fail(QStringLiteral("'%1' zonder wedstrijdbestand").arg(key));
         const QString path = QDir::cleanPath(file);
         if (const auto it = races_.constFind(path); it != races_.cend())
-            return Fail(QStringLiteral("%1 staat al in klasse %2 (regel %3)").arg(file, it->first).arg(it->second));
+            return Fail(QStringLiteral("%1 staat al in klasse %2 (regel %3)")
+                            .arg(file, it->first, QString::number(it->second)));
         TDayClass& dayClass = day_.Classes.back();
         if (!moto.hasMatch()) {
             if (dayClass.Practice)
@@ -334,9 +336,7 @@ QString MissingDayRace(const TDay& day, const QString& dayPath) {
         for (const TDayRace& race : races)
             if (!QFileInfo(DayRacePath(dayPath, race.File)).isFile())
                 return QStringLiteral("%1:%2: wedstrijdbestand %3 bestaat niet")
-                    .arg(dayPath)
-                    .arg(race.Line)
-                    .arg(race.File);
+                    .arg(dayPath, QString::number(race.Line), race.File);
     }
     return {};
 }
