@@ -15,6 +15,7 @@
 #include "day/DaySheet.h"
 #include "files/DurableWrite.h"
 #include "files/Settings.h"
+#include "model/OutputLocale.h"
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 #include "race/Race.h"
@@ -247,6 +248,6 @@ int RunDayCommand(const QStringList& args) {
     if (!options.settingsPath.isEmpty() && !LoadSettingsFile(options.settingsPath, settings))
         return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
     ApplyResultOptions(options.resultOptions, settings);
-    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const QLocale locale = OutputLocale();
     return options.output == TDayOutput::Day ? RunDay(options, settings, locale) : RunRace(options, settings, locale);
 }

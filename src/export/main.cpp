@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
     ApplyResultOptions(options.resultOptions, settings);
 
     // Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
-    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const QLocale locale = OutputLocale();
     const TSystemClock clock;
     // Column widths do not show in text, and the printout measures with the printer's own font.
     const TFixedTextMeasure measure;

@@ -103,7 +103,7 @@ TEST(ExportDay, DayResultTakesEachRacesStatusFile) {
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
     EXPECT_EQ(csv.out, QByteArray("\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
                                   "MX2;1;9;Kees;3 (20);1 (25);45;\r\n"
-                                  "MX2;2;7;Jan;2 +1 pl. (22);2 (22);44;\r\n"
+                                  "MX2;2;7;Jan;\"2, 1 pl. straf (22)\";2 (22);44;\r\n"
                                   "MX2;3;12;Piet;1 (25);DSQ (0);25;\r\n"));
 
     Put(folder.Path("mx2/m2.status.csv"), header + "12;weg;;;\r\n");
@@ -233,10 +233,12 @@ TEST(ExportDay, TimePenaltyMovesARiderWhereTheMotoIsTimed) {
                                                      "manche 2 = m2.txt\n");
     const TRun csv = RunExport({"--sheet", "csv", "--day", day});
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
-    EXPECT_EQ(csv.out,
-              QByteArray("\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
-                         "MX2;1;5;;2 +20 s (22);1 +20 s (geen tijden) (25);47;gelijk: laatste manche beslist\r\n"
-                         "MX2;2;8;;1 (25);2 (22);47;gelijk: laatste manche beslist\r\n"))
+    EXPECT_EQ(
+        csv.out,
+        QByteArray(
+            "\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
+            "MX2;1;5;;\"2, 20 s straf (22)\";\"1, 20 s straf (geen tijden) (25)\";47;gelijk: laatste manche beslist\r\n"
+            "MX2;2;8;;1 (25);2 (22);47;gelijk: laatste manche beslist\r\n"))
         << csv.out.toStdString();
 }
 

@@ -24,7 +24,7 @@ QString MotoCellText(const TMotoCell& cell, bool lowestWins) {
         parts << QString::number(*cell.Position);
     if (const QString status = MotoCellStatusText(cell); !status.isEmpty())
         parts << status;
-    QString text = parts.join(u' ');
+    QString text = parts.join(QStringLiteral(", "));
     if (!lowestWins || !cell.Position)
         text += QStringLiteral(" (%1)").arg(cell.Points);
     return text.trimmed();
@@ -39,10 +39,11 @@ QString DayRulesText(const TDayRules& rules) {
         for (int value : rules.Table.Points)
             values << QString::number(value);
         points = values.join(QStringLiteral(", "));
-        if (rules.Table.AtLeast > 0)
-            points += QStringLiteral(", daarna %1").arg(rules.Table.AtLeast);
         points += rules.Table.FinishersScore ? QStringLiteral(" (elke gefinishte rijder)")
                                              : QStringLiteral(" (alleen geklasseerden)");
+        // The minimum holds inside the list as well: "every rider who scores gets at least N points".
+        if (rules.Table.AtLeast > 0)
+            points += QStringLiteral(", minstens %1 per scorende rijder").arg(rules.Table.AtLeast);
     }
     QStringList tieBreaks;
     for (TTieBreak tieBreak : rules.TieBreaks)
@@ -90,7 +91,7 @@ TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& cl
 
 TDaySheetTable StartOrderTable(const QString& title, const std::vector<QString>& startNumbers,
                                const TClassDayResult& names) {
-    TDaySheetTable table{title, {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")}, {}};
+    TDaySheetTable table{title, {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")}, {}, {}};
     for (const QString& number : startNumbers) {
         QString name;
         for (const TDayRider& rider : names.Riders)
@@ -125,9 +126,11 @@ TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& r
     TDaySheetTable ranking{QStringLiteral("Snelste ronde"),
                            {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"),
                             QStringLiteral("Snelste ronde"), QStringLiteral("In ronde"), QStringLiteral("Achterstand")},
-                           {}};
+                           {},
+                           {3, 5}};
     TDaySheetTable startOrder{QStringLiteral("Startvolgorde manche 1"),
                               {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")},
+                              {},
                               {}};
     for (const TPracticeRow& row : rows) {
         // Equal to the millisecond is no gap, whatever the fractions of a day say.
@@ -149,13 +152,14 @@ TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, in
     if (!title.isEmpty())
         sheet.Subtitle << title;
     TDaySheetTable table{
-        {}, {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ronden")}, {}};
+        {}, {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ronden")}, {}, {}};
     // The officials' decisions show beside the rider they concern; a disqualified rider follows without a position.
     const auto statusText = [&race](size_t index) {
         const TClassifiedRider& rider = race.Riders[index];
         TMotoCell cell;
         cell.Status = rider.Status;
         cell.PenaltyPlaces = rider.PenaltyPlaces;
+        cell.PenaltyLaps = rider.PenaltyLaps;
         cell.PenaltyMs = rider.PenaltyMs;
         cell.PenaltyMsApplied = rider.PenaltyMsApplied;
         return MotoCellStatusText(cell);
@@ -207,14 +211,27 @@ QString CsvRow(const QString& title, const QStringList& fields) {
         row << CsvField(field);
     return row.join(u';') + kNewLine;
 }
+
+// "+0:04.815" as "0:04,815": the decimal comma a Dutch spreadsheet reads, and no plus sign to start a formula.
+QString CsvDuration(QString text) {
+    if (text.startsWith(u'+'))
+        text.remove(0, 1);
+    if (const qsizetype point = text.lastIndexOf(u'.'); point >= 0)
+        text[point] = u',';
+    return text;
+}
 } // namespace
 
 QByteArray DaySheetCsv(const TDaySheet& sheet) {
     QString text;
     for (const TDaySheetTable& table : sheet.Tables) {
         text += CsvRow(QStringLiteral("Tabel"), table.Columns);
-        for (const QStringList& row : table.Rows)
+        for (QStringList row : table.Rows) {
+            for (const qsizetype c : table.TimeColumns)
+                if (c < row.size())
+                    row[c] = CsvDuration(row[c]);
             text += CsvRow(table.Title, row);
+        }
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }

@@ -31,7 +31,8 @@ std::vector<TPracticeRow> PracticeRanking(const TStringGrid& grid, const TTimeLi
 // The start order a moto gives the next one: its riders with a position first, in order, then the others.
 std::vector<QString> StartOrderFromMoto(const TRaceClassification& moto);
 
-// The result as it stood when the leader completed lap `lap`: the riders ranked by laps completed up to then and,
+// The classification at the end of lap `lap` after a red flag, each rider counted at his own passing of that lap
+// (also when he passed after the leader): the riders ranked by laps completed up to lap `lap` and,
 // within a lap, in the order they completed it. Nothing when the chart has no such lap.
 std::optional<TRaceClassification> RedFlagResult(const TStringGrid& grid, int lap, const TEntryList& entries,
                                                  const QString& className);
