@@ -23,6 +23,7 @@
 #include "files/FileSizeLimit.h"
 #include "files/Settings.h"
 #include "files/Win1252.h"
+#include "model/OutputLocale.h"
 #include "model/PassingList.h"
 #include "model/ProgramInfo.h"
 #include "model/TextMeasure.h"

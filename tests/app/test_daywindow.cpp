@@ -214,9 +214,11 @@ private slots:
         QVERIFY2(FileBytes(dayPath).contains("\nregels = internationaal\n"), FileBytes(dayPath).data());
         const QByteArray page = FileBytes(fx->folder.filePath("dag.html"));
         QVERIFY2(page.contains("<h1>Daguitslag Voorjaarscross</h1>"), page.constData());
-        QVERIFY(page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td></td><td>2 (22)</td><td>1 (25)</td>"
-                              "<td class=\"n\">47</td>"
-                              "<td>gelijk: laatste manche beslist</td></tr>"));
+        QVERIFY(
+            page.contains("<tr><td data-label=\"Pos\" class=\"n h\">1</td><td data-label=\"Nr\" class=\"n h\">12</td>"
+                          "<td data-label=\"Naam\" class=\"h\"></td><td data-label=\"Manche 1\">2 (22)</td>"
+                          "<td data-label=\"Manche 2\">1 (25)</td><td data-label=\"Totaal\" class=\"n\">47</td>"
+                          "<td data-label=\"Beslissing\">gelijk: laatste manche beslist</td></tr>"));
         // A name without an extension is published as HTML, the first of the formats offered.
         QVERIFY(FileBytes(fx->folder.filePath("dag-uitslag.html")) == page);
         QCOMPARE(MessageBoxes::Shown(), QStringList());

@@ -387,3 +387,25 @@ TEST(Disqualification, ARiderWhoFinishedUnrankedScoresNothingEvenWhereFinishersS
         cells << rider.StartNumber + u' ' + MotoCellText(rider.Motos.front(), false);
     EXPECT_EQ(cells, (QStringList{"1 1 (50)", "3 2, niet geklasseerd (49)", "2 DSQ (0)"}));
 }
+
+TEST(StartOrder, RidersWhoMissedPracticeStartLastMarked) {
+    TRaceFixture fx;
+    fx.Enter("1,Een,A;2,Twee,A;3,Drie,A;4,Vier,B;5,Vijf,A");
+    fx.Type("T 2@100 1@2 2@100 1@2 VLAG@10 2@100 1@1");
+    fx.Determine();
+    const TDaySheet sheet = PracticeSheet(QStringLiteral("A"),
+                                          PracticeRanking(fx.race.Grid(), fx.race.TimeList(), fx.race.RaceStart(),
+                                                          fx.race.Entries(), QStringLiteral("A")),
+                                          OutputLocale());
+    ASSERT_EQ(sheet.Tables.size(), 2u);
+    QStringList ranking;
+    for (const QStringList& row : sheet.Tables[0].Rows)
+        ranking << row.join(u'|');
+    EXPECT_EQ(ranking, (QStringList{"1|2|Twee|1:40.000|1|", "2|1|Een|1:42.000|1|+0:02.000"}));
+    const TDaySheetTable& start = sheet.Tables[1];
+    EXPECT_EQ(start.Columns, (QStringList{"Start", "Nr", "Naam", "Opmerking"}));
+    QStringList order;
+    for (const QStringList& row : start.Rows)
+        order << row.join(u'|');
+    EXPECT_EQ(order, (QStringList{"1|2|Twee|", "2|1|Een|", "3|3|Drie|geen training", "4|5|Vijf|geen training"}));
+}

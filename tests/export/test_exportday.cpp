@@ -82,8 +82,9 @@ TEST(ExportDay, DayResultAsTextCsvAndHtml) {
     EXPECT_TRUE(page.contains("<h1>Daguitslag Voorjaarscross</h1>"));
     EXPECT_TRUE(page.contains("<h2>MX2</h2>"));
     EXPECT_TRUE(
-        page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td>Piet</td><td>2 (22)</td><td>1 (25)</td>"
-                      "<td class=\"n\">47</td>"));
+        page.contains("<tr><td data-label=\"Pos\" class=\"n h\">1</td><td data-label=\"Nr\" class=\"n h\">12</td>"
+                      "<td data-label=\"Naam\" class=\"h\">Piet</td><td data-label=\"Manche 1\">2 (22)</td>"
+                      "<td data-label=\"Manche 2\">1 (25)</td><td data-label=\"Totaal\" class=\"n\">47</td>"));
 
     const QString pdf = folder.Path("uit/dag.pdf");
     const TRun printed = RunExport({"--day", day, "--sheet", "pdf", "--output", pdf});
@@ -200,6 +201,7 @@ TEST(ExportDay, RedFlagResultAtTheEndOfALap) {
     const TRun run = RunExport({"--red-flag", "2", race});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QByteArray("Uitslag na ronde 2 (rode vlag)\r\n"
+                                  "m1\r\n"
                                   "\r\n"
                                   "Pos\tNr\tNaam\tRonden\r\n"
                                   "1\t7\t\t2\r\n"
@@ -210,6 +212,7 @@ TEST(ExportDay, RedFlagResultAtTheEndOfALap) {
     const TRun judged = RunExport({"--red-flag", "2", race});
     EXPECT_EQ(judged.exitCode, 0) << judged.err.toStdString();
     EXPECT_EQ(judged.out, QByteArray("Uitslag na ronde 2 (rode vlag)\r\n"
+                                     "m1\r\n"
                                      "\r\n"
                                      "Pos\tNr\tNaam\tRonden\tStatus\r\n"
                                      "1\t12\t\t2\t\r\n"

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -51,6 +52,9 @@ struct TDay {
 struct TDayRead {
     std::optional<TDay> Day;
     QString Error; // "FILE:LINE: what is wrong", or "FILE: ..." when no line is to blame
+    // What the day was read with though the file does not say it ("FILE: geen regels: ..."), or a part that counts for
+    // nothing (a class without races); the day can be made, but whoever reads it should hear it.
+    QStringList Warnings = {};
 };
 
 // The day file: UTF-8 text, a setting per line as "key = value", "#" starts a comment line, and a section

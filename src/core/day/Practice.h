@@ -20,11 +20,13 @@ struct TPracticeRow {
     int BestLapNo = 0;
     std::optional<TDateTime> SetAt; // the passing that ended the best lap
     std::optional<TDateTime> Gap;   // behind the fastest rider
+    bool MissedPractice = false;    // entered in the class but never on the chart: starts last, marked
 };
 
 // A timed race ranked by each rider's best lap, equal laps by the one set first; riders on the chart without a
-// timed lap follow in chart order. Lap times follow the cell readout (a rider's c-th time-list entry ends lap c).
-// The order is also the start order of the next moto.
+// timed lap follow in chart order, and riders entered in the class who never passed the line follow last, in the
+// entry list's order, marked as missing the practice. Lap times follow the cell readout (a rider's c-th time-list
+// entry ends lap c). The order is also the start order of the next moto.
 std::vector<TPracticeRow> PracticeRanking(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart,
                                           const TEntryList& entries, const QString& className);
 
