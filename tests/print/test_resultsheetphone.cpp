@@ -183,10 +183,18 @@ TDaySheet LongDaySheet() {
 }
 
 TEST(DaySheetOnAPhone, NothingReachesPastTheScreen) {
-    const TPhoneLook look = LookAtOnPhone(DaySheetHtml(LongDaySheet()));
+    const QByteArray html = DaySheetHtml(LongDaySheet());
+    const TPhoneLook look = LookAtOnPhone(html);
     ASSERT_TRUE(look.error.isEmpty()) << look.error.toStdString();
     EXPECT_EQ(look.head, QStringLiteral("none"));
     EXPECT_EQ(look.wide, 0) << look.first.toStdString();
+    // Without the phone's rules the same page is too wide: the measure sees it.
+    QByteArray desktop = html;
+    ASSERT_TRUE(desktop.contains("max-width:600px"));
+    desktop.replace("max-width:600px", "max-width:60px");
+    const TPhoneLook wide = LookAtOnPhone(desktop);
+    ASSERT_TRUE(wide.error.isEmpty()) << wide.error.toStdString();
+    EXPECT_GT(wide.wide, 0);
 }
 
 } // namespace
