@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +27,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -93,12 +97,29 @@ TDagUitslag::TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TD
     rows->addLayout(fileRow);
 
     auto* sides = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    auto* leftPanel = new QWidget;
+    auto* left = new QVBoxLayout(leftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
     BuildDayPart(this, left);
     BuildRulesPart(this, left);
     BuildRacePart(this, left);
     left->addStretch(1);
-    sides->addLayout(left);
+    // The day, the rules and the race stand one under the other; on a low screen (1366 x 768 at 144 dpi) they
+    // scroll instead of making the dialog taller than the screen.
+    auto* leftScroll = Named(new QScrollArea(this), "DayParts");
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setWidget(leftPanel);
+    leftScroll->setMinimumWidth(leftPanel->minimumSizeHint().width() +
+                                leftScroll->verticalScrollBar()->sizeHint().width());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // What the rest of the dialog needs above and below the parts: the file row, the message, the buttons, margins
+    // and the window's title bar.
+    const int reserve = fontMetrics().height() * 12;
+    const int room = screen ? screen->availableGeometry().height() - reserve : leftPanel->sizeHint().height();
+    leftScroll->setMinimumHeight(std::max(std::min(leftPanel->sizeHint().height(), room), fontMetrics().height() * 8));
+    sides->addWidget(leftScroll);
     auto* right = new QVBoxLayout;
     BuildRacesPart(this, right);
     Results = Named(new QTabWidget(this), "Results");
