@@ -257,8 +257,9 @@ void TDagUitslag::BuildRacesPart(QWidget* parent, QVBoxLayout* column) {
     RedFlag->setSpecialValueText(QStringLiteral("geen"));
     // A lap typed digit by digit is one change, taken when it is confirmed, not one per digit.
     RedFlag->setKeyboardTracking(false);
-    RedFlag->setToolTip(QStringLiteral("De uitslag van de manche zoals die stond na deze ronde van de leider; "
-                                       "geen: de manche is uitgereden"));
+    RedFlag->setToolTip(
+        QStringLiteral("De uitslag van de manche aan het eind van deze ronde, elke rijder bij zijn eigen "
+                       "doorkomst van die ronde; geen: de manche is uitgereden"));
     auto* redFlagLabel = new QLabel(QStringLiteral("Rode vlag &na ronde:"), group);
     redFlagLabel->setBuddy(RedFlag);
     buttons->addWidget(RemoveButton);
