@@ -11,7 +11,9 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTableWidget>
 
 namespace {
 QByteArray RunExportTool(const QStringList& args) {
@@ -103,9 +105,13 @@ private slots:
         // The red-flag result after lap 2, as HTML.
         const QString redFlag = fx->folder.filePath("rode-vlag.html");
         MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        int sideways = -1;
         AnswerNextDialog([&](QWidget* widget) {
             if (auto* dialog = qobject_cast<TRodeVlag*>(widget)) {
                 dialog->Lap->setValue(2);
+                // The preview shows every column, the decisions' "Status" too, without scrolling sideways.
+                QCoreApplication::processEvents();
+                sideways = dialog->Preview->horizontalScrollBar()->maximum();
                 FileDialogs::SetNextFileName(redFlag);
                 dialog->accept();
             } else if (QApplication::activeModalWidget() == widget) {
@@ -113,6 +119,7 @@ private slots:
             }
         });
         QVERIFY(fx->Trigger("Rodevlag1"));
+        QCOMPARE(sideways, 0);
         QCOMPARE(FileBytes(redFlag), RunExportTool({"--red-flag", "2", "--sheet", "html", race}));
     }
 };
