@@ -10,6 +10,7 @@
 #include "model/TimeList.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -33,7 +34,7 @@ QByteArray PdfText(const QString& path) {
     return reader.readAllStandardOutput();
 }
 
-// A timed race in two classes on the 17th of December 2026: a lapped rider, a penalty in places and one in laps.
+// A timed race in two classes on the 17th of December 2026: a lapped rider, penalties in places, laps and time.
 void PutRace(const QString& race) {
     const std::vector<std::pair<const char*, double>> passings = {
         {"7", 100.2},   {"12", 100.9},   {"9", 101.5},  {"30", 130.0}, {"7", 199.8}, {"12", 201.1},
@@ -54,9 +55,10 @@ void PutRace(const QString& race) {
     QVERIFY(WriteTimeNamesFile(CompanionFileName(race, kTimeNamesExtension), times).Ok());
     QVERIFY(WriteTimeFile(CompanionFileName(race, kTimeRecordsExtension), start, 1500, times).Ok());
     PutTestFile(race.chopped(4) + ".deelnemers.csv",
-                "Nr;Naam;Club;Klasse\r\n7;Jan;MSV;MX1\r\n12;Piet;MSV;MX1\r\n9;Kees;MC Oss;MX2\r\n30;Sam;MSV;MX1\r\n");
+                "Nr;Naam;Club;Klasse\r\n7;Jan de Vries-Hoogland;MSV;MX1\r\n12;Maximiliaan van den Oudenrijn;MSV;MX1\r\n"
+                "9;Kees van den Bergh;MC Oss;MX2\r\n30;Sam;MSV;MX1\r\n");
     PutTestFile(race.chopped(4) + ".status.csv",
-                "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n7;;1;;\r\n9;;;1;\r\n");
+                "\xEF\xBB\xBFNr;Status;Plaatsen;Ronden;Seconden\r\n7;;1;;\r\n9;;;1;\r\n12;;;;10,5\r\n");
 }
 } // namespace
 
@@ -109,9 +111,19 @@ private slots:
         AnswerNextDialog([&](QWidget* widget) {
             if (auto* dialog = qobject_cast<TRodeVlag*>(widget)) {
                 dialog->Lap->setValue(2);
-                // The preview shows every column, the decisions' "Status" too, without scrolling sideways.
+                // The preview shows every column whole, the decisions' "Status" too, without scrolling sideways.
                 QCoreApplication::processEvents();
-                sideways = dialog->Preview->horizontalScrollBar()->maximum();
+                QTableWidget* preview = dialog->Preview;
+                sideways = preview->horizontalScrollBar()->maximum();
+                for (int c = 0; c < preview->columnCount(); ++c) {
+                    int need = preview->horizontalHeader()->fontMetrics().horizontalAdvance(
+                        preview->horizontalHeaderItem(c)->text());
+                    for (int r = 0; r < preview->rowCount(); ++r)
+                        if (const QTableWidgetItem* item = preview->item(r, c))
+                            need = std::max(need, preview->fontMetrics().horizontalAdvance(item->text()));
+                    if (preview->columnWidth(c) < need)
+                        sideways = 1000 + c;
+                }
                 FileDialogs::SetNextFileName(redFlag);
                 dialog->accept();
             } else if (QApplication::activeModalWidget() == widget) {
