@@ -369,6 +369,9 @@ bool TDagUitslag::OpenDayFile(const QString& path) {
         return false;
     }
     ShowOtherDay(path, *read.Day);
+    // What the file leaves open (no rules named, a class without races) is said where an error would stand.
+    if (computeError_.isEmpty() && !read.Warnings.isEmpty())
+        ShowMessage(QStringLiteral("Let op: ") + read.Warnings.join(u'\n'));
     return true;
 }
 

@@ -499,6 +499,20 @@ private slots:
             QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
         }));
     }
+
+    void aDayFileThatNamesNoRulesSaysWhichItGets() {
+        const QString race = SaveRace({"1", "2", "1", "2"}, "m1.txt");
+        QVERIFY(!race.isEmpty());
+        const QString dayPath = fx->folder.filePath("eigen.kvd");
+        PutTestFile(dayPath, "evenement = Najaarscross\n[MX1]\nmanche 1 = m1.txt\n");
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            FileDialogs::SetNextFileName(dayPath);
+            QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
+            QCOMPARE(dialog->Message->text(),
+                     "Let op: " + dayPath + ": geen regels of punten genoemd: regels = internationaal genomen");
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
+    }
 };
 
 QTEST_MAIN(DayWindowTest)
