@@ -23,6 +23,7 @@
 #include "files/FileSizeLimit.h"
 #include "files/Settings.h"
 #include "files/Win1252.h"
+#include "model/OutputLocale.h"
 #include "model/PassingList.h"
 #include "model/ProgramInfo.h"
 #include "model/TextMeasure.h"
@@ -479,7 +480,7 @@ int main(int argc, char** argv) {
     ApplyResultOptions(options.resultOptions, settings);
 
     // Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
-    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const QLocale locale = OutputLocale();
     const TSystemClock clock;
     // Column widths do not show in text, and the printout measures with the printer's own font.
     const TFixedTextMeasure measure;

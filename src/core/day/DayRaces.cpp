@@ -5,6 +5,7 @@
 #include "files/RaceStatusFile.h"
 #include "files/Settings.h"
 #include "model/DateTime.h"
+#include "model/OutputLocale.h"
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 #include "race/Race.h"
@@ -76,7 +77,7 @@ private:
     const TSettingsRec& settings_;
     TTextPassingList passing_;
     TSystemClock clock_;
-    QLocale locale_{QLocale::Dutch, QLocale::Netherlands};
+    QLocale locale_{OutputLocale()};
     TFixedTextMeasure measure_;
     TRace race_;
 };
