@@ -3,7 +3,11 @@
 // keeps any snapshot text on its one data line.
 #include "FuzzSupport.h"
 
+#include "live/LivePages.h"
 #include "live/LiveRoutes.h"
+
+#include <algorithm>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -37,12 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         FUZZ_REQUIRE(response.ContentLength == response.Body.size());
     }
-    // Every body is one of the fixed ones or the snapshot's own: nothing of the request ends up in a page.
+    // Every body is one of the fixed pages or the snapshot's own: nothing of the request ends up in a page. The pages
+    // are taken from the page kinds themselves, so a page added later is known here without a list to keep up.
     if (!response.Body.isEmpty()) {
-        bool known = false;
-        for (const char* method : {"GET", "POST"})
-            for (const char* target : {"/", "/stand", "/ronden", "/speaker", "/uitslag", "/live.json", "/nergens"})
-                known = known || RouteLiveRequest({method, target}, snapshot).Body == response.Body;
+        static const std::vector<QByteArray> pages = [] {
+            std::vector<QByteArray> all;
+            for (int page = 0; page <= static_cast<int>(TLivePage::Last); ++page)
+                all.push_back(LivePageHtml(static_cast<TLivePage>(page)));
+            return all;
+        }();
+        const bool known = response.Body == snapshot.Json || response.Body == snapshot.ResultSheetHtml ||
+                           std::find(pages.begin(), pages.end(), response.Body) != pages.end();
         FUZZ_REQUIRE(known);
     }
 

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +27,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -93,12 +97,29 @@ TDagUitslag::TDagUitslag(const TSettingsRec& settings, const QLocale& locale, TD
     rows->addLayout(fileRow);
 
     auto* sides = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    auto* leftPanel = new QWidget;
+    auto* left = new QVBoxLayout(leftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
     BuildDayPart(this, left);
     BuildRulesPart(this, left);
     BuildRacePart(this, left);
     left->addStretch(1);
-    sides->addLayout(left);
+    // The day, the rules and the race stand one under the other; on a low screen (1366 x 768 at 144 dpi) they
+    // scroll instead of making the dialog taller than the screen.
+    auto* leftScroll = Named(new QScrollArea(this), "DayParts");
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setWidget(leftPanel);
+    leftScroll->setMinimumWidth(leftPanel->minimumSizeHint().width() +
+                                leftScroll->verticalScrollBar()->sizeHint().width());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // What the rest of the dialog needs above and below the parts: the file row, the message, the buttons, margins
+    // and the window's title bar.
+    const int reserve = fontMetrics().height() * 12;
+    const int room = screen ? screen->availableGeometry().height() - reserve : leftPanel->sizeHint().height();
+    leftScroll->setMinimumHeight(std::max(std::min(leftPanel->sizeHint().height(), room), fontMetrics().height() * 8));
+    sides->addWidget(leftScroll);
     auto* right = new QVBoxLayout;
     BuildRacesPart(this, right);
     Results = Named(new QTabWidget(this), "Results");
@@ -236,8 +257,9 @@ void TDagUitslag::BuildRacesPart(QWidget* parent, QVBoxLayout* column) {
     RedFlag->setSpecialValueText(QStringLiteral("geen"));
     // A lap typed digit by digit is one change, taken when it is confirmed, not one per digit.
     RedFlag->setKeyboardTracking(false);
-    RedFlag->setToolTip(QStringLiteral("De uitslag van de manche zoals die stond na deze ronde van de leider; "
-                                       "geen: de manche is uitgereden"));
+    RedFlag->setToolTip(
+        QStringLiteral("De uitslag van de manche aan het eind van deze ronde, elke rijder bij zijn eigen "
+                       "doorkomst van die ronde; geen: de manche is uitgereden"));
     auto* redFlagLabel = new QLabel(QStringLiteral("Rode vlag &na ronde:"), group);
     redFlagLabel->setBuddy(RedFlag);
     buttons->addWidget(RemoveButton);
@@ -347,6 +369,9 @@ bool TDagUitslag::OpenDayFile(const QString& path) {
         return false;
     }
     ShowOtherDay(path, *read.Day);
+    // What the file leaves open (no rules named, a class without races) is said where an error would stand.
+    if (computeError_.isEmpty() && !read.Warnings.isEmpty())
+        ShowMessage(QStringLiteral("Let op: ") + read.Warnings.join(u'\n'));
     return true;
 }
 

@@ -458,7 +458,7 @@ void TForm1::FormPaint() {
     session_.Start(recoveryFolder_);
     Nieuw1Click();
     StartLiveResults();
-    if (session_.Leftover() || !startFile_.isEmpty())
+    if (session_.Leftover() || !session_.LeftoverNotices().empty() || !startFile_.isEmpty())
         QTimer::singleShot(0, this, &TForm1::AfterStart);
 }
 
@@ -1069,6 +1069,8 @@ void TForm1::ShowRecoveryWarning(const TFileWrite& written) {
 }
 
 void TForm1::OfferRecovery() {
+    for (const TLeftoverNotice& notice : session_.LeftoverNotices())
+        MessageBoxes::Inform(this, LeftoverNoticeText(notice));
     // One window holds one race: the newest left-over is offered; any others wait for the next start.
     const TRecoveryCandidate* leftover = session_.Leftover();
     if (!leftover)

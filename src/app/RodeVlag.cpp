@@ -17,6 +17,8 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -47,7 +49,8 @@ TRodeVlag::TRodeVlag(const TRace& race, const TSheetHeading& heading, QWidget* p
     Preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     Preview->verticalHeader()->hide();
     Preview->horizontalHeader()->setStretchLastSection(true);
-    Preview->setMinimumSize(Preview->fontMetrics().averageCharWidth() * 50, Preview->fontMetrics().height() * 14);
+    // Room for the class, place, number, a name, the laps and a status such as "10 s straf (geen tijden)".
+    Preview->setMinimumSize(Preview->fontMetrics().averageCharWidth() * 78, Preview->fontMetrics().height() * 14);
     orderLabel->setBuddy(Preview);
     column->addWidget(Preview, 1);
 
@@ -88,6 +91,13 @@ void TRodeVlag::ShowPreview() {
                 Preview->setItem(r, c, new QTableWidgetItem(cells[c]));
         }
     Preview->resizeColumnsToContents();
+    // Every column in sight without scrolling sideways, as far as the screen allows.
+    int width = 2 * Preview->frameWidth() + Preview->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < Preview->columnCount(); ++c)
+        width += Preview->columnWidth(c);
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : width;
+    Preview->setMinimumWidth(std::min(std::max(Preview->minimumWidth(), width), room));
 }
 
 std::optional<TDaySheet> TRodeVlag::Execute() {

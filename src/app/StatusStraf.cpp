@@ -46,6 +46,14 @@ TStatusStraf::TStatusStraf(TLookup lookup, QWidget* parent) : QDialog(parent), l
     const TOkCancelRow buttons = AddOkCancelRow(this, column);
     OkButton = buttons.Ok;
     CancelButton = buttons.Cancel;
+    // "1 ronde", "2 ronden": the unit follows the number.
+    auto countedSuffix = [](QSpinBox* box, const QString& one, const QString& more) {
+        const auto follow = [box, one, more](int value) { box->setSuffix(value == 1 ? one : more); };
+        connect(box, &QSpinBox::valueChanged, box, follow);
+        follow(box->value());
+    };
+    countedSuffix(Places, QStringLiteral(" plaats terug"), QStringLiteral(" plaatsen terug"));
+    countedSuffix(Laps, QStringLiteral(" ronde"), QStringLiteral(" ronden"));
     // A disqualified rider has no place to be moved from.
     connect(Disqualified, &QCheckBox::toggled, this, [this](bool on) {
         for (QWidget* w : {static_cast<QWidget*>(Places), static_cast<QWidget*>(Laps), static_cast<QWidget*>(Seconds)})

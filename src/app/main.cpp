@@ -3,6 +3,7 @@
 #include "Translation.h"
 #include "WindowPlace.h"
 #include "files/FileSizeLimit.h"
+#include "model/OutputLocale.h"
 
 #include <QApplication>
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         return AnswerOnTerminal(commandLine);
 
     TSystemClock clock;
-    TForm1 form(clock, QLocale::system());
+    TForm1 form(clock, OutputLocale());
     RestoreWindowPlace(form);
     if (!commandLine.RaceFile.isEmpty())
         form.OpenAtStart(commandLine.RaceFile);

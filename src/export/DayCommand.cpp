@@ -13,8 +13,10 @@
 #include "day/DayFile.h"
 #include "day/DayRaces.h"
 #include "day/DaySheet.h"
+#include "day/RaceRedFlag.h"
 #include "files/DurableWrite.h"
 #include "files/Settings.h"
+#include "model/OutputLocale.h"
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 #include "race/Race.h"
@@ -27,7 +29,9 @@ const char* const kDayUsage =
     "                     staat in de README); geen WEDSTRIJDBESTAND nodig\n"
     "  --practice         de training: de rijders van WEDSTRIJDBESTAND op hun snelste ronde, met de\n"
     "                     achterstand, en de startvolgorde van manche 1\n"
-    "  --red-flag RONDE   de uitslag van WEDSTRIJDBESTAND zoals die stond na ronde RONDE van de leider\n"
+    "  --red-flag RONDE   de uitslag van WEDSTRIJDBESTAND aan het eind van ronde RONDE, elke rijder bij\n"
+    "                     zijn eigen doorkomst van die ronde (ook na de leider); per klasse, zoals het\n"
+    "                     venster haar publiceert\n"
     "  --moto2-from-moto1 bij --day: de startvolgorde van manche 2 is de uitslag van manche 1 (zoals\n"
     "                     'startvolgorde manche 2 = manche 1' in het dagbestand)\n"
     "    --class KLASSE   bij deze drie: alleen deze klasse\n"
@@ -51,7 +55,10 @@ struct TDayOptions {
 };
 
 void PrintLine(FILE* stream, const QString& text) {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    // A NUL in a name from a file would end the line as a C string: it is shown as \0, and the rest of the message
+    // with it.
+    const QByteArray line = (QString(text).replace(QChar(0), QStringLiteral("\\0")) + u'\n').toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
 }
 
 int UsageError(const QString& message) {
@@ -171,12 +178,16 @@ int Publish(const TDaySheet& sheet, const TDayOptions& options) {
             return FileError(QStringLiteral("kan %1 niet schrijven: %2").arg(options.outputPath, written.Reason));
         return 0;
     }
-    const bool whole = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
-                       static_cast<size_t>(bytes.size());
-    const int error = errno;
-    if (std::fflush(stdout) != 0 || !whole || std::ferror(stdout))
-        return FileError(
-            QStringLiteral("kan niet naar standaarduitvoer schrijven: %1").arg(SystemErrorText(whole ? EIO : error)));
+    // Standard output is buffered: a full disk may only show at the flush, and then its own error is the one to tell.
+    int error = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+        static_cast<size_t>(bytes.size()))
+        error = errno;
+    if (std::fflush(stdout) != 0 && error == 0)
+        error = errno;
+    if (error != 0 || std::ferror(stdout))
+        return FileError(QStringLiteral("kan niet naar standaarduitvoer schrijven: %1")
+                             .arg(SystemErrorText(error != 0 ? error : EIO)));
     return 0;
 }
 
@@ -189,6 +200,8 @@ int RunDay(const TDayOptions& options, const TSettingsRec& settings, const QLoca
     const TDayComputed computed = ComputeDay(day, options.file, settings, options.className);
     if (!computed.Error.isEmpty())
         return FileError(computed.Error);
+    for (const QString& warning : read.Warnings)
+        PrintLine(stderr, QStringLiteral("kalvitor-export: let op: ") + warning);
     const TDaySheet sheet = PublishedDaySheet(day, computed.Classes, locale);
     return Publish(sheet, options);
 }
@@ -223,7 +236,10 @@ int RunRace(const TDayOptions& options, const TSettingsRec& settings, const QLoc
     // As the day counts a stopped moto: with the race's decisions.
     const std::optional<TRaceClassification> result = ClassifyMoto(race, options.className, options.lap);
     if (!result)
-        return FileError(QStringLiteral("%1 heeft geen ronde %2").arg(options.file).arg(options.lap));
+        return FileError(QStringLiteral("%1 heeft geen ronde %2").arg(options.file, QString::number(options.lap)));
+    // The whole race as the window's "Uitslag rode vlag" publishes it, a table per class; one class on its own.
+    if (options.className.isEmpty())
+        return Publish(*RaceRedFlagSheet(race, options.lap, {}), options);
     return Publish(RedFlagSheet(title, *result, options.lap), options);
 }
 } // namespace
@@ -247,6 +263,6 @@ int RunDayCommand(const QStringList& args) {
     if (!options.settingsPath.isEmpty() && !LoadSettingsFile(options.settingsPath, settings))
         return FileError(QStringLiteral("kan instellingen %1 niet lezen").arg(options.settingsPath));
     ApplyResultOptions(options.resultOptions, settings);
-    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const QLocale locale = OutputLocale();
     return options.output == TDayOutput::Day ? RunDay(options, settings, locale) : RunRace(options, settings, locale);
 }

@@ -23,6 +23,7 @@
 #include "files/FileSizeLimit.h"
 #include "files/Settings.h"
 #include "files/Win1252.h"
+#include "model/OutputLocale.h"
 #include "model/PassingList.h"
 #include "model/ProgramInfo.h"
 #include "model/TextMeasure.h"
@@ -120,7 +121,10 @@ struct TParse {
 };
 
 void PrintLine(FILE* stream, const QString& text) {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    // A NUL in a name from a file would end the line as a C string: it is shown as \0, and the rest of the message
+    // with it.
+    const QByteArray line = (QString(text).replace(QChar(0), QStringLiteral("\\0")) + u'\n').toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
 }
 
 int UsageError(const QString& message) {
@@ -476,7 +480,7 @@ int main(int argc, char** argv) {
     ApplyResultOptions(options.resultOptions, settings);
 
     // Scripts get the same text wherever they run: the program's own Dutch notation, never the system's.
-    const QLocale locale(QLocale::Dutch, QLocale::Netherlands);
+    const QLocale locale = OutputLocale();
     const TSystemClock clock;
     // Column widths do not show in text, and the printout measures with the printer's own font.
     const TFixedTextMeasure measure;

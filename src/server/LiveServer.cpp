@@ -41,6 +41,14 @@ constexpr std::size_t kDiscardSize = 512;
 // lost to a reset from data the peer still had on its way.
 constexpr auto kLingerTime = std::chrono::milliseconds(1000);
 constexpr std::size_t kLingerBytes = 64 * 1024;
+// What the kernel may hold for one event stream's reader. Left to itself it grows a stuck reader's queue to megabytes
+// of kernel memory, and a few hundred such readers push the whole machine's TCP memory into pressure; this much still
+// carries a large snapshot to a phone at Wi-Fi speed.
+constexpr int kStreamSendBuffer = 64 * 1024;
+// When accepting fails (out of descriptors, or the system short of memory) the loop waits before it tries again, at
+// first briefly and then up to this long, instead of spinning on a listening socket that stays ready.
+constexpr auto kAcceptBackoffFirst = std::chrono::milliseconds(10);
+constexpr auto kAcceptBackoffMost = std::chrono::milliseconds(500);
 
 std::string StatusLine(int status) {
     std::string reason(http::obsolete_reason(static_cast<http::status>(status)));
@@ -113,6 +121,9 @@ public:
     // All below: the server's thread only.
     void Accept();
     void OnAccept(boost::system::error_code ec, tcp::socket socket);
+    void AcceptLater();
+    void Admit(tcp::socket socket);
+    bool MakeRoom(const std::string& address);
     void Refuse(tcp::socket& socket);
     void PushSoon();
     void PushNow();
@@ -130,6 +141,8 @@ public:
     std::optional<tcp::acceptor> acceptor_;
     std::optional<net::steady_timer> pushTimer_;
     std::optional<net::steady_timer> heartbeatTimer_;
+    std::optional<net::steady_timer> acceptTimer_;
+    Clock::duration acceptBackoff_{};
 
     TLiveSnapshotPtr latest_; // the newest snapshot; the router answers from it
     quint64 frameSerial_ = 0; // the snapshot the cached frame was built from
@@ -148,6 +161,7 @@ public:
     std::atomic<int> connectionCount_{0};
     std::atomic<int> dropped_{0};
     std::atomic<int> refused_{0};
+    std::atomic<int> acceptFailures_{0};
 };
 
 // One connection: requests one after the other until it becomes an event stream, times out or closes.
@@ -155,12 +169,19 @@ class TLiveServer::TImpl::TConnection : public std::enable_shared_from_this<TCon
 public:
     TConnection(TImpl& server, tcp::socket socket, std::string address)
         : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), address_(std::move(address)) {}
-    ~TConnection() { server_.Closed(this, address_, stream_); }
+    ~TConnection() { Close(); }
 
     void Begin() { ReadRequest(); }
     void Offer(); // a newer snapshot is there: send it when the last event has gone
     void SendHeartbeat();
     void Close();
+    // Ends the connection with a reset: the kernel lets go of whatever it still held for the peer at once.
+    void Abort();
+    // Waiting for a request (none yet, or part of one) since when; such a connection is what goes first when the
+    // server is full, as it has nothing of the race yet.
+    bool AwaitingRequest() const { return awaitingRequest_ && !closed_; }
+    Clock::time_point AwaitingSince() const { return awaitingSince_; }
+    const std::string& Address() const { return address_; }
 
 private:
     void Arm(Clock::duration after);
@@ -189,6 +210,8 @@ private:
     bool stream_ = false;
     bool writing_ = false;
     bool closed_ = false;
+    bool awaitingRequest_ = false;
+    Clock::time_point awaitingSince_{};
     QByteArray inFlight_; // held until the write is done; the only buffer a stream ever has
     quint64 sentSerial_ = 0;
     bool sentAny_ = false;
@@ -201,8 +224,11 @@ void TLiveServer::TImpl::TConnection::Arm(Clock::duration after) {
         // A wait cancelled by a later Arm, or overtaken by one, is not a timeout.
         if (ec || self->timer_.expiry() > Clock::now())
             return;
-        if (self->stream_ && self->writing_)
+        if (self->stream_ && self->writing_) {
             ++self->server_.dropped_;
+            self->Abort();
+            return;
+        }
         self->Close();
     });
 }
@@ -215,11 +241,24 @@ void TLiveServer::TImpl::TConnection::Close() {
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     timer_.cancel();
+    // Counted free at once, so a full server can take the next connection without waiting for the handlers.
+    server_.Closed(this, address_, stream_);
+}
+
+void TLiveServer::TImpl::TConnection::Abort() {
+    if (closed_)
+        return;
+    boost::system::error_code ignored;
+    socket_.set_option(net::socket_base::linger(true, 0), ignored);
+    socket_.close(ignored); // with a zero linger, close sends the reset; a shutdown first would queue a goodbye
+    Close();
 }
 
 void TLiveServer::TImpl::TConnection::ReadRequest() {
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
+    awaitingRequest_ = true;
+    awaitingSince_ = Clock::now();
     Arm(server_.limits_.IdleTimeout);
     http::async_read_header(
         socket_, buffer_, *parser_,
@@ -227,6 +266,7 @@ void TLiveServer::TImpl::TConnection::ReadRequest() {
 }
 
 void TLiveServer::TImpl::TConnection::OnHeader(boost::system::error_code ec) {
+    awaitingRequest_ = false;
     if (closed_)
         return;
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
@@ -244,6 +284,13 @@ void TLiveServer::TImpl::TConnection::OnHeader(boost::system::error_code ec) {
     }
     Disarm();
     const auto& request = parser_->get();
+    // A GET has no body, and a message framed by Transfer-Encoding is where two readers of the same bytes disagree
+    // on where the next request starts (an unknown coding, one not last, one folded onto a second line): whatever it
+    // says, the request is refused and nothing after it is read as a request.
+    if (request.find(http::field::transfer_encoding) != request.end()) {
+        AnswerAndLinger(PlainAnswer(400, "Onjuist verzoek.\n"));
+        return;
+    }
     TLiveRequest routed;
     const auto method = request.method_string();
     const auto target = request.target();
@@ -331,6 +378,8 @@ void TLiveServer::TImpl::TConnection::StartStream(bool head, std::optional<quint
         return;
     }
     stream_ = true;
+    boost::system::error_code ignored;
+    socket_.set_option(net::socket_base::send_buffer_size(kStreamSendBuffer), ignored);
     server_.streams_.insert(this);
     ++server_.viewers_;
     text += "retry: 3000\n\n";
@@ -430,8 +479,11 @@ TLiveStartResult TLiveServer::TImpl::Start(const QString& address, quint16 port)
     port_ = result.Port;
     pushTimer_.emplace(io_);
     heartbeatTimer_.emplace(io_);
+    acceptTimer_.emplace(io_);
+    acceptBackoff_ = {};
     dropped_ = 0;
     refused_ = 0;
+    acceptFailures_ = 0;
     work_.emplace(io_.get_executor());
     Accept();
     Heartbeat();
@@ -449,6 +501,7 @@ void TLiveServer::TImpl::Stop() {
         acceptor_->close(ignored);
         pushTimer_->cancel();
         heartbeatTimer_->cancel();
+        acceptTimer_->cancel();
         for (TConnection* connection : std::vector<TConnection*>(connections_.begin(), connections_.end()))
             connection->Close();
     });
@@ -458,6 +511,7 @@ void TLiveServer::TImpl::Stop() {
     acceptor_.reset();
     pushTimer_.reset();
     heartbeatTimer_.reset();
+    acceptTimer_.reset();
     running_ = false;
     port_ = 0;
 }
@@ -483,25 +537,65 @@ void TLiveServer::TImpl::Accept() {
 void TLiveServer::TImpl::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     if (stopping_ || ec == net::error::operation_aborted)
         return;
-    if (!ec) {
-        boost::system::error_code endpointError;
-        const auto peer = socket.remote_endpoint(endpointError);
-        if (endpointError)
-            return; // gone already
-        std::string address = peer.address().to_string();
-        if (static_cast<int>(connections_.size()) >= limits_.MaxConnections ||
-            perAddress_[address] >= limits_.MaxPerAddress) {
-            Refuse(socket);
-        } else {
-            ++perAddress_[address];
-            auto connection = std::make_shared<TConnection>(*this, std::move(socket), std::move(address));
-            connections_.insert(connection.get());
-            ++connectionCount_;
-            connection->Begin();
-        }
+    if (ec) {
+        // Out of descriptors or memory: the listening socket stays ready, so trying again at once would only spin.
+        // A connection that free up, or a slower try, lets the next one in.
+        ++acceptFailures_;
+        if (ec == net::error::no_descriptors || ec.value() == ENFILE)
+            MakeRoom({});
+        AcceptLater();
+        return;
     }
-    // Out of descriptors or another passing trouble: keep accepting, the next one may do.
+    acceptBackoff_ = {};
+    Admit(std::move(socket));
     Accept();
+}
+
+void TLiveServer::TImpl::AcceptLater() {
+    acceptBackoff_ = acceptBackoff_ == Clock::duration{}
+                         ? Clock::duration(kAcceptBackoffFirst)
+                         : std::min<Clock::duration>(acceptBackoff_ * 2, kAcceptBackoffMost);
+    acceptTimer_->expires_after(acceptBackoff_);
+    acceptTimer_->async_wait([this](boost::system::error_code ec) {
+        if (!ec && !stopping_)
+            Accept();
+    });
+}
+
+void TLiveServer::TImpl::Admit(tcp::socket socket) {
+    boost::system::error_code endpointError;
+    const auto peer = socket.remote_endpoint(endpointError);
+    if (endpointError)
+        return; // reset before it was taken: nothing to answer, and the loop goes on
+    std::string address = peer.address().to_string();
+    const bool full = static_cast<int>(connections_.size()) >= limits_.MaxConnections;
+    const bool addressFull = perAddress_[address] >= limits_.MaxPerAddress;
+    if ((full || addressFull) && !MakeRoom(addressFull ? address : std::string())) {
+        Refuse(socket);
+        return;
+    }
+    ++perAddress_[address];
+    auto connection = std::make_shared<TConnection>(*this, std::move(socket), std::move(address));
+    connections_.insert(connection.get());
+    ++connectionCount_;
+    connection->Begin();
+}
+
+// Frees one place (on the whole server, or of one address) by closing the connection that has waited longest for its
+// request. A stream, or one being answered, already has what it came for and keeps its place: the caps can then keep
+// out only connections that send nothing useful, never a viewer who is watching.
+bool TLiveServer::TImpl::MakeRoom(const std::string& address) {
+    TConnection* oldest = nullptr;
+    for (TConnection* connection : connections_) {
+        if (!connection->AwaitingRequest() || (!address.empty() && connection->Address() != address))
+            continue;
+        if (!oldest || connection->AwaitingSince() < oldest->AwaitingSince())
+            oldest = connection;
+    }
+    if (!oldest)
+        return false;
+    oldest->Abort();
+    return true;
 }
 
 void TLiveServer::TImpl::Refuse(tcp::socket& socket) {
@@ -612,6 +706,10 @@ int TLiveServer::DroppedReaders() const {
 
 int TLiveServer::RefusedConnections() const {
     return impl_->refused_;
+}
+
+int TLiveServer::AcceptFailures() const {
+    return impl_->acceptFailures_;
 }
 
 QString LiveStartErrorText(const TLiveStartResult& result, quint16 port) {

@@ -13,8 +13,11 @@
 // How much the live server lets the network take. An open Wi-Fi at a race track is hostile ground: every bound
 // here keeps a phone, a script or a broken proxy from taking memory, sockets or time from the race office.
 struct TLiveServerLimits {
-    int MaxConnections = 600; // in total; over it a new connection is told to come back later
-    int MaxPerAddress = 16;   // from one address (a phone opens a page and its stream, a few tabs at most)
+    // In total, and from one address (a phone opens a page and its stream, a few tabs at most). At a cap, the
+    // connection that has waited longest without sending a whole request makes way for the newcomer; only when
+    // every place is taken by a stream or an answer under way is the newcomer told to come back later.
+    int MaxConnections = 600;
+    int MaxPerAddress = 16;
     std::chrono::milliseconds IdleTimeout{15000};   // to send a whole request on a connection without a stream
     std::chrono::milliseconds WriteTimeout{10000};  // a reader that takes longer for one event is dropped
     std::chrono::milliseconds Heartbeat{15000};     // a stream with nothing new hears this often that it is alive
@@ -60,6 +63,7 @@ public:
     int Connections() const;        // every open connection, streams included
     int DroppedReaders() const;     // streams closed because the reader could not keep up, since Start
     int RefusedConnections() const; // over one of the caps, since Start
+    int AcceptFailures() const;     // times taking a connection failed (out of descriptors, say), since Start
 
 private:
     class TImpl;

@@ -214,9 +214,11 @@ private slots:
         QVERIFY2(FileBytes(dayPath).contains("\nregels = internationaal\n"), FileBytes(dayPath).data());
         const QByteArray page = FileBytes(fx->folder.filePath("dag.html"));
         QVERIFY2(page.contains("<h1>Daguitslag Voorjaarscross</h1>"), page.constData());
-        QVERIFY(page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td></td><td>2 (22)</td><td>1 (25)</td>"
-                              "<td class=\"n\">47</td>"
-                              "<td>gelijk: laatste manche beslist</td></tr>"));
+        QVERIFY(
+            page.contains("<tr><td data-label=\"Pos\" class=\"n h\">1</td><td data-label=\"Nr\" class=\"n h\">12</td>"
+                          "<td data-label=\"Naam\" class=\"h\"></td><td data-label=\"Manche 1\">2 (22)</td>"
+                          "<td data-label=\"Manche 2\">1 (25)</td><td data-label=\"Totaal\" class=\"n\">47</td>"
+                          "<td data-label=\"Beslissing\">gelijk: laatste manche beslist</td></tr>"));
         // A name without an extension is published as HTML, the first of the formats offered.
         QVERIFY(FileBytes(fx->folder.filePath("dag-uitslag.html")) == page);
         QCOMPARE(MessageBoxes::Shown(), QStringList());
@@ -288,6 +290,20 @@ private slots:
             QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
         }));
         QVERIFY(!QFile::exists(published));
+
+        // m1.txt a race now, but its entry list a pipe: the day is not ranked without it, as the race's own sheet
+        // would not be.
+        QVERIFY(QFile::remove(fx->folder.filePath("m1.txt")));
+        PutTestFile(fx->folder.filePath("m1.txt"), "5\r\n6\r\n5\r\n6\r\n");
+        const QString entryList = fx->folder.filePath("m1.deelnemers.csv");
+        QVERIFY(::mkfifo(QFile::encodeName(entryList).constData(), 0644) == 0);
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            const QString message = dialog->Message->text();
+            QVERIFY2(message.startsWith("Fout: " + dayPath + ":4: deelnemerslijst " + entryList + " niet te gebruiken"),
+                     qPrintable(message));
+            QCOMPARE(dialog->Results->count(), 0);
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
         FileDialogs::SetNextFileName({});
     }
 
@@ -494,6 +510,20 @@ private slots:
             QCOMPARE(DaySections(dayPath), "[MX2]\ntraining = t.txt\nmanche 1 = m2.txt\nmanche 2 = m1.txt\n" + mx1);
             QCOMPARE(TableRows(dialog, 0).value(0), QString("1|7||2 (22)|1 (25)|47|gelijk: laatste manche beslist"));
             QVERIFY(RaceRow(dialog, "MX2", "manche 1")->text(2).isEmpty());
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        }));
+    }
+
+    void aDayFileThatNamesNoRulesSaysWhichItGets() {
+        const QString race = SaveRace({"1", "2", "1", "2"}, "m1.txt");
+        QVERIFY(!race.isEmpty());
+        const QString dayPath = fx->folder.filePath("eigen.kvd");
+        PutTestFile(dayPath, "evenement = Najaarscross\n[MX1]\nmanche 1 = m1.txt\n");
+        QVERIFY(RunDialog([&](TDagUitslag* dialog) {
+            FileDialogs::SetNextFileName(dayPath);
+            QTest::mouseClick(dialog->OpenButton, Qt::LeftButton);
+            QCOMPARE(dialog->Message->text(),
+                     "Let op: " + dayPath + ": geen regels of punten genoemd: regels = internationaal genomen");
             QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
         }));
     }

@@ -389,7 +389,16 @@ private slots:
             auto* status = qobject_cast<TStatusStraf*>(dialog);
             QVERIFY(status);
             shownNumber = status->StartNumber->text();
+            // The unit follows the number: "1 ronde", "2 ronden", "1 plaats terug".
+            status->Laps->setValue(1);
+            QCOMPARE(status->Laps->text(), QString("1 ronde"));
+            status->Laps->setValue(2);
+            QCOMPARE(status->Laps->text(), QString("2 ronden"));
+            status->Laps->setValue(0);
+            status->Places->setValue(1);
+            QCOMPARE(status->Places->text(), QString("1 plaats terug"));
             status->Places->setValue(2);
+            QCOMPARE(status->Places->text(), QString("2 plaatsen terug"));
             QTest::mouseClick(status->OkButton, Qt::LeftButton);
         });
         auto* popup = fx->form->findChild<QMenu*>("PopupMenu1");

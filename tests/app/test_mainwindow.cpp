@@ -96,10 +96,11 @@ private slots:
         QCOMPARE(fx->Race().TimeList()[0].Record->LineIndex, 2);
         QCOMPARE(fx->Race().TimeList()[0].Record->LapNo, 0);
         QCOMPARE(fx->Race().TimeList()[0].Record->PassTime, 45000.5);
-        // Without a final line break the flag goes on a line of its own.
+        // Without a final line break the flag goes on a line of its own, and ends it: the next number typed does not
+        // join the flag's line.
         fx->Memo1()->setPlainText("7");
         QTest::keyClick(fx->Memo1(), Qt::Key_F12);
-        QCOMPARE(fx->Memo1()->toPlainText(), QString("7\nvlag"));
+        QCOMPARE(fx->Memo1()->toPlainText(), QString("7\nvlag\n"));
     }
 
     void f12DoesNothingWithLiveModeSwitchedOffByItsButton() {
@@ -121,8 +122,9 @@ private slots:
     }
 
     void f9OnOneLineDoesNothing() {
-        fx->Memo1()->setPlainText("12\n");
+        // Off first: live, the chart follows the list, one line or many.
         fx->LiveButton1()->setChecked(false);
+        fx->Memo1()->setPlainText("12\n");
         QVERIFY(fx->Trigger("Kalvitormaken1"));
         QVERIFY(MessageBoxes::Shown().isEmpty());
         QCOMPARE(fx->Cell(1, 1), QString());

@@ -1200,7 +1200,8 @@ private slots:
 
     // ---- In the race window, where the window's other controls and commands are around it ----
 
-    void inWindowAHeldEnterPlacesNothingWhileItRepeats() {
+    // The first Enter ends the line and places it; the repeats only add empty lines, placed as nothing.
+    void inWindowAHeldEnterPlacesTheLineOnceWhileItRepeats() {
         fx->TypeLine("7");
         fx->Memo1()->setFocus();
         QTest::keyClicks(fx->Memo1(), "8");
@@ -1210,7 +1211,9 @@ private slots:
         SendKey(fx->Memo1(), QEvent::KeyRelease, Qt::Key_Return, true, "\r");
         QCOMPARE(fx->Memo1()->toPlainText(), QString("7\n8\n\n"));
         QCOMPARE(fx->Cell(1, 1), QString("7"));
-        QCOMPARE(fx->Race().Grid().RowCount(), 2);
+        QCOMPARE(fx->Cell(1, 2), QString("8"));
+        QCOMPARE(fx->Race().Grid().RowCount(), 3);
+        QCOMPARE(fx->Race().Grid().ColCount(), 2);
         QCOMPARE(fx->Label1()->text(), QString("4"));
     }
 

@@ -2,7 +2,12 @@
 
 #include "FileDialogs.h"
 #include "StatusStraf.h"
+#include "files/RaceFiles.h"
 #include "files/Recovery.h"
+#include "files/Settings.h"
+#include "model/PassingList.h"
+#include "model/TextMeasure.h"
+#include "race/RaceSession.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,6 +34,26 @@ std::optional<TRecoveryState> JournalOf(TWindowFixture& fx) {
 void LeaveCrashedRace(const QString& folder, const TRecoveryState& state) {
     TRecoveryJournal crashed(folder);
     QVERIFY(crashed.Write(state));
+}
+
+// A race of ten passings in `folder`/wedstrijd, opened by a run that typed two more and was killed: its journal, in
+// `journals`, names the race's files. Answers the race file.
+QString LeaveCrashedOpenedRace(const QString& folder, const QString& journals) {
+    QDir(folder).mkdir("wedstrijd");
+    const QString path = QDir(folder).filePath("wedstrijd/race.txt");
+    PutTestFile(path, "1\n2\n3\n4\n5\n1\n2\n3\n4\n5\n");
+    TFixedClock clock{45000.5};
+    TTextPassingList passingList;
+    TFixedTextMeasure measure;
+    TRace race{passingList, clock, QLocale(QLocale::Dutch, QLocale::Netherlands), measure};
+    TRaceSession session{race, clock};
+    session.Start(journals);
+    if (!race.Open(path, StartupSettings(TFontSpec{"Arial", 10, 0, 0})).Ok())
+        return {};
+    passingList.Append("4\n5\n");
+    if (!session.WriteNow())
+        return {};
+    return path;
 }
 } // namespace
 
@@ -132,6 +157,89 @@ private slots:
         // An offer would have been posted by the first paint, so it runs before the calls posted after it.
         RunPostedCalls();
         QVERIFY(MessageBoxes::Shown().isEmpty());
+    }
+
+    // The race folder is away (a USB stick not in yet): the operator is told, the work waits, and once the folder is
+    // back the work is offered as the race it was.
+    void workOnAMissingRaceWaitsAndIsOfferedWhenTheRaceIsBack() {
+        QTemporaryDir shared;
+        const QString journals = shared.filePath("herstel");
+        const QString race = LeaveCrashedOpenedRace(shared.path(), journals);
+        QVERIFY(!race.isEmpty());
+        QVERIFY(QDir(shared.path()).rename("wedstrijd", "stick"));
+        {
+            TWindowFixture fx([&](TWindowFixture& f) { f.form->SetRecoveryFolder(journals); });
+            RunPostedCalls();
+            QCOMPARE(MessageBoxes::Shown().size(), 1);
+            const QString told = MessageBoxes::Shown().first();
+            QVERIFY2(told.startsWith(QString("Er is werk gevonden dat niet is bewaard, aan %1, maar de bestanden van "
+                                             "die wedstrijd zijn nu niet te lezen (")
+                                         .arg(QDir::toNativeSeparators(race))),
+                     qPrintable(told));
+            QVERIFY(told.endsWith(QString("). Het herstelbestand blijft staan als %1 en wordt weer aangeboden zodra "
+                                          "de bestanden terug zijn.")
+                                      .arg(QDir::toNativeSeparators(QDir(journals).filePath("recovery-1.kvr")))));
+            QCOMPARE(fx.Memo1()->toPlainText(), QString());
+            QVERIFY(QDir(journals).entryList({"*beschadigd*"}, QDir::Files).isEmpty());
+            fx.form->close();
+        }
+        QVERIFY(QDir(shared.path()).rename("stick", "wedstrijd"));
+        MessageBoxes::ClearShown();
+        TWindowFixture fx([&](TWindowFixture& f) {
+            f.form->SetRecoveryFolder(journals);
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        });
+        QTRY_COMPARE(fx.Memo1()->toPlainText(), QString("1\n2\n3\n4\n5\n1\n2\n3\n4\n5\n4\n5\n"));
+        QCOMPARE(MessageBoxes::Shown().size(), 1);
+        QVERIFY(MessageBoxes::Shown().first().endsWith("). Herstellen?"));
+        QCOMPARE(fx.Race().FileName(), race);
+        QVERIFY(fx.Memo1()->IsModified());
+    }
+
+    // The race file was changed since (saved over by another copy): the work is offered as a new race on the file as
+    // it is now, and the changed file is left alone.
+    void workOnAChangedRaceIsOfferedAsANewRace() {
+        QTemporaryDir shared;
+        const QString journals = shared.filePath("herstel");
+        const QString race = LeaveCrashedOpenedRace(shared.path(), journals);
+        QVERIFY(!race.isEmpty());
+        const QByteArray changed = "1\n2\n3\n4\n5\n1\n2\n3\n4\n9\n";
+        PutTestFile(race, changed);
+        TWindowFixture fx([&](TWindowFixture& f) {
+            f.form->SetRecoveryFolder(journals);
+            MessageBoxes::SetNextAnswer(QMessageBox::Yes);
+        });
+        QTRY_COMPARE(fx.Memo1()->toPlainText(), QString("1\n2\n3\n4\n5\n1\n2\n3\n4\n9\n4\n5\n"));
+        QCOMPARE(MessageBoxes::Shown().size(), 1);
+        QVERIFY2(
+            MessageBoxes::Shown().first().contains(
+                QString("), maar de bestanden van %1 zijn sindsdien veranderd.").arg(QDir::toNativeSeparators(race))),
+            qPrintable(MessageBoxes::Shown().first()));
+        QVERIFY(MessageBoxes::Shown().first().endsWith("Openen als nieuwe wedstrijd?"));
+        QCOMPARE(fx.Race().FileName(), QString());
+        QVERIFY(fx.Memo1()->IsModified());
+        QCOMPARE(FileBytes(race), changed);
+    }
+
+    // A journal whose head is damaged cannot be given back; it is set aside, and the operator hears where it is.
+    void aDamagedJournalIsSetAsideAndTheOperatorIsTold() {
+        QTemporaryDir shared;
+        const QString journals = shared.filePath("herstel");
+        LeaveCrashedRace(journals, {"9\n8\n", {}, 0, 1100, {}});
+        const QString journal = QDir(journals).filePath("recovery-1.kvr");
+        QByteArray bytes = FileBytes(journal);
+        bytes[20] = static_cast<char>(bytes[20] ^ 0x10);
+        PutTestFile(journal, bytes);
+        TWindowFixture fx([&](TWindowFixture& f) { f.form->SetRecoveryFolder(journals); });
+        RunPostedCalls();
+        const QStringList aside = QDir(journals).entryList({"recovery-beschadigd-*.kvr"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(MessageBoxes::Shown(),
+                 QStringList(QString("Er is werk gevonden dat niet is bewaard, maar het herstelbestand is beschadigd "
+                                     "en kan niet worden gelezen. Het is apart gezet als %1.")
+                                 .arg(QDir::toNativeSeparators(QDir(journals).filePath(aside.first())))));
+        QCOMPARE(FileBytes(QDir(journals).filePath(aside.first())), bytes);
+        QCOMPARE(fx.Memo1()->toPlainText(), QString());
     }
 
     void aDeclinedRaceGoesWhenTheOperatorSaysSo() {

@@ -128,9 +128,11 @@ private slots:
         QVERIFY2(page.contains("<h1>Voorjaarscross</h1>\n<p>Uitslag na ronde 2 (rode vlag)</p>\n<p>moto, Lierop</p>\n"),
                  page.constData());
         QVERIFY2(page.contains("<h2>MX1</h2>"), page.constData());
-        QVERIFY(
-            page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td>Piet</td><td class=\"n\">2</td></tr>\n"
-                          "<tr><td class=\"n\">2</td><td class=\"n\">7</td><td>Jan</td><td class=\"n\">2</td></tr>"));
+        QVERIFY(page.contains(
+            "<tr><td data-label=\"Pos\" class=\"n h\">1</td><td data-label=\"Nr\" class=\"n h\">12</td>"
+            "<td data-label=\"Naam\" class=\"h\">Piet</td><td data-label=\"Ronden\" class=\"n\">2</td></tr>\n"
+            "<tr><td data-label=\"Pos\" class=\"n h\">2</td><td data-label=\"Nr\" class=\"n h\">7</td>"
+            "<td data-label=\"Naam\" class=\"h\">Jan</td><td data-label=\"Ronden\" class=\"n\">2</td></tr>"));
         QVERIFY(page.contains("<h2>Zonder klasse</h2>"));
 
         // Cancelled: nothing is written.

@@ -59,7 +59,7 @@ inline auto At(TTimeList& list, qint64 index) {
 
 inline qint64 LastEntryOf(const TTimeList& list, const QString& text) {
     for (qint64 k = static_cast<qint64>(list.size()) - 1; k >= 0; --k)
-        if (list[static_cast<size_t>(k)].Text == text)
+        if (SameStartNumber(list[static_cast<size_t>(k)].Text, text)) // one rider whatever the letter case
             return k;
     return -1;
 }
@@ -155,7 +155,7 @@ inline TReadout LapCellReadout(const TStringGrid& grid, int c, int r, const TTim
     qint64 k = -1;
     qint64 count = 0;
     for (qint64 i = 0; i < static_cast<qint64>(list.size()) && k < 0; ++i) {
-        if (list[static_cast<size_t>(i)].Text != s)
+        if (!SameStartNumber(list[static_cast<size_t>(i)].Text, s))
             continue;
         ++count;
         if (count == c - 1)

@@ -93,7 +93,7 @@ TEST(DayFile, WrittenDurablyAndReadFromDisk) {
     EXPECT_TRUE(*read.Day == SampleDay());
     EXPECT_TRUE(FileBytes(path).contains("manche 1 = mx2/manche 1.txt\n"));
     const QString absent = dir.filePath(QStringLiteral("geen.kvd"));
-    EXPECT_TRUE(ReadDayFile(absent).Error.startsWith(absent + QStringLiteral(": niet te lezen: ")));
+    EXPECT_EQ(ReadDayFile(absent).Error, absent + QStringLiteral(": dagbestand bestaat niet"));
 }
 
 struct TBadDay {
@@ -119,6 +119,16 @@ TEST(DayFile, BadInputNamesTheFileAndLine) {
         {"[MX1]\ntraining = a.txt\ntraining = b.txt\n", "dag.kvd:3: klasse MX1 heeft al een training (regel 2)"},
         {"[MX1]\nmanche 1 =\n", "dag.kvd:2: 'manche 1' zonder wedstrijdbestand"},
         {"[MX1]\nplaats = Oss\n", "dag.kvd:2: 'plaats' hoort boven de eerste klasse"},
+        // A typo in a race's key is an unknown key, not a setting in the wrong place.
+        {"[MX1]\nmanche1 = a.txt\n",
+         "dag.kvd:2: onbekende sleutel 'manche1' (in een klasse: training, manche N, rode vlag manche N)"},
+        {"[MX1]\ntraning = a.txt\n",
+         "dag.kvd:2: onbekende sleutel 'traning' (in een klasse: training, manche N, rode vlag manche N)"},
+        // A named rule set and a points list of one's own: one would overrule the other without a word.
+        {"regels = club\npunten = 10 8 6\n", "dag.kvd:2: regels en punten samen (regel 1): kies regels of een eigen "
+                                             "puntenlijst"},
+        {"punten = 10 8 6\nregels = club\n", "dag.kvd:2: regels en punten samen (regel 1): kies regels of een eigen "
+                                             "puntenlijst"},
         {"[]\n", "dag.kvd:1: een klasse staat als [NAAM] op een regel"},
         {"startvolgorde manche 2 = loting\n", "dag.kvd:1: startvolgorde manche 2: training of manche 1, niet 'loting'"},
         {"evenement = \xff\xfe\n", "dag.kvd: geen UTF-8-tekst"},
@@ -143,6 +153,25 @@ TEST(DayFile, BadInputNamesTheFileAndLine) {
         const TDayRead read = ParseDayFile(bad.text, QStringLiteral("dag.kvd"));
         EXPECT_FALSE(read.Day) << bad.text.toStdString();
         EXPECT_EQ(read.Error, bad.error) << bad.text.toStdString();
+    }
+}
+
+TEST(DayFile, WhatTheFileLeavesOpenIsSaid) {
+    struct TCase {
+        QByteArray text;
+        QStringList warnings;
+    };
+    const std::vector<TCase> cases = {
+        {"regels = club\n[MX1]\nmanche 1 = a.txt\n", {}},
+        {"punten = 10 8 6\n[MX1]\nmanche 1 = a.txt\n", {}},
+        {"[MX1]\nmanche 1 = a.txt\n", {"dag.kvd: geen regels of punten genoemd: regels = internationaal genomen"}},
+        {"regels = club\n[MX1]\nmanche 1 = a.txt\n[MX2]\n[MX3]\ntraining = t.txt\n",
+         {"dag.kvd:4: klasse MX2 heeft geen training en geen manche en telt niet mee"}},
+    };
+    for (const TCase& test : cases) {
+        const TDayRead read = ParseDayFile(test.text, QStringLiteral("dag.kvd"));
+        ASSERT_TRUE(read.Day) << read.Error.toStdString();
+        EXPECT_EQ(read.Warnings, test.warnings) << test.text.toStdString();
     }
 }
 

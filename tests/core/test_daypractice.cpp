@@ -267,7 +267,7 @@ TEST(RedFlagResult, SheetShowsTheDecisions) {
          {{"1", "8", "", "2", ""}, {"2", "3", "", "2", ""}, {"", "5", "", "2", "DSQ"}}},
         {"a place back",
          {{TRiderStatus::Classified, 1}, {TRiderStatus::Classified, 0}, {TRiderStatus::Classified, 0}},
-         {{"1", "8", "", "2", ""}, {"2", "5", "", "2", "+1 pl."}, {"3", "3", "", "2", ""}}},
+         {{"1", "8", "", "2", ""}, {"2", "5", "", "2", "1 pl. straf"}, {"3", "3", "", "2", ""}}},
     };
     for (const TRedFlagDecisions& test : cases) {
         std::optional<TRaceClassification> result = RedFlagResult(race.grid, 2, {}, {});

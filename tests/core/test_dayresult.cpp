@@ -124,11 +124,20 @@ const std::vector<TDayCase> kDays = {
      Rules("internationaal", {TTieBreak::LastMoto}),
      {{"1", "2", "3", "4:+2", "5", "6", "7"}},
      {"1 1 25 [1 (25)]", "2 2 22 [2 (22)]", "3 3 20 [3 (20)]", "4 5 18 [4 (18)]", "5 6 16 [5 (16)]",
-      "6 4 15 [6 +2 pl. (15)]", "7 7 14 [7 (14)]"}},
+      "6 4 15 [6 2 pl. straf (15)]", "7 7 14 [7 (14)]"}},
     {"club: 50 down, finishers score, the out rider does not",
      Rules("club", {TTieBreak::LastMoto, TTieBreak::BestResult}),
      {{"1", "2", "3:nc", "4:dnf"}},
      {"1 1 50 [1 (50)]", "2 2 49 [2 (49)]", "3 3 48 [3 niet geklasseerd (48)]", "4 4 0 [uitgevallen (0)]"}},
+    {"lowest sum of positions: the fewest points lost is the best worst moto",
+     Rules("laagste-som", {TTieBreak::FewestPointsLost}),
+     {{"A", "B", "C"}, {"C", "B", "A"}},
+     {"1 B 4 [2 | 2] gelijk: minste puntverlies beslist", "2 A 4 [1 | 3] gelijk: minste puntverlies beslist",
+      "2 C 4 [3 | 1] gelijk"}},
+    {"international: only the ranked score, the flagged unranked rider does not",
+     Rules("internationaal", {TTieBreak::LastMoto}),
+     {{"1", "2:nc", "3:dnf"}},
+     {"1 1 25 [1 (25)]", "2 2 0 [niet geklasseerd (0)] gelijk", "2 3 0 [uitgevallen (0)] gelijk"}},
     {"lowest sum of positions, a missed moto counts one more than its riders",
      Rules("laagste-som", {TTieBreak::LastMoto}),
      {{"A", "B", "C"}, {"B", "A"}},
@@ -150,7 +159,15 @@ TEST(DayResult, SmallDaysWorkedOutByHand) {
     }
 }
 
-TEST(DayResult, OwnTableGivesAtLeastItsMinimumBeyondTheList) {
+TEST(DayResult, OwnTableGivesAtLeastItsMinimumInsideAndBeyondTheList) {
+    {
+        const TDayRules rules = OwnTable({10, 8, 0}, {TTieBreak::LastMoto}, 2);
+        const TClassDayResult result = ComputeClassDayResult({}, {Moto({"1", "2", "3", "4"})}, rules);
+        std::vector<int> totals;
+        for (const TDayRider& rider : result.Riders)
+            totals.push_back(rider.Total);
+        EXPECT_EQ(totals, (std::vector<int>{10, 8, 2, 2}));
+    }
     const TDayRules rules = OwnTable({10, 8, 6}, {TTieBreak::LastMoto}, 2);
     const TClassDayResult result = ComputeClassDayResult({}, {Moto({"1", "2", "3", "4", "5", "6:dnf"})}, rules);
     std::vector<int> totals;
@@ -281,7 +298,7 @@ TEST(DayResult, TimePenaltyShowsOnTheMotoAndMovesPoints) {
     QStringList lines;
     for (const TDayRider& rider : result.Riders)
         lines << Line(rider, false);
-    EXPECT_EQ(lines, (QStringList{"1 2 25 [1 (25)]", "2 1 22 [2 +5,5 s (22)]", "3 3 20 [3 (20)]"}));
+    EXPECT_EQ(lines, (QStringList{"1 2 25 [1 (25)]", "2 1 22 [2 5,5 s straf (22)]", "3 3 20 [3 (20)]"}));
 
     // Without times the penalty is shown as not applied and the order stays.
     TRaceClassification untimed;
@@ -289,7 +306,7 @@ TEST(DayResult, TimePenaltyShowsOnTheMotoAndMovesPoints) {
         untimed.Riders.push_back({QString::fromLatin1(number), {}, 4, TRiderStatus::Classified, 0});
     ApplyTimePenalties(untimed, status, [](const QString&) { return std::optional<TDateTime>(); });
     const TClassDayResult kept = ComputeClassDayResult({}, {untimed}, Rules("internationaal", {TTieBreak::LastMoto}));
-    EXPECT_EQ(Line(kept.Riders.front(), false), QStringLiteral("1 1 25 [1 +5,5 s (geen tijden) (25)]"));
+    EXPECT_EQ(Line(kept.Riders.front(), false), QStringLiteral("1 1 25 [1 5,5 s straf (geen tijden) (25)]"));
 }
 
 TEST(Classification, ChartGivesRankedThenOthersWithTheirStatus) {

@@ -313,8 +313,10 @@ TEST(LiveSnapshot, TheDeterminedSheetIsThePublishedOne) {
     EXPECT_EQ(dsqRider["status"].toString(), "DSQ");
     EXPECT_EQ(dsqRider["reason"].toString(), "Gediskwalificeerd");
 
-    // Live entry on again: back to provisional, no sheet.
+    // Live entry on again: back to provisional, no sheet, even while the result columns are still on the chart.
     fx.race.SetLiveMode(true);
+    ASSERT_TRUE(fx.race.HasResult());
+    EXPECT_TRUE(fx.Snapshot(options)->Provisional);
     fx.race.Rebuild(fx.settings);
     const TLiveSnapshotPtr again = fx.Snapshot(options);
     EXPECT_TRUE(again->Provisional);

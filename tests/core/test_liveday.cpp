@@ -2,6 +2,8 @@
 // errors without the machine's folders, names and clubs left out when hidden, and the day page and the overview's
 // link to it.
 
+#include "day/DayFile.h"
+#include "day/DayRaces.h"
 #include "live/LiveDay.h"
 #include "live/LiveRoutes.h"
 #include "live/LiveSnapshot.h"
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "TestFiles.h"
 
@@ -224,6 +228,86 @@ TEST_P(LiveDayCase, TheDayFileGivesTheSheetsOrTheError) {
 
 INSTANTIATE_TEST_SUITE_P(Days, LiveDayCase, testing::ValuesIn(kDays),
                          [](const testing::TestParamInfo<TDayCase>& info) { return info.param.Name; });
+
+// A race of the day whose own files cannot all be used stops the day as that race's own sheet and check stop: the tool
+// and the window name the day file's line and the file at fault, and the live pages say the same without a folder of
+// this machine, whatever the folders are called and wherever the race is.
+TEST(LiveDay, ARaceWhoseFilesCannotAllBeUsedStopsTheDayAndThePagesNameNoFolder) {
+    QTemporaryDir root;
+    // A "%1" in the day folder's name is a name, never a place for a number.
+    ASSERT_TRUE(QDir(root.path()).mkpath("dag %1"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("elders"));
+    const QString day = root.filePath("dag %1");
+    const QString elders = root.filePath("elders");
+    TDayFolder races; // the practice and motos whose files are sound, copied in below
+    const QByteArray entries = FileBytes(races.dir.filePath("m1.deelnemers.csv"));
+    const QByteArray moto = FileBytes(races.dir.filePath("m1.txt"));
+    for (const QString& folder : {day, elders}) {
+        for (const char* name : {"m1", "lijst", "lijstmap", "lijstpijp"}) {
+            PutFile(folder + "/" + name + ".txt", moto);
+            PutFile(folder + "/" + name + ".deelnemers.csv", entries);
+        }
+        races.SavePractice(folder + "/tijden.txt");
+        ASSERT_TRUE(QFile::remove(folder + "/tijden.tim"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/tijden.tim").constData(), 0600), 0);
+        PutFile(folder + "/lijst.deelnemers.csv", "zomaar wat tekst\n");
+        ASSERT_TRUE(QFile::remove(folder + "/lijstmap.deelnemers.csv"));
+        ASSERT_TRUE(QDir(folder).mkdir("lijstmap.deelnemers.csv"));
+        ASSERT_TRUE(QFile::remove(folder + "/lijstpijp.deelnemers.csv"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/lijstpijp.deelnemers.csv").constData(), 0600), 0);
+    }
+    PutFile(day + "/passwd", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n");
+
+    struct TCase {
+        const char* name;
+        QString race; // as the day file names it
+        QString tool; // the error's start after "DAYFILE:3: ", as the tool and the window show it
+        QString page; // the whole of dayError on the pages
+    };
+    const QString kNoColumns = "Geen kolommen gevonden: een deelnemerslijst heeft op elke regel een startnummer en een "
+                               "naam, gescheiden door een puntkomma, een komma of een tab.";
+    const std::vector<TCase> cases = {
+        {"garbage entry list", "lijst.txt", "deelnemerslijst " + day + "/lijst.deelnemers.csv niet te gebruiken: ",
+         "dag.kvd:3: deelnemerslijst lijst.deelnemers.csv niet te gebruiken: " + kNoColumns},
+        {"entry list a folder",
+         "lijstmap.txt",
+         "deelnemerslijst " + day + "/lijstmap.deelnemers.csv niet te gebruiken",
+         {}},
+        {"entry list a FIFO",
+         "lijstpijp.txt",
+         "deelnemerslijst " + day + "/lijstpijp.deelnemers.csv niet te gebruiken",
+         {}},
+        {"time records a FIFO", "tijden.txt", "kan " + day + "/tijden.tim niet lezen: ", {}},
+        {"outside the day folder", "../elders/tijden.txt", "kan " + elders + "/tijden.tim niet lezen: ", {}},
+        {"outside, entry list", "../elders/lijst.txt",
+         "deelnemerslijst " + elders + "/lijst.deelnemers.csv niet te gebruiken: ",
+         "dag.kvd:3: deelnemerslijst lijst.deelnemers.csv niet te gebruiken: " + kNoColumns},
+        {"no passing list", "passwd", "passwd is geen doorkomstenlijst", "dag.kvd:3: passwd is geen doorkomstenlijst"},
+        {"missing", "m3.txt", "wedstrijdbestand m3.txt bestaat niet",
+         "dag.kvd:3: wedstrijdbestand m3.txt bestaat niet"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dayPath = day + "/dag.kvd";
+        PutFile(dayPath, ("[MX2]\nmanche 1 = m1.txt\nmanche 2 = " + c.race + "\n").toUtf8());
+        const TDayRead read = ReadDayFile(dayPath);
+        ASSERT_TRUE(read.Day) << read.Error.toStdString();
+        const TDayComputed computed = ComputeDay(*read.Day, dayPath, DaySettings());
+        EXPECT_TRUE(computed.Classes.empty());
+        EXPECT_TRUE(computed.Error.startsWith(dayPath + ":3: " + c.tool)) << computed.Error.toStdString();
+
+        const TLiveDayPtr live = ReadLiveDay(dayPath, DaySettings(), kDutch);
+        ASSERT_TRUE(live);
+        const QByteArray json = Snapshot(live, false)->Json;
+        const QString shown = Parse(json)["dayError"].toString();
+        EXPECT_TRUE(shown.startsWith("dag.kvd:3: ")) << shown.toStdString();
+        if (!c.page.isEmpty()) {
+            EXPECT_EQ(shown, c.page);
+        }
+        EXPECT_FALSE(json.contains(QDir(root.path()).dirName().toUtf8())) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(u'/')) << shown.toStdString();
+    }
+}
 
 TEST(LiveDay, NoDayOpenIsNoDay) {
     EXPECT_FALSE(ReadLiveDay(QString(), DaySettings(), kDutch));

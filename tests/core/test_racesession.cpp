@@ -24,6 +24,7 @@
 
 #include <bit>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -691,9 +692,26 @@ TEST(RaceSession, ASaveThatWroteOnlySomeFilesLeavesAJournalThatStillReads) {
     EXPECT_TRUE(report.value("replayed").toBool());
 }
 
-// The files a journal names were changed after it was written (another copy saved over them, say): the journal can no
-// longer give the race back, so it is never offered as if it could; it is set aside, not deleted.
-TEST(RaceSession, AJournalWhoseFilesChangedIsSetAsideNotOffered) {
+namespace {
+// What a run killed after typing "7" into a race opened from `path` leaves in `journalFolder`: a journal naming the
+// race's files.
+void LeaveJournalOnOpenedRace(const QString& path, const QString& journalFolder) {
+    TFixedClock clock{45000.5};
+    TTextPassingList passingList;
+    TFixedTextMeasure measure;
+    TRace race{passingList, clock, kDutch, measure};
+    TRaceSession session{race, clock};
+    session.Start(journalFolder);
+    ASSERT_TRUE(race.Open(path, StartupSettings(TFontSpec{"Arial", 10, 0, 0})).Ok());
+    passingList.Append("7\n");
+    ASSERT_TRUE(session.WriteNow());
+    ASSERT_LT(QFileInfo(session.JournalPath()).size(), 400); // it names the files instead of holding them
+}
+} // namespace
+
+// The files a journal names were changed after it was written (another copy saved over them, say): the work is
+// offered as a new race on the files as they now are, never as the race it was, and never in silence.
+TEST(RaceSession, AJournalWhoseFilesChangedIsOfferedAsANewRace) {
     struct TCase {
         const char* name;
         const char* file; // the companion changed
@@ -704,27 +722,133 @@ TEST(RaceSession, AJournalWhoseFilesChangedIsSetAsideNotOffered) {
         QTemporaryDir folder;
         const QString path = folder.filePath("race.txt");
         WriteTimedRace(path, 50);
-        {
-            TFixedClock clock{45000.5};
-            TTextPassingList passingList;
-            TFixedTextMeasure measure;
-            TRace race{passingList, clock, kDutch, measure};
-            TRaceSession session{race, clock};
-            session.Start(folder.filePath("herstel"));
-            ASSERT_TRUE(race.Open(path, StartupSettings(TFontSpec{"Arial", 10, 0, 0})).Ok());
-            passingList.Append("7\n");
-            ASSERT_TRUE(session.WriteNow());
-            ASSERT_TRUE(DecodeRecoveryState(FileBytes(session.JournalPath())));
-        }
+        LeaveJournalOnOpenedRace(path, folder.filePath("herstel"));
         // One byte changed, the size kept.
         const QString changed = CompanionFileName(path, QString::fromLatin1(c.file));
         QByteArray bytes = FileBytes(changed);
         bytes[20] = static_cast<char>(bytes[20] ^ 0x01);
         PutFile(changed, bytes);
+        std::vector<TLeftoverNotice> notices;
         const std::vector<TRecoveryCandidate> found =
-            TRecoveryJournal::FindOrphans(folder.filePath("herstel"), 45001.0);
-        EXPECT_TRUE(found.empty());
-        EXPECT_EQ(QDir(folder.filePath("herstel")).entryList({"recovery-beschadigd-*.kvr"}, QDir::Files).size(), 1);
+            TRecoveryJournal::FindOrphans(folder.filePath("herstel"), 45001.0, &notices);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(found[0].ChangedRaceFile, path);
+        EXPECT_EQ(found[0].State.FileName, QString()); // a new race: a save never goes over the changed files
+        EXPECT_EQ(found[0].State.PassingText, ReadRaceFile(path).PassingText + "7\n");
+        EXPECT_TRUE(
+            RestorePrompt(found[0], kDutch)
+                .endsWith(
+                    QString(
+                        "), maar de bestanden van %1 zijn sindsdien veranderd. Het werk kan worden geopend als nieuwe "
+                        "wedstrijd, op de bestanden zoals ze nu zijn; controleer het dan. Openen als nieuwe wedstrijd?")
+                        .arg(QDir::toNativeSeparators(path))));
+    }
+}
+
+// Race files that cannot be read now (a stick not in, a file gone, something else in its place) are no reason to
+// give up the work: the journal stays where it is, the operator is told, and it is offered once they are back.
+TEST(RaceSession, AJournalWhoseFilesAreUnreadableWaitsForThemAndIsTold) {
+    struct TCase {
+        const char* name;
+        std::function<void(const QString&folder)> hide, bringBack;
+    };
+    const auto rename = [](const QString& from, const QString& to) { ASSERT_TRUE(QFile::rename(from, to)); };
+    const auto fifoInstead = [](const QString& file) {
+        ASSERT_TRUE(QFile::rename(file, file + ".weg"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    };
+    const auto fifoGone = [](const QString& file) {
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::rename(file + ".weg", file));
+    };
+    const std::vector<TCase> cases = {
+        {"folder moved away", [&](const QString& f) { rename(f + "/wedstrijd", f + "/elders"); },
+         [&](const QString& f) { rename(f + "/elders", f + "/wedstrijd"); }},
+        {"race file removed", [&](const QString& f) { rename(f + "/wedstrijd/race.txt", f + "/race.txt"); },
+         [&](const QString& f) { rename(f + "/race.txt", f + "/wedstrijd/race.txt"); }},
+        {"FIFO for the race file", [&](const QString& f) { fifoInstead(f + "/wedstrijd/race.txt"); },
+         [&](const QString& f) { fifoGone(f + "/wedstrijd/race.txt"); }},
+        {"FIFO for the time records", [&](const QString& f) { fifoInstead(f + "/wedstrijd/race.tim"); },
+         [&](const QString& f) { fifoGone(f + "/wedstrijd/race.tim"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir("wedstrijd"));
+        const QString path = folder.filePath("wedstrijd/race.txt");
+        const QString journals = folder.filePath("herstel");
+        WriteTimedRace(path, 50);
+        LeaveJournalOnOpenedRace(path, journals);
+        const QString journal = QDir(journals).filePath("recovery-1.kvr");
+        const QByteArray held = FileBytes(journal);
+        c.hide(folder.path());
+        for (int start = 0; start < 2; ++start) { // told again at every start while the files are away
+            std::vector<TLeftoverNotice> notices;
+            EXPECT_TRUE(TRecoveryJournal::FindOrphans(journals, 45001.0, &notices).empty());
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].Trouble, TJournalTrouble::RaceUnreadable);
+            EXPECT_EQ(notices[0].JournalPath, journal);
+            const QString text = LeftoverNoticeText(notices[0]);
+            EXPECT_TRUE(text.startsWith(QString("Er is werk gevonden dat niet is bewaard, aan %1, maar de bestanden "
+                                                "van die wedstrijd zijn nu niet te lezen (")
+                                            .arg(path)))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QString("). Het herstelbestand blijft staan als %1 en wordt weer aangeboden "
+                                              "zodra de bestanden terug zijn.")
+                                          .arg(journal)));
+            EXPECT_EQ(FileBytes(journal), held);
+        }
+        c.bringBack(folder.path());
+        std::vector<TLeftoverNotice> notices;
+        const std::vector<TRecoveryCandidate> found = TRecoveryJournal::FindOrphans(journals, 45001.0, &notices);
+        EXPECT_TRUE(notices.empty());
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].ChangedRaceFile, QString());
+        EXPECT_EQ(found[0].State.FileName, path);
+        EXPECT_EQ(found[0].State.PassingText, ReadRaceFile(path).PassingText + "7\n");
+    }
+}
+
+// A journal that cannot be read at all is set aside, never deleted, and the operator hears where it went.
+TEST(RaceSession, AJournalThatCannotBeReadIsSetAsideAndTold) {
+    struct TCase {
+        const char* name;
+        std::function<void(QByteArray&)> spoil;
+        TJournalTrouble trouble;
+        const char* says;
+    };
+    const std::vector<TCase> cases = {
+        {"damaged head", [](QByteArray& b) { b[13] = static_cast<char>(b[13] ^ 0x40); }, TJournalTrouble::Damaged,
+         "het herstelbestand is beschadigd en kan niet worden gelezen"},
+        {"cut short", [](QByteArray& b) { b.chop(b.size() - 20); }, TJournalTrouble::Damaged,
+         "het herstelbestand is beschadigd en kan niet worden gelezen"},
+        {"other version", [](QByteArray& b) { b[4] = 9; }, TJournalTrouble::OtherVersion,
+         "het herstelbestand is van een andere versie van Kalvitor en kan niet worden gelezen"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString journals = folder.filePath("herstel");
+        {
+            TRecoveryJournal crashed(journals);
+            ASSERT_TRUE(crashed.Write(TRecoveryState{"5\n6\n", {}, 0, 1100, {}}));
+        }
+        const QString journal = QDir(journals).filePath("recovery-1.kvr");
+        QByteArray bytes = FileBytes(journal);
+        c.spoil(bytes);
+        PutFile(journal, bytes);
+        std::vector<TLeftoverNotice> notices;
+        EXPECT_TRUE(TRecoveryJournal::FindOrphans(journals, 45001.0, &notices).empty());
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].Trouble, c.trouble);
+        const QStringList aside = QDir(journals).entryList({"recovery-beschadigd-*.kvr"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(notices[0].JournalPath, QDir(journals).filePath(aside[0]));
+        EXPECT_EQ(FileBytes(notices[0].JournalPath), bytes);
+        EXPECT_EQ(LeftoverNoticeText(notices[0]),
+                  QString("Er is werk gevonden dat niet is bewaard, maar %1. Het is apart gezet als %2.")
+                      .arg(QString::fromUtf8(c.says), notices[0].JournalPath));
     }
 }
 

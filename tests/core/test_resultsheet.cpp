@@ -122,7 +122,7 @@ TEST(ResultSheet, HandWorkedRaceAsCsv) {
         "1;1;7;Andr\u00e9 Dupr\u00e9;MC Oss;MX1;2;1:58,500;;0:58,500;2;60,76;\r\n"
         "2;1;12;S\u00f8ren Kj\u00e6r;MX Aarhus;MX2;2;2:01,000;0:02,500;0:58,750;2;59,50;\r\n"
         "3;2;3;Pawe\u0142 \u0141ukasz;\"'=HYPERLINK(\"\"x\"\")\";MX1;2;2:30,123;0:31,623;1:10,000;1;47,96;\r\n"
-        "4;1;9;;;;1;2:05,000;'+1 ronde;2:05,000;1;28,80;\r\n"
+        "4;1;9;;;;1;2:05,000;1 ronde;2:05,000;1;28,80;\r\n"
         ";;5;\"Jan; \"\"de Snelle\"\"\";<b>&Co</b>;MX2;1;1:15,500;;1:15,500;1;47,68;Uitgevallen\r\n");
     EXPECT_EQ(ResultSheetCsv(sheet).toStdString(), expected.toUtf8().toStdString());
 }
@@ -490,7 +490,7 @@ std::pair<int, int> HighestLap(const TStringGrid& grid, int lastLap, const QStri
 std::optional<TDateTime> PlainLapTime(const TTimeList& list, const QString& s, int c) {
     qint64 p = -1, k = -1, count = 0;
     for (qint64 i = 0; i < static_cast<qint64>(list.size()) && k < 0; ++i) {
-        if (list[static_cast<size_t>(i)].Text != s)
+        if (!SameStartNumber(list[static_cast<size_t>(i)].Text, s))
             continue;
         ++count;
         if (count == c - 1)

@@ -269,11 +269,11 @@ TEST_F(RaceTiming, SameLapAgainIsNoLapEither) {
     EXPECT_EQ(timing.TimeList.size(), 1u);
 }
 
-TEST_F(RaceTiming, TimeListTellsCaseApart) {
+TEST_F(RaceTiming, TimeListFoldsLetterCaseAsTheChartDoes) {
     timing.SwitchOn();
     Pass("a12", 0, 1, Lap(1, 0));
     const TTimingLabels labels = Pass("A12", 1, 2, Lap(2, 30));
-    EXPECT_EQ(Str(labels.LapTime), "\"A12: 2:30.000\""); // timed from the race start, not from "a12"
+    EXPECT_EQ(Str(labels.LapTime), "\"A12: 1:30.000\""); // "a12" is the same rider: his second lap
     ASSERT_EQ(timing.TimeList.size(), 2u);
     EXPECT_EQ(Str(timing.TimeList[1].Text), "A12");
     EXPECT_EQ(timing.TimeList[1].Record->LapNo, 2);
@@ -572,12 +572,12 @@ TEST(ShowCellTime, EntriesWithoutRecordHaveNoTime) {
     EXPECT_EQ(Show(ShowCellTime(grid, 4, 1, list, kStart, 1100, kDutch)), "set 7: 1:09.750 = 56,77 km/u");
 }
 
-TEST(ShowCellTime, ComparesStartNumbersExactly) {
+TEST(ShowCellTime, FoldsLetterCaseAsTheChartDoes) {
     TStringGrid grid = ResultChart();
     grid.SetCell(1, 3, "a12");
     TTimeList list = RaceTimes();
     list.push_back({"A12", TDataRec{kStart + Lap(1, 20), 0, 9, 1}});
-    EXPECT_EQ(Show(ShowCellTime(grid, 1, 3, list, kStart, 1100, kDutch)), "clear");
+    EXPECT_EQ(Show(ShowCellTime(grid, 1, 3, list, kStart, 1100, kDutch)), "set a12: 1:20.000 = 49,5 km/u");
     grid.SetCell(1, 3, "A12");
     EXPECT_EQ(Show(ShowCellTime(grid, 1, 3, list, kStart, 1100, kDutch)), "set A12: 1:20.000 = 49,5 km/u");
 }

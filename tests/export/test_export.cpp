@@ -330,6 +330,9 @@ TEST(Export, FailedWritesEndWithStatusOne) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("heat1.pdf");
     const QString race = DataPath("heat1.txt");
+    QTemporaryDir dayDir;
+    const QString day = dayDir.filePath("dag.kvd");
+    WriteFile(day, ("[Open]\nmanche 1 = " + race + "\n").toUtf8());
     struct Case {
         const char* what;
         QStringList args;
@@ -342,6 +345,7 @@ TEST(Export, FailedWritesEndWithStatusOne) {
         {"usage to a full device", {"--help"}, true, false, "standaarduitvoer schrijven: schijf vol"},
         {"version to a full device", {"--version"}, true, false, "standaarduitvoer schrijven: schijf vol"},
         {"page count to a full device", {"--pdf", pdf, race}, true, false, "standaarduitvoer schrijven: schijf vol"},
+        {"day result to a full device", {"--day", day}, true, false, "standaarduitvoer schrijven: schijf vol"},
         {"PDF beyond the size limit", {"--pdf", pdf, race}, false, true, "heat1.pdf kan niet worden geschreven"},
     };
     for (const Case& c : cases) {
@@ -374,6 +378,26 @@ TEST(Export, FailedWritesEndWithStatusOne) {
     }
 }
 #endif
+
+// A read that fails says it was a read; a NUL in a name from a file neither ends the message early nor hides it.
+TEST(Export, MessagesSayWhatFailedInFull) {
+    QTemporaryDir dir;
+    const QString day = dir.filePath("dag.kvd");
+    WriteFile(day, QByteArray("[Open]\nmanche 1 = ver") + '\0' + "der.txt\n");
+    struct Case {
+        QStringList args;
+        QString says; // the whole of standard error
+    } cases[] = {
+        {{"--result", "/proc/self/mem"}, "kalvitor-export: kan /proc/self/mem niet lezen: leesfout op de schijf\n"},
+        {{"--day", day}, "kalvitor-export: " + day + ":2: wedstrijdbestand ver\\0der.txt bestaat niet\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const TRun run = RunExport(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(QString::fromLocal8Bit(run.err), c.says);
+    }
+}
 
 TEST(Export, ErrorsAndUsage) {
     const QString race = DataPath("heat1.txt");

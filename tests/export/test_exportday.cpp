@@ -82,8 +82,9 @@ TEST(ExportDay, DayResultAsTextCsvAndHtml) {
     EXPECT_TRUE(page.contains("<h1>Daguitslag Voorjaarscross</h1>"));
     EXPECT_TRUE(page.contains("<h2>MX2</h2>"));
     EXPECT_TRUE(
-        page.contains("<tr><td class=\"n\">1</td><td class=\"n\">12</td><td>Piet</td><td>2 (22)</td><td>1 (25)</td>"
-                      "<td class=\"n\">47</td>"));
+        page.contains("<tr><td data-label=\"Pos\" class=\"n h\">1</td><td data-label=\"Nr\" class=\"n h\">12</td>"
+                      "<td data-label=\"Naam\" class=\"h\">Piet</td><td data-label=\"Manche 1\">2 (22)</td>"
+                      "<td data-label=\"Manche 2\">1 (25)</td><td data-label=\"Totaal\" class=\"n\">47</td>"));
 
     const QString pdf = folder.Path("uit/dag.pdf");
     const TRun printed = RunExport({"--day", day, "--sheet", "pdf", "--output", pdf});
@@ -103,7 +104,7 @@ TEST(ExportDay, DayResultTakesEachRacesStatusFile) {
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
     EXPECT_EQ(csv.out, QByteArray("\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
                                   "MX2;1;9;Kees;3 (20);1 (25);45;\r\n"
-                                  "MX2;2;7;Jan;2 +1 pl. (22);2 (22);44;\r\n"
+                                  "MX2;2;7;Jan;\"2, 1 pl. straf (22)\";2 (22);44;\r\n"
                                   "MX2;3;12;Piet;1 (25);DSQ (0);25;\r\n"));
 
     Put(folder.Path("mx2/m2.status.csv"), header + "12;weg;;;\r\n");
@@ -119,6 +120,23 @@ struct TBadDay {
     QStringList extra;
     QString error; // after the day file's path
 };
+
+// A moto whose entry list cannot be used stops the day with the very words the race's own sheet stops with, after the
+// day file's line: the day never ranks riders from a list it could not read.
+TEST(ExportDay, ARaceWhoseEntryListCannotBeUsedStopsTheDayAsItsOwnSheetDoes) {
+    TDayFolder folder;
+    Put(folder.Path("mx2/m2.deelnemers.csv"), "zomaar wat tekst\n");
+    const QString day = Put(folder.Path("dag.kvd"), kDay);
+    const TRun sheet = RunExport({"--sheet", "csv", folder.Path("mx2/m2.txt")});
+    ASSERT_EQ(sheet.exitCode, 1);
+    const QString prefix = QStringLiteral("kalvitor-export: ");
+    const QString own = QString::fromLocal8Bit(sheet.err);
+    ASSERT_TRUE(own.startsWith(prefix + "deelnemerslijst ")) << own.toStdString();
+    const TRun run = RunExport({"--day", day});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(QString::fromLocal8Bit(run.err), prefix + day + ":9: " + own.mid(prefix.size()));
+}
 
 TEST(ExportDay, BadDaysEndWithTheFileAndLine) {
     const std::vector<TBadDay> cases = {
@@ -200,6 +218,7 @@ TEST(ExportDay, RedFlagResultAtTheEndOfALap) {
     const TRun run = RunExport({"--red-flag", "2", race});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QByteArray("Uitslag na ronde 2 (rode vlag)\r\n"
+                                  "m1\r\n"
                                   "\r\n"
                                   "Pos\tNr\tNaam\tRonden\r\n"
                                   "1\t7\t\t2\r\n"
@@ -210,6 +229,7 @@ TEST(ExportDay, RedFlagResultAtTheEndOfALap) {
     const TRun judged = RunExport({"--red-flag", "2", race});
     EXPECT_EQ(judged.exitCode, 0) << judged.err.toStdString();
     EXPECT_EQ(judged.out, QByteArray("Uitslag na ronde 2 (rode vlag)\r\n"
+                                     "m1\r\n"
                                      "\r\n"
                                      "Pos\tNr\tNaam\tRonden\tStatus\r\n"
                                      "1\t12\t\t2\t\r\n"
@@ -233,10 +253,12 @@ TEST(ExportDay, TimePenaltyMovesARiderWhereTheMotoIsTimed) {
                                                      "manche 2 = m2.txt\n");
     const TRun csv = RunExport({"--sheet", "csv", "--day", day});
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
-    EXPECT_EQ(csv.out,
-              QByteArray("\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
-                         "MX2;1;5;;2 +20 s (22);1 +20 s (geen tijden) (25);47;gelijk: laatste manche beslist\r\n"
-                         "MX2;2;8;;1 (25);2 (22);47;gelijk: laatste manche beslist\r\n"))
+    EXPECT_EQ(
+        csv.out,
+        QByteArray(
+            "\xEF\xBB\xBFTabel;Pos;Nr;Naam;Manche 1;Manche 2;Totaal;Beslissing\r\n"
+            "MX2;1;5;;\"2, 20 s straf (22)\";\"1, 20 s straf (geen tijden) (25)\";47;gelijk: laatste manche beslist\r\n"
+            "MX2;2;8;;1 (25);2 (22);47;gelijk: laatste manche beslist\r\n"))
         << csv.out.toStdString();
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Debian's Chromium, driven by Selenium, on the live pages of a replay: rows appear and positions change as the
-replay goes, the result is marked once determined, and at a phone's width no text is cut off."""
+replay goes, the result is marked once determined, and at a phone's width no text is cut off. Names that are
+unbroken and very long, or end in a direction mark, neither widen a page nor turn the text around them."""
 import os
+import shutil
 import sys
 import tempfile
 
@@ -126,3 +128,59 @@ with Serving(export_bin, race, "--replay", "3", "--with-day", day_file) as servi
         print("ok: the day's page shows %r" % (first,))
     finally:
         driver.quit()
+
+
+# Riders with names from outside as they may come: each ends in a right-to-left override, one is unbroken and very
+# long, and so is a club.
+LONG = "W" * 400
+RLO = "\u202e"
+odd_folder = tempfile.TemporaryDirectory()
+odd_race = os.path.join(odd_folder.name, "race.txt")
+shutil.copyfile(race, odd_race)
+with open(os.path.join(odd_folder.name, "race.deelnemers.csv"), "w", encoding="utf-8") as f:
+    f.write("Nr;Naam;Club;Klasse\n")
+    for number, name, club in ((1, "Een", "MC"), (2, "Jan", LONG), (3, LONG, "MC"), (4, "Vier", "MC"), (5, "Vijf", "MC"),
+                               (6, "Zes", "MC")):
+        f.write("%d;%s%s;%s%s;Open\n" % (number, name, RLO, club, RLO))
+odd_day = os.path.join(odd_folder.name, "dag.kvd")
+with open(odd_day, "w", encoding="utf-8") as f:
+    f.write("evenement = %s\n[Open]\nmanche 1 = race.txt\n" % (LONG + RLO))
+
+# Every text with the override in it stands alone in an element that keeps it apart: a <bdi>, or a block of its own.
+ISOLATED = """
+var found = 0, bad = [];
+var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+for (var n = w.nextNode(); n; n = w.nextNode()) {
+  if (n.data.indexOf('\\u202e') < 0) continue;
+  found++;
+  var p = n.parentElement;
+  var apart = p.tagName === 'BDI' || getComputedStyle(p).display !== 'inline';
+  if (p.childNodes.length !== 1 || !apart)
+    bad.push(p.tagName + '.' + p.className + ' in ' + JSON.stringify(p.parentElement.textContent.slice(0, 50)));
+}
+if (document.title.indexOf('\\u202e') >= 0 && document.title.indexOf('\\u2068') < 0) bad.push('the window title');
+return [found, bad];
+"""
+
+with Serving(export_bin, odd_race, "--replay", "20", "--event", LONG + RLO, "--with-day", odd_day) as serving:
+    base = "http://127.0.0.1:%d" % serving.port
+    for width, height, phone in ((1280, 900, False), (390, 844, True)):
+        driver = browser(width, height, phone)
+        try:
+            for page, ready in (("/stand", "table.order"), ("/speaker", ".spk"), ("/dag", "table.day")):
+                driver.get(base + page)
+                WebDriverWait(driver, WAIT, 0.05).until(lambda d: d.find_elements(By.CSS_SELECTOR, ready))
+                if page == "/speaker":
+                    # The leader's line: his number, then his name (the replay has no times, so no fastest lap).
+                    WebDriverWait(driver, WAIT, 0.05).until(lambda d: d.find_elements(By.CSS_SELECTOR, ".big bdi"))
+                cut = driver.execute_script(CUT_OFF)
+                if cut:
+                    fail("long names do not wrap on %s at %d px: %r" % (page, width, cut[:5]))
+                found, bad = driver.execute_script(ISOLATED)
+                if not found:
+                    fail("%s shows no name with the override at %d px" % (page, width))
+                if bad:
+                    fail("a name's direction mark reaches other text on %s: %r" % (page, bad[:5]))
+            print("ok: long and turned names keep to their place at %d px" % width)
+        finally:
+            driver.quit()

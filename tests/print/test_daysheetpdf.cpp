@@ -5,6 +5,7 @@
 
 #include "day/DaySheet.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -89,6 +90,29 @@ TEST(DaySheetPdf, TablesAreWideEnoughToKeepNamesAndReasonsToOneLine) {
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains("2 7 Jan de Vries 2 (49) 2 (49) 98 gelijk: laatste manche beslist"))
         << lines.join(u'\n').toStdString();
+}
+
+// A moto stopped by a red flag has a long heading, and a penalty makes a long cell; the names stay whole.
+TEST(DaySheetPdf, ARedFlagMotoLeavesTheNamesOnOneLine) {
+    TDaySheet sheet;
+    sheet.Title = QStringLiteral("Daguitslag Voorjaarscross Zuidrand");
+    TDaySheetTable table;
+    table.Title = QStringLiteral("MX2");
+    table.Columns = {"Pos",      "Nr",     "Naam",      "Manche 1", "Manche 2: Uitslag na ronde 7 (rode vlag)",
+                     "Manche 3", "Totaal", "Beslissing"};
+    table.Rows = {
+        {"1", "9", "Kees van den Bergh", "3, 2 pl. straf (20)", "1 (25)", "1 (25)", "70",
+         "gelijk: laatste manche beslist"},
+        {"2", "7", "Jan de Vries-Hoogland", "1 (25)", "3, 10 s straf (geen tijden) (20)", "2 (22)", "67", ""}};
+    sheet.Tables.push_back(table);
+    const std::vector<QStringList> pages = PdfPageTexts(DaySheetPdf(sheet));
+    const QStringList lines = pages.empty() ? QStringList() : pages.front();
+    for (const QString& start :
+         {QStringLiteral("1 9 Kees van den Bergh "), QStringLiteral("2 7 Jan de Vries-Hoogland ")})
+        EXPECT_TRUE(
+            std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.startsWith(start); }))
+            << start.toStdString() << "\n"
+            << lines.join(u'\n').toStdString();
 }
 
 } // namespace

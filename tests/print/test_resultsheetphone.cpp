@@ -1,6 +1,7 @@
 // The published HTML sheet on a phone, 390 px wide, laid out by a real browser (headless Chromium): nothing may reach
 // past the screen's right edge or need sideways scrolling, however long a title, name, club or class is.
 
+#include "day/DaySheet.h"
 #include "publish/ResultSheet.h"
 #include "publish/ResultSheetHtml.h"
 
@@ -157,6 +158,43 @@ TEST(ResultSheetOnAPhone, TheTableWithoutThePhoneRulesIsTooWide) {
     ASSERT_TRUE(look.error.isEmpty()) << look.error.toStdString();
     EXPECT_NE(look.head, QStringLiteral("none"));
     EXPECT_GT(look.wide, 0);
+}
+
+// The day's sheet: a class of four motos, one stopped by a red flag, with long names and statuses.
+TDaySheet LongDaySheet() {
+    TDaySheet sheet;
+    sheet.Title = QStringLiteral("Daguitslag Voorjaarscross-Kampioenschapswedstrijdenorganisatiecomitee");
+    sheet.Subtitle << QStringLiteral("12-04-2026, Lierop")
+                   << QStringLiteral("Punten: 25, 22, 20, 18, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1 "
+                                     "(alleen geklasseerden); bij gelijke punten: laatste manche");
+    TDaySheetTable table;
+    table.Title = QStringLiteral("MX2 Nationaal Open Klasse Zijspannen en Quads Veteranen 40+");
+    table.Columns = {"Pos",      "Nr",       "Naam",   "Manche 1",  "Manche 2: Uitslag na ronde 7 (rode vlag)",
+                     "Manche 3", "Manche 4", "Totaal", "Beslissing"};
+    for (int i = 1; i <= 6; ++i)
+        table.Rows.push_back({QString::number(i), QString::number(100 + i),
+                              i == 2 ? QStringLiteral("MaximiliaanvandenOudenrijnHoogeveenTerHaarBrinkmanVerschuren")
+                                     : QStringLiteral("Pawe\u0142 \u0141ukasz-Dupr\u00e9 %1").arg(i),
+                              QStringLiteral("3, 2 pl. straf, 10 s straf (geen tijden) (20)"), QStringLiteral("1 (25)"),
+                              QStringLiteral("DSQ (0)"), QStringLiteral("uitgevallen (0)"), QString::number(70 - i),
+                              QStringLiteral("gelijk: minste puntverlies beslist")});
+    sheet.Tables.push_back(table);
+    return sheet;
+}
+
+TEST(DaySheetOnAPhone, NothingReachesPastTheScreen) {
+    const QByteArray html = DaySheetHtml(LongDaySheet());
+    const TPhoneLook look = LookAtOnPhone(html);
+    ASSERT_TRUE(look.error.isEmpty()) << look.error.toStdString();
+    EXPECT_EQ(look.head, QStringLiteral("none"));
+    EXPECT_EQ(look.wide, 0) << look.first.toStdString();
+    // Without the phone's rules the same page is too wide: the measure sees it.
+    QByteArray desktop = html;
+    ASSERT_TRUE(desktop.contains("max-width:600px"));
+    desktop.replace("max-width:600px", "max-width:60px");
+    const TPhoneLook wide = LookAtOnPhone(desktop);
+    ASSERT_TRUE(wide.error.isEmpty()) << wide.error.toStdString();
+    EXPECT_GT(wide.wide, 0);
 }
 
 } // namespace

@@ -48,6 +48,14 @@ public:
             ::close(fd_);
         fd_ = -1;
     }
+    // Closes with a reset instead of an orderly end, as a phone that drops off the network or a port scanner does.
+    void Reset() {
+        const linger abrupt{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        Close();
+    }
+    // True when the peer ended the connection with a reset rather than an orderly end.
+    bool WasReset() const { return reset_; }
 
     bool Send(std::string_view bytes) {
         while (!bytes.empty()) {
@@ -103,6 +111,7 @@ private:
         if (n <= 0) {
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 return true;
+            reset_ = n < 0 && errno == ECONNRESET;
             closed_ = true;
             return true;
         }
@@ -112,6 +121,7 @@ private:
 
     int fd_ = -1;
     bool closed_ = false;
+    bool reset_ = false;
 };
 
 // The status code of the first response in `received`, or 0 before its status line is complete.

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "HttpTestClient.h"
@@ -16,12 +19,30 @@ namespace {
 // but reading. It notes every request it is asked, so the tests see that the transport passes them on as sent.
 struct TTestRouter {
     std::mutex Mutex;
+    std::condition_variable Changed;
     std::vector<TLiveRequest> Seen;
+    bool Holding = false; // "/hold" keeps the server's one thread in the router until Release
+    bool Released = false;
+
+    void WaitUntilHolding() {
+        std::unique_lock lock(Mutex);
+        Changed.wait(lock, [this] { return Holding; });
+    }
+    void Release() {
+        std::lock_guard lock(Mutex);
+        Released = true;
+        Changed.notify_all();
+    }
 
     TLiveResponse operator()(const TLiveRequest& request, const TLiveSnapshot& snapshot) {
         {
-            std::lock_guard lock(Mutex);
+            std::unique_lock lock(Mutex);
             Seen.push_back(request);
+            if (request.Target == "/hold") {
+                Holding = true;
+                Changed.notify_all();
+                Changed.wait(lock, [this] { return Released; });
+            }
         }
         TLiveResponse response;
         if (request.Method != "GET" && request.Method != "HEAD") {
@@ -29,7 +50,7 @@ struct TTestRouter {
             response.Allow = "GET, HEAD";
             response.ContentType = "text/plain; charset=utf-8";
             response.Body = "Alleen lezen.\n";
-        } else if (request.Target == "/" || request.Target.startsWith("/stand")) {
+        } else if (request.Target == "/" || request.Target.startsWith("/stand") || request.Target == "/hold") {
             response.ContentType = "text/html; charset=utf-8";
             response.Body = "<p>stand " + QByteArray::number(snapshot.Serial) + " " + request.Target + "</p>";
         } else if (request.Target == "/race.json") {
@@ -434,8 +455,176 @@ TEST_F(LiveServerTest, ASlowReaderIsDroppedWhileTheOthersKeepUp) {
     done = true;
     reader.join();
     fast->Close();
+    // Dropped with a reset, so the kernel does not go on holding what the reader never took.
     EXPECT_TRUE(slow->ReadUntilClosed());
+    EXPECT_TRUE(slow->WasReset());
     EXPECT_TRUE(Eventually([&] { return server_->Viewers() == 0; }));
+}
+
+TEST_F(LiveServerTest, AConnectionResetBeforeItIsTakenDoesNotStopTheServer) {
+    StartServer();
+    // The server's one thread is kept in the router, so these connections are reset while they wait to be taken,
+    // as a port scan or a phone leaving the Wi-Fi does at the wrong moment.
+    THttpTestClient holder(port_);
+    holder.Send("GET /hold HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    router_.WaitUntilHolding();
+    for (int i = 0; i < 3; ++i) {
+        THttpTestClient gone(port_, "127.0.0.2");
+        ASSERT_TRUE(gone.Connected());
+        gone.Reset();
+    }
+    router_.Release();
+    ASSERT_TRUE(holder.ReadUntilClosed());
+    EXPECT_EQ(StatusOf(holder.Received), 200);
+
+    const auto answer = Fetch("GET /race.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(StatusOf(answer), 200);
+    EXPECT_EQ(BodyOf(answer), "{\"serial\":1,\"pad\":\"\"}");
+}
+
+// In a child process with few descriptors: the server runs out of them while a viewer waits. Returns what went
+// wrong, 0 when nothing did.
+int RunOutOfDescriptors() {
+    const rlimit few{48, 48};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+        return 10;
+    TLiveHandlers handlers;
+    TTestRouter router;
+    handlers.Route = [&router](const TLiveRequest& request, const TLiveSnapshot& snapshot) {
+        return router(request, snapshot);
+    };
+    handlers.EventFrame = [](const TLiveSnapshot&) { return QByteArray("data: x\n\n"); };
+    TLiveServer server(handlers, TestLimits());
+    const auto started = server.Start("127.0.0.1", 0);
+    if (!started)
+        return 11;
+    // Every descriptor but one taken; the viewer's own socket takes the last, so the server has none to accept with.
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    if (errno != EMFILE || taken.empty())
+        return 12;
+    ::close(taken.back());
+    taken.pop_back();
+    THttpTestClient viewer(started.Port);
+    if (!viewer.Connected())
+        return 13;
+    viewer.Send("GET /race.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const auto waitFor = [](auto condition) {
+        for (int i = 0; i < 4000 && !condition(); ++i)
+            std::this_thread::sleep_for(5ms);
+        return condition();
+    };
+    if (!waitFor([&] { return server.AcceptFailures() > 0; }))
+        return 14;
+    // A second at the limit: a loop that spins fails to accept many thousands of times in it, one that waits a
+    // handful of times.
+    std::this_thread::sleep_for(1s);
+    const int failures = server.AcceptFailures();
+    std::fprintf(stderr, "accept failed %d times in a second without descriptors\n", failures);
+    if (failures > 50)
+        return 15;
+    if (!viewer.Received.empty())
+        return 16;
+    // Descriptors come free again: the viewer that waited is answered.
+    for (int fd : taken)
+        ::close(fd);
+    if (!viewer.ReadUntilClosed() || StatusOf(viewer.Received) != 200)
+        return 17;
+    THttpTestClient next(started.Port);
+    next.Send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    if (!next.ReadUntilClosed() || StatusOf(next.Received) != 200)
+        return 18;
+    return 0;
+}
+
+TEST(LiveServerDescriptors, OutOfDescriptorsTheServerWaitsAndRecovers) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        std::_Exit(RunOutOfDescriptors());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see RunOutOfDescriptors for what this number means";
+}
+
+TEST_F(LiveServerTest, AnyTransferEncodingIsRefusedAndNothingAfterItIsReadAsARequest) {
+    StartServer();
+    const std::string smuggled = "GET /race.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string encodings[] = {
+        "Transfer-Encoding: chunked\r\n",       "Transfer-Encoding: xchunked\r\n",
+        "Transfer-Encoding: chunked, gzip\r\n", "Transfer-Encoding: identity\r\n",
+        "Transfer-Encoding:\r\n chunked\r\n", // folded onto the next line
+    };
+    for (const auto& encoding : encodings) {
+        SCOPED_TRACE(encoding);
+        router_.Seen.clear();
+        const auto answer = Fetch("GET / HTTP/1.1\r\nHost: x\r\n" + encoding + "\r\n0\r\n\r\n" + smuggled);
+        EXPECT_EQ(StatusOf(answer), 400);
+        EXPECT_EQ(HeaderOf(answer, "Connection"), "close");
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+        std::lock_guard lock(router_.Mutex);
+        EXPECT_TRUE(router_.Seen.empty());
+    }
+}
+
+TEST_F(LiveServerTest, AtTheCapConnectionsWithoutARequestMakeWayForAViewer) {
+    auto limits = TestLimits();
+    limits.MaxConnections = 4;
+    limits.MaxPerAddress = 3;
+    StartServer(limits);
+    // The whole server, then one address's share, taken by connections that send nothing or only part of a request.
+    std::vector<std::unique_ptr<THttpTestClient>> idle;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        idle.push_back(std::make_unique<THttpTestClient>(port_, from));
+        idle.back()->Send("GET / HTTP/1.1\r\n");
+    }
+    auto stream = OpenStream("127.0.0.5");
+    ASSERT_TRUE(stream->ReadUntil([](const std::string& r) { return HasEvent(r, 1); }));
+    ASSERT_TRUE(Eventually([&] { return server_->Connections() == 4; }));
+
+    const auto answer = Fetch("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(StatusOf(answer), 200);
+    // The one that waited longest went, with a reset; the others and the stream stay.
+    EXPECT_TRUE(idle[0]->ReadUntilClosed());
+    EXPECT_TRUE(idle[0]->WasReset());
+    EXPECT_TRUE(idle[1]->ReadMore(100ms));
+    server_->Publish(Snapshot(2));
+    EXPECT_TRUE(stream->ReadUntil([](const std::string& r) { return HasEvent(r, 2); }));
+    EXPECT_EQ(server_->RefusedConnections(), 0);
+
+    // The same within one address: its own idle connections make way, not another address's.
+    std::vector<std::unique_ptr<THttpTestClient>> own;
+    for (int i = 0; i < 2; ++i)
+        own.push_back(std::make_unique<THttpTestClient>(port_, "127.0.0.5"));
+    EXPECT_TRUE(idle[1]->ReadUntilClosed()); // the server was full again: the next oldest went for the second
+    THttpTestClient viewer(port_, "127.0.0.5");
+    viewer.Send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(viewer.ReadUntilClosed());
+    EXPECT_EQ(StatusOf(viewer.Received), 200);
+    EXPECT_TRUE(own[0]->ReadUntilClosed());
+    EXPECT_TRUE(idle[2]->ReadMore(100ms)); // older, but of another address
+    EXPECT_TRUE(stream->ReadMore(100ms));
+}
+
+TEST_F(LiveServerTest, StreamsThatHaveTheirSnapshotAreNeverPushedOutByNewcomers) {
+    auto limits = TestLimits();
+    limits.MaxConnections = 2;
+    StartServer(limits);
+    auto a = OpenStream("127.0.0.2");
+    auto b = OpenStream("127.0.0.3");
+    ASSERT_TRUE(a->ReadUntil([](const std::string& r) { return HasEvent(r, 1); }));
+    ASSERT_TRUE(b->ReadUntil([](const std::string& r) { return HasEvent(r, 1); }));
+    for (int i = 0; i < 3; ++i) {
+        THttpTestClient newcomer(port_, "127.0.0.4");
+        ASSERT_TRUE(newcomer.ReadUntilClosed());
+        EXPECT_EQ(StatusOf(newcomer.Received), 503);
+    }
+    server_->Publish(Snapshot(2));
+    EXPECT_TRUE(a->ReadUntil([](const std::string& r) { return HasEvent(r, 2); }));
+    EXPECT_TRUE(b->ReadUntil([](const std::string& r) { return HasEvent(r, 2); }));
+    EXPECT_EQ(server_->Viewers(), 2);
 }
 
 TEST_F(LiveServerTest, StopEndsEveryStreamAndABusyPortIsReported) {

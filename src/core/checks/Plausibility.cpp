@@ -43,6 +43,16 @@ template <typename T> T UpperQuartile(const std::vector<T>& values) {
     return *at;
 }
 
+// Where the passings have times, the lap itself settles what a count of passings can only suspect: a lap of normal
+// length, no shorter than the short-lap share of his usual lap (or of the field's while he has none), is no number
+// typed twice. Near the end of a race, with riders already in, few passings come between two of his.
+bool LapOfNormalLength(TDateTime lap, const std::vector<TDateTime>& ownLaps, TDateTime fieldLap, double share) {
+    if (!(lap > 0))
+        return false;
+    const TDateTime usual = ownLaps.empty() ? fieldLap : Median(ownLaps);
+    return usual > 0 && lap >= share * usual;
+}
+
 template <typename T> void Remember(std::vector<T>& history, int& next, T value, size_t capacity) {
     if (history.size() < capacity) {
         history.push_back(value);
@@ -324,7 +334,9 @@ void TPlausibilityCheck::CheckLine(const QString& text, TDateTime time) {
     const int ridersBefore = static_cast<int>(riders_.size()) - 1;
     const int fieldLaps = first && ridersBefore >= 2 ? passing / ridersBefore : 0;
     const bool newNumber = fieldLaps >= 2 && !entered;
-    const bool tooSoon = limits_.CheckTooSoon && gap >= 0 && gap < limits_.TooSoonShare * others;
+    const bool tooSoon =
+        limits_.CheckTooSoon && gap >= 0 && gap < limits_.TooSoonShare * others &&
+        !LapOfNormalLength(lap, rider.laps, recentLaps_.size() >= kFieldKnown ? fieldLap_ : 0, limits_.ShortLapShare);
     const bool shortLap = maybeShort && lap < limits_.ShortLapShare * usualLap;
     const bool missed = byTime ? usualLap > 0 && lap > limits_.MissedFactor * usualLap
                                : usualGap >= 0 && gap > limits_.MissedFactor * std::max(usualGap, 1);

@@ -4,6 +4,7 @@
 #include "chart/Results.h"
 #include "model/EntryList.h"
 #include "model/PassingList.h"
+#include "model/PlacePenalty.h"
 #include "model/RaceStatus.h"
 #include "model/StringGrid.h"
 
@@ -85,6 +86,7 @@ void ApplyRaceDecisions(TRaceClassification& race, const TRaceStatus& status) {
             continue;
         }
         rider.PenaltyPlaces = decision->PenaltyPlaces;
+        rider.PenaltyLaps = decision->PenaltyLaps;
         if (decision->PenaltyLaps > 0) {
             rider.Laps = std::max(rider.Laps - decision->PenaltyLaps, 0);
             lapsTaken = lapsTaken || rider.Status == TRiderStatus::Classified;
@@ -151,42 +153,17 @@ void ApplyTimePenalties(TRaceClassification& race, const TRaceStatus& status, co
 
 std::vector<TPlacedRider> PlaceRiders(const TRaceClassification& race, bool finishersScore) {
     std::vector<int> placed; // indices of the riders with a position, in finishing order
+    std::vector<int> penalties;
     for (size_t i = 0; i < race.Riders.size(); ++i) {
         const TRiderStatus status = race.Riders[i].Status;
-        if (status == TRiderStatus::Classified || (finishersScore && status == TRiderStatus::NotClassified))
+        if (status == TRiderStatus::Classified || (finishersScore && status == TRiderStatus::NotClassified)) {
             placed.push_back(static_cast<int>(i));
-    }
-    const int count = static_cast<int>(placed.size());
-    // Penalised riders take the place N behind their own, the better finisher first where two aim at one place;
-    // the others fill the places left, keeping their order.
-    struct TMove {
-        int Index;
-        int Slot;
-    };
-    std::vector<TMove> moves;
-    for (int p = 0; p < count; ++p) {
-        const int penalty = race.Riders[static_cast<size_t>(placed[static_cast<size_t>(p)])].PenaltyPlaces;
-        if (penalty > 0)
-            moves.push_back({placed[static_cast<size_t>(p)], p + std::min(penalty, count)});
-    }
-    std::stable_sort(moves.begin(), moves.end(), [](const TMove& a, const TMove& b) { return a.Slot < b.Slot; });
-    for (size_t m = 1; m < moves.size(); ++m)
-        moves[m].Slot = std::max(moves[m].Slot, moves[m - 1].Slot + 1);
-    for (size_t m = moves.size(); m-- > 0;)
-        moves[m].Slot = std::min(moves[m].Slot, m + 1 < moves.size() ? moves[m + 1].Slot - 1 : count - 1);
-    std::vector<int> placeOf(static_cast<size_t>(count), -1);
-    for (const TMove& move : moves)
-        placeOf[static_cast<size_t>(move.Slot)] = move.Index;
-    size_t next = 0;
-    for (const int index : placed) {
-        if (race.Riders[static_cast<size_t>(index)].PenaltyPlaces > 0)
-            continue;
-        while (placeOf[next] >= 0)
-            ++next;
-        placeOf[next] = index;
+            penalties.push_back(race.Riders[i].PenaltyPlaces);
+        }
     }
     std::vector<TPlacedRider> positions;
-    for (int slot = 0; slot < count; ++slot)
-        positions.push_back({placeOf[static_cast<size_t>(slot)], slot + 1});
+    const std::vector<int> order = PlacesAfterPenalties(penalties);
+    for (size_t slot = 0; slot < order.size(); ++slot)
+        positions.push_back({placed[static_cast<size_t>(order[slot])], static_cast<int>(slot) + 1});
     return positions;
 }

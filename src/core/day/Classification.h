@@ -32,6 +32,7 @@ struct TClassifiedRider {
     int Laps = 0;
     TRiderStatus Status = TRiderStatus::Classified;
     int PenaltyPlaces = 0;         // places he is moved back before points are given
+    int PenaltyLaps = 0;           // laps taken off (already off Laps)
     int PenaltyMs = 0;             // time added to his race time
     bool PenaltyMsApplied = false; // whether that time could move him: his race has the times for it
 };
@@ -72,7 +73,6 @@ struct TPlacedRider {
     int Position = 0; // from 1
 };
 
-// The positions after penalties: a rider with N places penalty goes N places back among the riders with a
-// position, the riders he passes each move up one; he stands behind a rider whose place he takes. Only classified
-// riders, and with `finishersScore` also those who took the flag unranked, have a position.
+// The positions after penalties in places, by the one rule of PlacesAfterPenalties. Only classified riders, and with
+// `finishersScore` also those who took the flag unranked, have a position.
 std::vector<TPlacedRider> PlaceRiders(const TRaceClassification& race, bool finishersScore);

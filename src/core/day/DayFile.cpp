@@ -23,6 +23,23 @@ public:
     TDayParser(const QString& fileName) : fileName_(fileName) {}
 
     TDayRead Parse(const QString& text) {
+        TDayRead read = ParseLines(text);
+        if (!read.Day)
+            return read;
+        if (!rulesLine_ && !pointsLine_)
+            read.Warnings
+                << QStringLiteral("%1: geen regels of punten genoemd: regels = internationaal genomen").arg(fileName_);
+        for (const TDayClass& dayClass : read.Day->Classes)
+            if (!dayClass.Practice && dayClass.Motos.empty())
+                read.Warnings << QStringLiteral("%1:%2: klasse %3 heeft geen training en geen manche en telt niet mee")
+                                     .arg(fileName_)
+                                     .arg(dayClass.Line)
+                                     .arg(dayClass.Name);
+        return read;
+    }
+
+private:
+    TDayRead ParseLines(const QString& text) {
         const QStringList lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             line_ = static_cast<int>(i) + 1;
@@ -33,14 +50,14 @@ public:
             if (line.isEmpty() || line.startsWith(u'#'))
                 continue;
             if (!(line.startsWith(u'[') ? TakeSection(line) : TakeSetting(line)))
-                return {std::nullopt, error_};
+                return {std::nullopt, error_, {}};
         }
-        return {day_, {}};
+        return {day_, {}, {}};
     }
 
-private:
     bool Fail(const QString& message) {
-        error_ = QStringLiteral("%1:%2: %3").arg(fileName_).arg(line_).arg(message);
+        // One arg call: a "%1" in the folder's name or in the message is text, not a place for the next value.
+        error_ = QStringLiteral("%1:%2: %3").arg(fileName_, QString::number(line_), message);
         return false;
     }
 
@@ -66,8 +83,14 @@ private:
             return TakeRedFlag(key, value, redFlag.captured(1).toInt());
         if (key == u"training" || motoKey.match(key).hasMatch())
             return TakeRace(key, value, motoKey.match(key));
-        if (!day_.Classes.empty())
+        if (!day_.Classes.empty()) {
+            // A typo in a race's key ("manche1", "traning") is an unknown key, not a setting in the wrong place.
+            if (!IsDaySettingKey(key))
+                return Fail(QStringLiteral("onbekende sleutel '%1' (in een klasse: training, manche N, rode vlag "
+                                           "manche N)")
+                                .arg(key));
             return Fail(QStringLiteral("'%1' hoort boven de eerste klasse").arg(key));
+        }
         if (key == u"evenement")
             day_.Event = value;
         else if (key == u"plaats")
@@ -101,7 +124,24 @@ private:
         return true;
     }
 
+    static bool IsDaySettingKey(const QString& key) {
+        static const QStringList keys = {"evenement", "plaats",     "datum",
+                                         "regels",    "punten",     "minimum",
+                                         "scoren",    "beslissing", "startvolgorde manche 2"};
+        return keys.contains(key);
+    }
+
+    // A named rule set and a points list of one's own exclude each other: one would silently overrule the other.
+    bool RulesAndPointsBoth() {
+        const int other = rulesLine_ ? rulesLine_ : pointsLine_;
+        return Fail(
+            QStringLiteral("regels en punten samen (regel %1): kies regels of een eigen puntenlijst").arg(other));
+    }
+
     bool TakePreset(const QString& value) {
+        if (pointsLine_)
+            return RulesAndPointsBoth();
+        rulesLine_ = line_;
         const std::optional<TDayRules> rules = DayRulesPreset(value);
         if (!rules)
             return Fail(QStringLiteral("onbekende regels '%1' (kies uit %2)")
@@ -111,6 +151,9 @@ private:
     }
 
     bool TakePoints(const QString& value) {
+        if (rulesLine_)
+            return RulesAndPointsBoth();
+        pointsLine_ = line_;
         QString error;
         const std::optional<TPointsTable> table = PointsTableFromText(value, day_.Rules.Table.FinishersScore, &error);
         if (!table)
@@ -169,7 +212,8 @@ private:
             return Fail(QStringLiteral("'%1' zonder wedstrijdbestand").arg(key));
         const QString path = QDir::cleanPath(file);
         if (const auto it = races_.constFind(path); it != races_.cend())
-            return Fail(QStringLiteral("%1 staat al in klasse %2 (regel %3)").arg(file, it->first).arg(it->second));
+            return Fail(QStringLiteral("%1 staat al in klasse %2 (regel %3)")
+                            .arg(file, it->first, QString::number(it->second)));
         TDayClass& dayClass = day_.Classes.back();
         if (!moto.hasMatch()) {
             if (dayClass.Practice)
@@ -211,6 +255,8 @@ private:
     QString fileName_;
     int line_ = 0;
     QString error_;
+    int rulesLine_ = 0;  // where "regels" stands; 0 without
+    int pointsLine_ = 0; // where "punten" stands; 0 without
     TDay day_;
     QHash<QString, std::pair<QString, int>> races_; // race file: its class and line
 };
@@ -255,6 +301,8 @@ TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName) {
 TDayRead ReadDayFile(const QString& path) {
     // A day file is a few dozen lines; anything far larger is not one. Only a regular file is read, so a FIFO under
     // the day's name cannot hang the tool.
+    if (!QFileInfo::exists(path))
+        return {std::nullopt, QStringLiteral("%1: dagbestand bestaat niet").arg(path)};
     const TFileRead read = ReadRegularFile(path, 1024 * 1024, true);
     if (read.Fault == TReadFault::TooLarge)
         return {std::nullopt, QStringLiteral("%1: te groot voor een wedstrijddag").arg(path)};
@@ -334,9 +382,7 @@ QString MissingDayRace(const TDay& day, const QString& dayPath) {
         for (const TDayRace& race : races)
             if (!QFileInfo(DayRacePath(dayPath, race.File)).isFile())
                 return QStringLiteral("%1:%2: wedstrijdbestand %3 bestaat niet")
-                    .arg(dayPath)
-                    .arg(race.Line)
-                    .arg(race.File);
+                    .arg(dayPath, QString::number(race.Line), race.File);
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -14,7 +15,7 @@
 struct TDayRace {
     QString File;
     int Line = 0; // where the day file names it; 0 for a race not read from a file
-    // A moto stopped by a red flag is classified as it stood at the end of the leader's lap RedFlagLap; 0 when it
+    // A moto stopped by a red flag is classified at the end of lap RedFlagLap (RedFlagResult); 0 when it
     // ran its distance.
     int RedFlagLap = 0;
     int RedFlagLine = 0; // where the day file gives that lap; 0 when it does not
@@ -51,12 +52,15 @@ struct TDay {
 struct TDayRead {
     std::optional<TDay> Day;
     QString Error; // "FILE:LINE: what is wrong", or "FILE: ..." when no line is to blame
+    // What the day was read with though the file does not say it ("FILE: geen regels: ..."), or a part that counts for
+    // nothing (a class without races); the day can be made, but whoever reads it should hear it.
+    QStringList Warnings = {};
 };
 
 // The day file: UTF-8 text, a setting per line as "key = value", "#" starts a comment line, and a section
 // "[CLASS]" per class with "training = FILE" and "manche N = FILE" for its races, N counting up from 1.
 // "startvolgorde manche 2 = manche 1" (or "training", the default) says what orders moto 2's start.
-// "rode vlag manche N = LAP", below the class's "manche N", classifies that moto at the end of the leader's lap LAP.
+// "rode vlag manche N = LAP", below the class's "manche N", classifies that moto at the end of lap LAP (RedFlagResult).
 TDayRead ParseDayFile(const QByteArray& bytes, const QString& fileName);
 TDayRead ReadDayFile(const QString& path);
 QByteArray DayFileBytes(const TDay& day);

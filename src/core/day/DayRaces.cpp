@@ -1,9 +1,11 @@
 #include "day/DayRaces.h"
 
 #include "day/Classification.h"
+#include "files/PassingFileLook.h"
 #include "files/RaceStatusFile.h"
 #include "files/Settings.h"
 #include "model/DateTime.h"
+#include "model/OutputLocale.h"
 #include "model/PassingList.h"
 #include "model/TextMeasure.h"
 #include "race/Race.h"
@@ -20,17 +22,35 @@ public:
     TDayRaceReader(const QString& dayPath, const TSettingsRec& settings)
         : dayPath_(dayPath), settings_(settings), race_(passing_, clock_, locale_, measure_) {}
 
-    // Opens the race; an error message naming the day file's line when it cannot be used.
-    QString Open(const TDayRace& dayRace, const QString& className) {
+    // Opens the race; an error message naming the day file's line when it cannot be used. Every file of this
+    // machine the message names is added to `named`.
+    QString Open(const TDayRace& dayRace, const QString& className, QStringList& named) {
         const QString path = DayRacePath(dayPath_, dayRace.File);
-        const QString where = QStringLiteral("%1:%2: ").arg(dayPath_).arg(dayRace.Line);
-        // Something that is there but is no race file (a folder, a pipe) gets the reading's own reason.
-        if (!QFileInfo::exists(path))
+        named = QStringList{dayPath_, path, dayRace.File};
+        // One arg call: a "%1" in a folder's name is text, not a place for the line number.
+        const QString where = QStringLiteral("%1:%2: ").arg(dayPath_, QString::number(dayRace.Line));
+        const auto cannotRead = [&](const QString& file, const QString& reason) {
+            named << file;
+            return where + QStringLiteral("kan %1 niet lezen: %2").arg(file, reason);
+        };
+        // Something that is there but is no race file (a folder, a pipe) gets the reading's own reason. No file has a
+        // NUL in its name, and the file system is not asked about one.
+        if (dayRace.File.contains(QChar(0)) || !QFileInfo::exists(path))
             return where + QStringLiteral("wedstrijdbestand %1 bestaat niet").arg(dayRace.File);
+        // A day file can name any file; one that is no list of start numbers (a system file, a text) would put its
+        // lines on the pages as riders.
+        if (!FileLooksLikeStartNumbers(path))
+            return where + QStringLiteral("%1 is geen doorkomstenlijst").arg(dayRace.File);
         const TRaceOpened opened = race_.Open(path, settings_);
-        if (!opened.Ok()) {
-            const TFileOutcome& failed = opened.PassingFile.Ok() ? opened.TimeNamesFile : opened.PassingFile;
-            return where + QStringLiteral("kan %1 niet lezen: %2").arg(failed.Path, failed.Message);
+        for (const TFileOutcome* file : {&opened.PassingFile, &opened.TimeNamesFile, &opened.TimeRecordsFile})
+            if (!file->Ok())
+                return cannotRead(file->Path, file->Message);
+        // As the race's own sheet and check: a list that is there but cannot be used stops the day, instead of the
+        // day ranking riders of every class as this one.
+        if (!opened.EntryList.Path.isEmpty() && !opened.EntryList.Taken()) {
+            named << opened.EntryList.Path;
+            return where + QStringLiteral("deelnemerslijst %1 niet te gebruiken: %2")
+                               .arg(opened.EntryList.Path, opened.EntryList.Error);
         }
         const TEntryList& entries = race_.Entries();
         if (entries.HasClasses() && !HasClass(entries, className))
@@ -57,7 +77,7 @@ private:
     const TSettingsRec& settings_;
     TTextPassingList passing_;
     TSystemClock clock_;
-    QLocale locale_{QLocale::Dutch, QLocale::Netherlands};
+    QLocale locale_{OutputLocale()};
     TFixedTextMeasure measure_;
     TRace race_;
 };
@@ -92,6 +112,7 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
     TDayComputed computed;
     if (!onlyClass.isEmpty() && !day.FindClass(onlyClass)) {
         computed.Error = QStringLiteral("%1: onbekende klasse %2").arg(dayPath, onlyClass);
+        computed.ErrorFiles = QStringList{dayPath};
         return computed;
     }
     TDayRaceReader reader(dayPath, settings);
@@ -100,7 +121,8 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
             continue;
         TDayClassResult classResult;
         if (dayClass.Practice) {
-            if (const QString error = reader.Open(*dayClass.Practice, dayClass.Name); !error.isEmpty()) {
+            if (const QString error = reader.Open(*dayClass.Practice, dayClass.Name, computed.ErrorFiles);
+                !error.isEmpty()) {
                 computed.Error = error;
                 return computed;
             }
@@ -111,7 +133,7 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
         }
         std::vector<TRaceClassification> motos;
         for (const TDayRace& moto : dayClass.Motos) {
-            if (const QString error = reader.Open(moto, dayClass.Name); !error.isEmpty()) {
+            if (const QString error = reader.Open(moto, dayClass.Name, computed.ErrorFiles); !error.isEmpty()) {
                 computed.Error = error;
                 return computed;
             }
@@ -123,6 +145,7 @@ TDayComputed ComputeDay(const TDay& day, const QString& dayPath, const TSettings
                                      .arg(dayPath, QString::number(moto.RedFlagLine > 0 ? moto.RedFlagLine : moto.Line),
                                           QString::number(moto.RedFlagLap), moto.File,
                                           QString::number(LeaderLaps(reader.Race().Grid())));
+                computed.ErrorFiles = QStringList{dayPath, moto.File};
                 return computed;
             }
             if (adjust)

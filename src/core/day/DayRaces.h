@@ -5,6 +5,7 @@
 #include "day/Practice.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,14 +29,17 @@ struct TDayClassResult {
 struct TDayComputed {
     std::vector<TDayClassResult> Classes;
     QString Error; // "FILE:LINE: ..." naming the day file's line of the race or class at fault
+    // The files of this machine that Error names, so a page that shows it can show their names alone.
+    QStringList ErrorFiles;
 };
 
 // Opens every race of the day (of class `onlyClass` alone when it is not empty) with the result options of
 // `settings`, sets each race's decisions (disqualifications, penalties) on its classification and adds up each
-// class's motos by the day's rules. A missing or unreadable race or status file, a class that
+// class's motos by the day's rules. A missing race, a file that does not read like a list of start numbers, any of
+// the race's files that is there but cannot be used (time names or records, entry list, decisions), a class that
 // the race's entry list does not know, a red-flag lap the moto's chart does not have, or an unknown `onlyClass` stop
-// the computation with an error. A penalty in
-// time moves a rider where the race has the times for it.
+// the computation with an error: the day is never ranked from less than the race's own commands would use. A penalty
+// in time moves a rider where the race has the times for it.
 class TRace;
 
 // A moto of the class as the day counts it, with the race's decisions (disqualifications, penalties in places,

@@ -9,17 +9,18 @@
 #include <climits>
 
 QString MotoCellStatusText(const TMotoCell& cell) {
-    QString text = RiderStatusText(cell.Status);
-    if (cell.PenaltyPlaces > 0) {
-        const QString penalty = QStringLiteral("+%1 pl.").arg(cell.PenaltyPlaces);
-        text = text.isEmpty() ? penalty : text + u' ' + penalty;
-    }
-    if (cell.PenaltyMs > 0) {
-        QString penalty = QStringLiteral("+%1 s").arg(PenaltySecondsText(cell.PenaltyMs));
-        if (!cell.PenaltyMsApplied)
-            penalty += QStringLiteral(" (geen tijden)");
-        text = text.isEmpty() ? penalty : text + u' ' + penalty;
-    }
+    QStringList parts;
+    if (const QString status = RiderStatusText(cell.Status); !status.isEmpty())
+        parts << status;
+    TRiderDecision penalties;
+    penalties.PenaltyPlaces = cell.PenaltyPlaces;
+    penalties.PenaltyLaps = cell.PenaltyLaps;
+    penalties.PenaltyMs = cell.PenaltyMs;
+    if (const QString penalty = RiderDecisionText(penalties); !penalty.isEmpty())
+        parts << penalty;
+    QString text = parts.join(QStringLiteral(", "));
+    if (cell.PenaltyMs > 0 && !cell.PenaltyMsApplied)
+        text += QStringLiteral(" (geen tijden)");
     return text;
 }
 
@@ -115,6 +116,7 @@ TClassDayResult ComputeClassDayResult(const QString& className, const std::vecto
             cell.Position = positions[i];
             cell.Status = rider.Status;
             cell.PenaltyPlaces = rider.PenaltyPlaces;
+            cell.PenaltyLaps = rider.PenaltyLaps;
             cell.Points = MotoPoints(rules.Table, positions[i], riders);
             cell.PenaltyMs = rider.PenaltyMs;
             cell.PenaltyMsApplied = rider.PenaltyMsApplied;

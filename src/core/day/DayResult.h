@@ -14,13 +14,15 @@ struct TMotoCell {
     std::optional<int> Position; // after penalties; none without a position
     TRiderStatus Status = TRiderStatus::NotStarted;
     int PenaltyPlaces = 0;
+    int PenaltyLaps = 0;
     int Points = 0;
     int PenaltyMs = 0;
     bool PenaltyMsApplied = false;
 };
 
-// "DSQ", "uitgevallen", "+2 pl." or "+10 s" for a penalty ("+10 s (geen tijden)" where the race had no times to
-// apply it to): the status as the sheet shows it beside the position.
+// "DSQ", "uitgevallen", and a penalty in the race sheet's words ("2 pl. straf", "1 rnd. straf", "10 s straf", with
+// " (geen tijden)" where the race had no times to apply it to), joined by ", ": the status as the day sheet and the
+// red-flag sheet show it beside the position.
 QString MotoCellStatusText(const TMotoCell& cell);
 
 struct TDayRider {

@@ -24,7 +24,7 @@ QString MotoCellText(const TMotoCell& cell, bool lowestWins) {
         parts << QString::number(*cell.Position);
     if (const QString status = MotoCellStatusText(cell); !status.isEmpty())
         parts << status;
-    QString text = parts.join(u' ');
+    QString text = parts.join(QStringLiteral(", "));
     if (!lowestWins || !cell.Position)
         text += QStringLiteral(" (%1)").arg(cell.Points);
     return text.trimmed();
@@ -39,10 +39,11 @@ QString DayRulesText(const TDayRules& rules) {
         for (int value : rules.Table.Points)
             values << QString::number(value);
         points = values.join(QStringLiteral(", "));
-        if (rules.Table.AtLeast > 0)
-            points += QStringLiteral(", daarna %1").arg(rules.Table.AtLeast);
         points += rules.Table.FinishersScore ? QStringLiteral(" (elke gefinishte rijder)")
                                              : QStringLiteral(" (alleen geklasseerden)");
+        // The minimum holds inside the list as well: "every rider who scores gets at least N points".
+        if (rules.Table.AtLeast > 0)
+            points += QStringLiteral(", minstens %1 per scorende rijder").arg(rules.Table.AtLeast);
     }
     QStringList tieBreaks;
     for (TTieBreak tieBreak : rules.TieBreaks)
@@ -90,7 +91,7 @@ TDaySheet DayResultSheet(const TDay& day, const std::vector<TDayClassResult>& cl
 
 TDaySheetTable StartOrderTable(const QString& title, const std::vector<QString>& startNumbers,
                                const TClassDayResult& names) {
-    TDaySheetTable table{title, {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")}, {}};
+    TDaySheetTable table{title, {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")}, {}, {}};
     for (const QString& number : startNumbers) {
         QString name;
         for (const TDayRider& rider : names.Riders)
@@ -125,19 +126,30 @@ TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& r
     TDaySheetTable ranking{QStringLiteral("Snelste ronde"),
                            {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"),
                             QStringLiteral("Snelste ronde"), QStringLiteral("In ronde"), QStringLiteral("Achterstand")},
-                           {}};
+                           {},
+                           {3, 5}};
     TDaySheetTable startOrder{QStringLiteral("Startvolgorde manche 1"),
                               {QStringLiteral("Start"), QStringLiteral("Nr"), QStringLiteral("Naam")},
+                              {},
                               {}};
+    const bool anyMissed =
+        std::any_of(rows.begin(), rows.end(), [](const TPracticeRow& row) { return row.MissedPractice; });
+    if (anyMissed)
+        startOrder.Columns << QStringLiteral("Opmerking");
     for (const TPracticeRow& row : rows) {
+        QStringList start{QString::number(static_cast<qsizetype>(startOrder.Rows.size()) + 1), row.StartNumber,
+                          row.Name};
+        if (anyMissed)
+            start << (row.MissedPractice ? QStringLiteral("geen training") : QString());
+        startOrder.Rows.push_back(start);
+        if (row.MissedPractice)
+            continue;
         // Equal to the millisecond is no gap, whatever the fractions of a day say.
         const bool behind = row.Gap && std::llround(*row.Gap * 86400000.0) > 0;
         const QString gap = behind ? QStringLiteral("+") + DurationText(row.Gap, locale) : QString();
         ranking.Rows.push_back({row.Position > 0 ? QString::number(row.Position) : QString(), row.StartNumber, row.Name,
                                 DurationText(row.BestLap, locale),
                                 row.BestLapNo > 0 ? QString::number(row.BestLapNo) : QString(), gap});
-        startOrder.Rows.push_back(
-            {QString::number(static_cast<qsizetype>(startOrder.Rows.size()) + 1), row.StartNumber, row.Name});
     }
     sheet.Tables = {ranking, startOrder};
     return sheet;
@@ -149,13 +161,14 @@ TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, in
     if (!title.isEmpty())
         sheet.Subtitle << title;
     TDaySheetTable table{
-        {}, {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ronden")}, {}};
+        {}, {QStringLiteral("Pos"), QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ronden")}, {}, {}};
     // The officials' decisions show beside the rider they concern; a disqualified rider follows without a position.
     const auto statusText = [&race](size_t index) {
         const TClassifiedRider& rider = race.Riders[index];
         TMotoCell cell;
         cell.Status = rider.Status;
         cell.PenaltyPlaces = rider.PenaltyPlaces;
+        cell.PenaltyLaps = rider.PenaltyLaps;
         cell.PenaltyMs = rider.PenaltyMs;
         cell.PenaltyMsApplied = rider.PenaltyMsApplied;
         return MotoCellStatusText(cell);
@@ -207,14 +220,27 @@ QString CsvRow(const QString& title, const QStringList& fields) {
         row << CsvField(field);
     return row.join(u';') + kNewLine;
 }
+
+// "+0:04.815" as "0:04,815": the decimal comma a Dutch spreadsheet reads, and no plus sign to start a formula.
+QString CsvDuration(QString text) {
+    if (text.startsWith(u'+'))
+        text.remove(0, 1);
+    if (const qsizetype point = text.lastIndexOf(u'.'); point >= 0)
+        text[point] = u',';
+    return text;
+}
 } // namespace
 
 QByteArray DaySheetCsv(const TDaySheet& sheet) {
     QString text;
     for (const TDaySheetTable& table : sheet.Tables) {
         text += CsvRow(QStringLiteral("Tabel"), table.Columns);
-        for (const QStringList& row : table.Rows)
+        for (QStringList row : table.Rows) {
+            for (const qsizetype c : table.TimeColumns)
+                if (c < row.size())
+                    row[c] = CsvDuration(row[c]);
             text += CsvRow(table.Title, row);
+        }
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
@@ -240,6 +266,32 @@ QString Cell(const char* tag, const QString& text, bool numeric) {
     return QStringLiteral("<%1%2>%3</%1>")
         .arg(QLatin1String(tag), numeric ? QStringLiteral(" class=\"n\"") : QString(), text.toHtmlEscaped());
 }
+
+// A row's cell names its column, so that on a phone the row can stand as a card of labelled values; the first three
+// (place, number, name) head the card.
+QString DataCell(const QString& text, const QString& column, bool numeric, bool head) {
+    QStringList classes;
+    if (numeric)
+        classes << QStringLiteral("n");
+    if (head)
+        classes << QStringLiteral("h");
+    return QStringLiteral("<td data-label=\"%1\"%2>%3</td>")
+        .arg(column.toHtmlEscaped(),
+             classes.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(classes.join(u' ')),
+             text.toHtmlEscaped());
+}
+
+// On a phone each row is a card: nothing wider than the screen, nothing to scroll sideways.
+const char* const kDayPhoneStyle =
+    "@media screen and (max-width:600px){body{margin:8px;font-size:14px}"
+    "h1,h2,p{overflow-wrap:anywhere}.wide{overflow-x:visible}table,tbody{display:block}"
+    "thead{display:none}tr{display:flex;flex-wrap:wrap;align-items:baseline;"
+    "gap:2px 14px;border:1px solid #bbb;border-radius:6px;margin:0 0 8px 0;"
+    "padding:6px 10px}td{display:block;border-bottom:0;padding:0;white-space:normal;"
+    "overflow-wrap:anywhere;text-align:left;min-width:0}th,td.n{text-align:left;white-space:normal}"
+    "td.h{font-weight:bold;font-size:1.1em}td:empty{display:none}"
+    "td::before{content:attr(data-label) \" \";color:#666;font-size:.9em;"
+    "font-weight:normal}td.h::before{content:none}}\n";
 } // namespace
 
 QByteArray DaySheetHtml(const TDaySheet& sheet) {
@@ -250,7 +302,10 @@ QByteArray DaySheetHtml(const TDaySheet& sheet) {
                            "margin-bottom:1.5em}\nth,td{border-bottom:1px solid #bbb;padding:.2em .6em;text-align:left}"
                            "\nth{background:#eee}\nth.n,td.n{text-align:right}\n.wide{overflow-x:auto}\n@media "
                            "screen{th,td{white-space:nowrap}}\n"
-                           "@media print{body{margin:0}h2{page-break-before:auto}}\n</style>\n</head>\n<body>\n");
+                           "@media print{body{margin:0}h2{page-break-before:auto}}\n");
+    // The phone's rules in a style sheet of their own: the PDF's text document reads the first only.
+    html += QStringLiteral("</style>\n<style>\n") + QString::fromLatin1(kDayPhoneStyle);
+    html += QStringLiteral("</style>\n</head>\n<body>\n");
     html += QStringLiteral("<h1>%1</h1>\n").arg(sheet.Title.toHtmlEscaped());
     for (const QString& line : sheet.Subtitle)
         html += QStringLiteral("<p>%1</p>\n").arg(line.toHtmlEscaped());
@@ -266,7 +321,8 @@ QByteArray DaySheetHtml(const TDaySheet& sheet) {
         for (const QStringList& row : table.Rows) {
             html += QStringLiteral("<tr>");
             for (qsizetype c = 0; c < row.size(); ++c)
-                html += Cell("td", row[c], c < table.Columns.size() && numeric[static_cast<size_t>(c)]);
+                html += DataCell(row[c], table.Columns.value(c),
+                                 c < table.Columns.size() && numeric[static_cast<size_t>(c)], c < 3);
             html += QStringLiteral("</tr>\n");
         }
         html += QStringLiteral("</tbody>\n</table>\n</div>\n");

@@ -15,6 +15,8 @@ struct TDaySheetTable {
     QString Title;
     QStringList Columns;
     std::vector<QStringList> Rows;
+    // Columns holding a duration ("m:ss.zzz", a gap "+m:ss.zzz"): the CSV writes them as a spreadsheet reads a time.
+    std::vector<qsizetype> TimeColumns;
 };
 
 struct TDaySheet {
@@ -39,8 +41,8 @@ TDaySheet PracticeSheet(const QString& title, const std::vector<TPracticeRow>& r
 // those without one (disqualified); a column "Status" with the officials' decisions when there are any.
 TDaySheet RedFlagSheet(const QString& title, const TRaceClassification& race, int lap);
 
-// "3 (20)", "DSQ (0)", "5 +2 pl. (16)": a moto on the day sheet; with a sum of positions the points only where
-// they are not the position itself.
+// "3 (20)", "DSQ (0)", "5, 2 pl. straf (16)", "3, 1 rnd. straf (20)": a moto on the day sheet; with a sum of positions
+// the points only where they are not the position itself.
 QString MotoCellText(const TMotoCell& cell, bool lowestWins);
 // "Punten: 25, 22, ...; bij gelijke punten: laatste manche, beste uitslag".
 QString DayRulesText(const TDayRules& rules);
@@ -50,7 +52,9 @@ std::vector<bool> NumberColumns(const TDaySheetTable& table);
 
 // Tab-separated text, a blank line between tables, CR LF.
 QString DaySheetText(const TDaySheet& sheet);
-// UTF-8 with BOM, `;` between fields, CR LF; the table's title as the first field of each row.
+// UTF-8 with BOM, `;` between fields, CR LF; the table's title as the first field of each row. Durations with a
+// decimal comma and a gap without its plus sign, as the race sheet's CSV writes them, so a Dutch spreadsheet reads
+// them as times; only text from outside (names, classes, start numbers) can need the formula guard.
 QByteArray DaySheetCsv(const TDaySheet& sheet);
 // One self-contained HTML file.
 QByteArray DaySheetHtml(const TDaySheet& sheet);

@@ -14,7 +14,7 @@ struct TPointsTable {
     };
     TKind Kind = TKind::Points;
     std::vector<int> Points;     // position 1 first
-    int AtLeast = 0;             // points for every scoring rider beyond the list
+    int AtLeast = 0;             // the least a scoring rider gets, inside the list as well as beyond it
     bool FinishersScore = false; // false: ranked riders only; true: also those who took the flag unranked
 
     friend bool operator==(const TPointsTable&, const TPointsTable&) = default;

@@ -71,6 +71,15 @@ std::vector<TPracticeRow> PracticeRanking(const TStringGrid& grid, const TTimeLi
         timed[i].Gap = *timed[i].BestLap - *timed.front().BestLap;
     }
     timed.insert(timed.end(), untimed.begin(), untimed.end());
+    for (const TEntry& entry : entries.Entries())
+        if (!seen.contains(TEntryList::Key(entry.StartNumber)) && IsInDayClass(entries, className, entry.StartNumber)) {
+            seen.insert(TEntryList::Key(entry.StartNumber));
+            TPracticeRow row;
+            row.StartNumber = entry.StartNumber;
+            row.Name = entry.Name;
+            row.MissedPractice = true;
+            timed.push_back(row);
+        }
     return timed;
 }
 

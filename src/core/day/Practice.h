@@ -20,18 +20,21 @@ struct TPracticeRow {
     int BestLapNo = 0;
     std::optional<TDateTime> SetAt; // the passing that ended the best lap
     std::optional<TDateTime> Gap;   // behind the fastest rider
+    bool MissedPractice = false;    // entered in the class but never on the chart: starts last, marked
 };
 
 // A timed race ranked by each rider's best lap, equal laps by the one set first; riders on the chart without a
-// timed lap follow in chart order. Lap times follow the cell readout (a rider's c-th time-list entry ends lap c).
-// The order is also the start order of the next moto.
+// timed lap follow in chart order, and riders entered in the class who never passed the line follow last, in the
+// entry list's order, marked as missing the practice. Lap times follow the cell readout (a rider's c-th time-list
+// entry ends lap c). The order is also the start order of the next moto.
 std::vector<TPracticeRow> PracticeRanking(const TStringGrid& grid, const TTimeList& timeList, TDateTime raceStart,
                                           const TEntryList& entries, const QString& className);
 
 // The start order a moto gives the next one: its riders with a position first, in order, then the others.
 std::vector<QString> StartOrderFromMoto(const TRaceClassification& moto);
 
-// The result as it stood when the leader completed lap `lap`: the riders ranked by laps completed up to then and,
+// The classification at the end of lap `lap` after a red flag, each rider counted at his own passing of that lap
+// (also when he passed after the leader): the riders ranked by laps completed up to lap `lap` and,
 // within a lap, in the order they completed it. Nothing when the chart has no such lap.
 std::optional<TRaceClassification> RedFlagResult(const TStringGrid& grid, int lap, const TEntryList& entries,
                                                  const QString& className);

@@ -14,9 +14,9 @@ class TRace;
 QStringList EntryClasses(const TEntryList& entries);
 
 // One race's red-flag result to publish, each rider as the day counts a stopped moto (ClassifyMoto: the standings
-// when the leader completed lap `lap`, then the race's decisions). The event's name heads it, with "Uitslag na ronde
-// 7 (rode vlag)" under it (that line heads it without an event), then the race's name and the place. The classes
-// that rode the race were stopped together: with an entry list that has classes each gets its table, in the list's
-// order, and riders entered in none follow in "Zonder klasse"; else one table. Nothing when the chart has no lap
-// `lap`.
+// at the end of lap `lap`, each rider at his own passing of it, then the race's decisions). The event's name heads it,
+// with "Uitslag na ronde 7 (rode vlag)" under it (that line heads it without an event), then the race's name and the
+// place. The classes that rode the race were stopped together: with an entry list that has classes each gets its table,
+// in the list's order, and riders entered in none follow in "Zonder klasse"; else one table. Nothing when the chart has
+// no lap `lap`.
 std::optional<TDaySheet> RaceRedFlagSheet(const TRace& race, int lap, const TSheetHeading& heading);

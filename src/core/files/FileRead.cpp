@@ -96,7 +96,9 @@ TFileRead ReadRegularFile(const QString& path, qint64 limit, bool refuseLonger) 
         (void)::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     TFileRead read;
     if (const int error = ReadUpTo(fd.Get(), WantedBytes(limit, refuseLonger), info.st_size, read.Bytes))
-        return Failed(TReadFault::Read, SystemErrorText(error));
+        // The system's I/O error says nothing of the direction; the shared text is a write's.
+        return Failed(TReadFault::Read,
+                      error == EIO ? QStringLiteral("leesfout op de schijf") : SystemErrorText(error));
     if (refuseLonger && read.Bytes.size() > limit)
         return Failed(TReadFault::TooLarge, QStringLiteral("bestand is te groot"));
     return read;

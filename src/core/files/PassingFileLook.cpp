@@ -25,3 +25,25 @@ bool FileLooksLikePassingList(const QString& path) {
         return true;
     return LooksLikePassingList(read.Bytes);
 }
+
+bool LooksLikeStartNumbers(const QByteArray& head) {
+    if (!LooksLikePassingList(head))
+        return false;
+    qsizetype lineLength = 0;
+    for (const char c : head) {
+        if (c == '\r' || c == '\n') {
+            lineLength = 0;
+            continue;
+        }
+        if (++lineLength > kLongestStartNumberLine)
+            return false;
+    }
+    return true;
+}
+
+bool FileLooksLikeStartNumbers(const QString& path) {
+    const TFileRead read = ReadRegularFile(path, kPassingFileLookBytes, false);
+    if (!read.Ok())
+        return true;
+    return LooksLikeStartNumbers(read.Bytes);
+}

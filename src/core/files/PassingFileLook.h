@@ -15,3 +15,12 @@ bool LooksLikePassingList(const QByteArray& head);
 
 // The same for the file at `path`; a file that cannot be read is left to the open to report.
 bool FileLooksLikePassingList(const QString& path);
+
+// Far more characters than any start number has, and fewer than the lines of a system or configuration file.
+inline constexpr qsizetype kLongestStartNumberLine = 24;
+
+// Stricter, for a file that is named rather than chosen (a race of a day file): it reads like a passing list and no
+// line is longer than a start number can be. Any readable file could otherwise be shown, line by line, as riders.
+bool LooksLikeStartNumbers(const QByteArray& head);
+// The same for the file at `path`; a file that cannot be read is left to the open to report.
+bool FileLooksLikeStartNumbers(const QString& path);

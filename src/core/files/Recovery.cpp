@@ -478,7 +478,35 @@ std::optional<TRecoveryState> ReadWholeHead(TReader& reader, quint32 version) {
     return state;
 }
 
-std::optional<TRecoveryState> ReadHeadOnSaved(TReader& reader) {
+// What the race files named by a journal hold now.
+struct TSavedRaceNow {
+    std::optional<std::pair<QString, TTimeList>> Files; // nothing when they cannot be read
+    bool Same = false;                                  // exactly what they held when the journal named them
+    QString Reason;
+};
+
+TSavedRaceNow ReadSavedRaceNow(const TSavedRace& saved) {
+    TRaceRead read = ReadRaceFile(saved.Path);
+    TSavedRaceNow now;
+    for (const TFileOutcome* file : {&read.PassingFile, &read.TimeNamesFile, &read.TimeRecordsFile})
+        if (!file->Ok()) {
+            // The race file itself is named in the message already; a companion is named here.
+            now.Reason = file->Path == saved.Path
+                             ? file->Message
+                             : QDir::toNativeSeparators(file->Path) + QStringLiteral(": ") + file->Message;
+            return now;
+        }
+    if (!read.HasTimeNames)
+        read.TimeList.clear();
+    // Read as an open reads them, and the same bytes: then the race is what it was when it was opened or saved.
+    now.Same = read.PassingPrint == saved.Passing && read.TimeNamesPrint == saved.TimeNames &&
+               read.TimeRecordsPrint == saved.TimeRecords && SplitPassingText(read.PassingText).size() == saved.Lines &&
+               read.TimeList.size() == saved.Times;
+    now.Files = std::pair{std::move(read.PassingText), std::move(read.TimeList)};
+    return now;
+}
+
+TJournalRead ReadHeadOnSaved(TReader& reader) {
     TRecoveryState state;
     state.RaceStart = reader.F64();
     state.CircuitLength = reader.I32();
@@ -493,16 +521,30 @@ std::optional<TRecoveryState> ReadHeadOnSaved(TReader& reader) {
     saved.Passing = reader.Print();
     saved.TimeNames = reader.Print();
     saved.TimeRecords = reader.Print();
-    if (reader.Failed() || !reader.AtEnd() || ends > 1 || lines > static_cast<quint32>(INT_MAX))
-        return std::nullopt;
+    TJournalRead read;
+    if (reader.Failed() || !reader.AtEnd() || ends > 1 || lines > static_cast<quint32>(INT_MAX)) {
+        read.Trouble = TJournalTrouble::Damaged;
+        return read;
+    }
     saved.Lines = static_cast<int>(lines);
     saved.EndsWithLineBreak = ends == 1;
-    std::optional<std::pair<QString, TTimeList>> files = ReadSavedRace(saved);
-    if (!files)
-        return std::nullopt;
-    state.PassingText = std::move(files->first);
-    state.TimeList = std::move(files->second);
-    return state;
+    read.RaceFile = saved.Path;
+    TSavedRaceNow files = ReadSavedRaceNow(saved);
+    if (!files.Files) {
+        read.Trouble = TJournalTrouble::RaceUnreadable;
+        read.Reason = files.Reason;
+        return read;
+    }
+    if (!files.Same) {
+        // The changes since were made to other lines than these; they are kept, but as a race of its own, so the
+        // files as someone else left them are not overwritten by a save.
+        read.Trouble = TJournalTrouble::RaceChanged;
+        state.FileName.clear();
+    }
+    state.PassingText = std::move(files.Files->first);
+    state.TimeList = std::move(files.Files->second);
+    read.State = std::move(state);
+    return read;
 }
 
 // Replays the change records after a version 3 or 4 head, up to the first that is not whole.
@@ -619,26 +661,31 @@ QByteArray EncodeJournalHeadOnSaved(const TSavedRace& saved, const TRecoveryStat
 }
 
 std::optional<std::pair<QString, TTimeList>> ReadSavedRace(const TSavedRace& saved) {
-    TRaceRead read = ReadRaceFile(saved.Path);
-    // Read as an open reads them, and the same bytes: then the race is what it was when it was opened or saved.
-    if (!read.PassingFile.Ok() || !read.TimeNamesFile.Ok() || !read.TimeRecordsFile.Ok() ||
-        read.PassingPrint != saved.Passing || read.TimeNamesPrint != saved.TimeNames ||
-        read.TimeRecordsPrint != saved.TimeRecords)
+    TSavedRaceNow now = ReadSavedRaceNow(saved);
+    if (!now.Same)
         return std::nullopt;
-    if (!read.HasTimeNames)
-        read.TimeList.clear();
-    if (SplitPassingText(read.PassingText).size() != saved.Lines || read.TimeList.size() != saved.Times)
-        return std::nullopt;
-    return std::pair{std::move(read.PassingText), std::move(read.TimeList)};
+    return std::move(now.Files);
 }
 
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
-    if (bytes.size() < kHeadBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    TJournalRead read = ReadJournal(bytes);
+    if (read.Trouble != TJournalTrouble::None)
         return std::nullopt;
+    return std::move(read.State);
+}
+
+TJournalRead ReadJournal(QByteArrayView bytes) {
+    TJournalRead damaged;
+    damaged.Trouble = TJournalTrouble::Damaged;
+    if (bytes.size() < kHeadBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return damaged;
     const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 4);
     if (version != kVersion && version != kVersionWithEntryList && version != kVersionJournal &&
-        version != kVersionJournalHeads)
-        return std::nullopt;
+        version != kVersionJournalHeads) {
+        TJournalRead other;
+        other.Trouble = TJournalTrouble::OtherVersion;
+        return other;
+    }
     const quint32 payloadSize = qFromLittleEndian<quint32>(bytes.data() + 8);
     // A file cut short or grown at the end is caught here, before the checksum is even computed; only a journal has
     // records after its head.
@@ -646,30 +693,64 @@ std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes) {
     const bool whole = journal ? payloadSize <= static_cast<quint64>(bytes.size() - kHeadBytes)
                                : payloadSize == static_cast<quint64>(bytes.size() - kHeadBytes);
     if (!whole)
-        return std::nullopt;
+        return damaged;
     const QByteArrayView payload = bytes.sliced(kHeadBytes, payloadSize);
     if (qFromLittleEndian<quint32>(bytes.data() + 12) != RecoveryChecksum(payload))
-        return std::nullopt;
+        return damaged;
 
     TReader reader(payload);
     const quint8 holds = version == kVersionJournalHeads ? reader.U8() : kHeadWhole;
-    std::optional<TRecoveryState> state = holds == kHeadWhole     ? ReadWholeHead(reader, version)
-                                          : holds == kHeadOnSaved ? ReadHeadOnSaved(reader)
-                                                                  : std::nullopt;
-    if (!state)
-        return std::nullopt;
+    TJournalRead read;
+    if (holds == kHeadWhole)
+        read.State = ReadWholeHead(reader, version);
+    else if (holds == kHeadOnSaved)
+        read = ReadHeadOnSaved(reader);
+    if (!read.State) {
+        if (read.Trouble == TJournalTrouble::None)
+            read.Trouble = TJournalTrouble::Damaged;
+        return read;
+    }
     if (journal)
-        return ReplayChanges(std::move(*state), bytes.sliced(kHeadBytes + payloadSize));
-    return state;
+        read.State = ReplayChanges(std::move(*read.State), bytes.sliced(kHeadBytes + payloadSize));
+    return read;
 }
 
 QString RestorePrompt(const TRecoveryCandidate& candidate, const QLocale& locale) {
     QLocale digits = locale;
     digits.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString count = digits.toString(static_cast<qlonglong>(candidate.PassingCount));
+    const QString moment = locale.toString(candidate.LastModified, u"dd-MM-yyyy HH:mm");
+    if (!candidate.ChangedRaceFile.isEmpty())
+        return QStringLiteral("Er is een wedstrijd gevonden die niet is bewaard (%1 doorkomsten, laatste wijziging "
+                              "%2), maar de bestanden van %3 zijn sindsdien veranderd. Het werk kan worden geopend "
+                              "als nieuwe wedstrijd, op de bestanden zoals ze nu zijn; controleer het dan. Openen als "
+                              "nieuwe wedstrijd?")
+            .arg(count, moment, QDir::toNativeSeparators(candidate.ChangedRaceFile));
     return QStringLiteral("Er is een wedstrijd gevonden die niet is bewaard (%1 doorkomsten, laatste wijziging %2). "
                           "Herstellen?")
-        .arg(digits.toString(static_cast<qlonglong>(candidate.PassingCount)),
-             locale.toString(candidate.LastModified, u"dd-MM-yyyy HH:mm"));
+        .arg(count, moment);
+}
+
+QString LeftoverNoticeText(const TLeftoverNotice& notice) {
+    const QString journal = QDir::toNativeSeparators(notice.JournalPath);
+    switch (notice.Trouble) {
+    case TJournalTrouble::RaceUnreadable:
+        return QStringLiteral("Er is werk gevonden dat niet is bewaard, aan %1, maar de bestanden van die wedstrijd "
+                              "zijn nu niet te lezen (%2). Het herstelbestand blijft staan als %3 en wordt weer "
+                              "aangeboden zodra de bestanden terug zijn.")
+            .arg(QDir::toNativeSeparators(notice.RaceFile), notice.Reason, journal);
+    case TJournalTrouble::OtherVersion:
+        return QStringLiteral("Er is werk gevonden dat niet is bewaard, maar het herstelbestand is van een andere "
+                              "versie van Kalvitor en kan niet worden gelezen. Het is apart gezet als %1.")
+            .arg(journal);
+    case TJournalTrouble::None:
+    case TJournalTrouble::Damaged:
+    case TJournalTrouble::RaceChanged:
+        break;
+    }
+    return QStringLiteral("Er is werk gevonden dat niet is bewaard, maar het herstelbestand is beschadigd en kan "
+                          "niet worden gelezen. Het is apart gezet als %1.")
+        .arg(journal);
 }
 
 TRecoveryJournal::TRecoveryJournal(const QString& folder) : folder_(QDir(folder).absolutePath()) {
@@ -796,7 +877,8 @@ void TRecoveryJournal::RemoveStrayTemporaries(const QString& folder) {
     SyncFolder(dir.absolutePath());
 }
 
-std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& folder, TDateTime now) {
+std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& folder, TDateTime now,
+                                                              std::vector<TLeftoverNotice>* notices) {
     static const QRegularExpression slotName(QStringLiteral("^recovery-([1-9][0-9]{0,8})\\.kvr$"));
     RemoveStrayTemporaries(folder);
     const QDir dir(folder);
@@ -817,9 +899,18 @@ std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& fol
         const std::optional<QByteArray> bytes = ReadJournalFile(path);
         if (!bytes)
             continue; // vanished or unreadable: nothing to offer, nothing to move
-        std::optional<TRecoveryState> state = DecodeRecoveryState(*bytes);
+        TJournalRead read = ReadJournal(*bytes);
+        const auto tell = [&](const QString& where) {
+            if (notices)
+                notices->push_back({read.Trouble, where, read.RaceFile, read.Reason});
+        };
+        if (read.Trouble == TJournalTrouble::RaceUnreadable) {
+            tell(path); // left in its slot, unlocked: a later start offers it once the files are back
+            continue;
+        }
+        std::optional<TRecoveryState>& state = read.State;
         if (!state) {
-            SetAside(path, QStringLiteral("recovery-beschadigd"), now);
+            tell(SetAside(path, QStringLiteral("recovery-beschadigd"), now).value_or(path));
             continue;
         }
         // Earlier versions journaled the empty race at start: there is nothing in it to give back.
@@ -831,6 +922,8 @@ std::vector<TRecoveryCandidate> TRecoveryJournal::FindOrphans(const QString& fol
         TRecoveryCandidate candidate;
         candidate.Path = path;
         candidate.PassingCount = CountPassings(state->PassingText);
+        if (read.Trouble == TJournalTrouble::RaceChanged)
+            candidate.ChangedRaceFile = read.RaceFile;
         candidate.State = std::move(*state);
         candidate.LastModified = QFileInfo(path).lastModified();
         candidate.Lock = std::move(lock);

@@ -92,6 +92,24 @@ constexpr qint64 kMaxRecoveryBytes = 512 * 1024 * 1024;
 QByteArray EncodeRecoveryState(const TRecoveryState& state);
 // Nothing unless the bytes are one whole, unchanged file of a version this program knows.
 std::optional<TRecoveryState> DecodeRecoveryState(QByteArrayView bytes);
+
+// Why a journal left behind cannot be given back as it stands.
+enum class TJournalTrouble {
+    None,
+    Damaged,        // cut short, changed, or no journal at all
+    OtherVersion,   // written by a version of this program that this one does not know
+    RaceUnreadable, // it names race files that are missing or cannot be read now (a USB stick not in, say)
+    RaceChanged,    // it names race files that no longer hold what they held when the work began
+};
+
+struct TJournalRead {
+    // The race; with RaceChanged, the race files as they now are with the journal's changes made to them.
+    std::optional<TRecoveryState> State;
+    TJournalTrouble Trouble = TJournalTrouble::None;
+    QString RaceFile; // the race file the journal names, when it names one
+    QString Reason;   // why the race files could not be read (RaceUnreadable)
+};
+TJournalRead ReadJournal(QByteArrayView bytes);
 // The head of a running journal, without change records. Empty when it would not fit in kMaxRecoveryBytes.
 QByteArray EncodeJournalHead(const TRecoveryState& state);
 // A head that names the saved race instead of holding its passing list and time list; the rest comes from `state`.
@@ -119,14 +137,26 @@ struct TRecoveryCandidate {
     TRecoveryState State;
     QDateTime LastModified;     // local time
     qsizetype PassingCount = 0; // lines neither empty nor a flag
+    // Not empty: the race files the work began on have changed since, so the work is offered as a new race (on the
+    // files as they are now) and never written back over them.
+    QString ChangedRaceFile;
     // Held until the candidate is adopted, set aside or dropped, so a second copy starting at the same
     // moment neither offers it too nor takes its slot. Empty when no lock file could be made.
     std::unique_ptr<QLockFile> Lock;
 };
 
 // "Er is een wedstrijd gevonden die niet is bewaard (N doorkomsten, laatste wijziging dd-mm-jjjj uu:mm).
-// Herstellen?"
+// Herstellen?"; for a race whose files changed, the question to open it as a new race.
 QString RestorePrompt(const TRecoveryCandidate& candidate, const QLocale& locale);
+
+// A left-over that was not offered: the operator is told what was found, why it is not offered, and where it is.
+struct TLeftoverNotice {
+    TJournalTrouble Trouble = TJournalTrouble::Damaged;
+    QString JournalPath; // where the journal is now: set aside, or left in its place to wait for its race files
+    QString RaceFile;
+    QString Reason;
+};
+QString LeftoverNoticeText(const TLeftoverNotice& notice);
 
 // ---- The journal of this running copy ----
 
@@ -158,9 +188,12 @@ public:
     bool Remove();
 
     // Recovery files of the folder whose owner is gone, newest first, after RemoveStrayTemporaries. Files that
-    // do not decode are set aside under a dated name (never offered, never deleted); `now` dates them. When no
-    // lock file can be made in the folder, the files are offered all the same, without a lock.
-    static std::vector<TRecoveryCandidate> FindOrphans(const QString& folder, TDateTime now);
+    // do not decode are set aside under a dated name (never offered, never deleted); `now` dates them. One whose
+    // race files cannot be read now stays where it is, to be offered once they are back. Each file not offered is
+    // told in `notices`. When no lock file can be made in the folder, the files are offered all the same, without
+    // a lock.
+    static std::vector<TRecoveryCandidate> FindOrphans(const QString& folder, TDateTime now,
+                                                       std::vector<TLeftoverNotice>* notices = nullptr);
     // Renames a declined candidate to "recovery-aangehouden-yyyyMMdd-HHmmss.kvr" (with "-2", "-3", ... on a
     // clash) and releases its slot. The new path, or nothing when the rename failed.
     static std::optional<QString> KeepAside(TRecoveryCandidate& candidate, TDateTime now);

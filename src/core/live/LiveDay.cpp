@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 // The columns that carry a rider's name or club; with names hidden they are left out altogether.
@@ -51,11 +53,23 @@ QJsonObject SheetJson(const TDaySheet& sheet, bool hideNames) {
 }
 
 // "/home/wedstrijd/dag.kvd:4: kan /home/wedstrijd/mx2/m1.txt niet lezen" becomes "dag.kvd:4: kan mx2/m1.txt niet
-// lezen".
-QString WithoutDayFolder(const QString& error, const QString& dayPath) {
+// lezen"; a file outside the day's folder ("../elders/m1.tim", "/media/stick/m1.txt") is shown by its name alone. No
+// page names a folder of this machine.
+QString WithoutDayFolder(const QString& error, const QString& dayPath, QStringList files = {}) {
     QString text = error;
-    text.replace(dayPath, QFileInfo(dayPath).fileName());
-    text.replace(QDir::cleanPath(QFileInfo(dayPath).absolutePath()) + u'/', QString());
+    const QDir dayFolder = QFileInfo(dayPath).absoluteDir();
+    files << dayPath;
+    // The longest first, so a path is never cut by a shorter one it begins with.
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
+        const QString relative = dayFolder.relativeFilePath(QFileInfo(dayFolder, file).absoluteFilePath());
+        const bool inside =
+            file != dayPath && !relative.startsWith(QStringLiteral("..")) && !QDir::isAbsolutePath(relative);
+        text.replace(file, inside ? relative : QFileInfo(file).fileName());
+    }
+    text.replace(QDir::cleanPath(dayFolder.absolutePath()) + u'/', QString());
     return text;
 }
 
@@ -82,6 +96,6 @@ TLiveDayPtr ReadLiveDay(const QString& dayPath, const TSettingsRec& settings, co
         return LiveDayError(WithoutDayFolder(read.Error, dayPath));
     const TDayComputed computed = ComputeDay(*read.Day, dayPath, settings);
     if (!computed.Error.isEmpty())
-        return LiveDayError(WithoutDayFolder(computed.Error, dayPath));
+        return LiveDayError(WithoutDayFolder(computed.Error, dayPath, computed.ErrorFiles));
     return MakeLiveDay(PublishedDaySheet(*read.Day, computed.Classes, locale));
 }

@@ -19,6 +19,7 @@ body { margin: 0; background: var(--bg); color: var(--fg); font-size: 16px; line
 header { position: sticky; top: 0; z-index: 10; background: var(--head); color: #fff; padding: 8px 12px;
          display: flex; flex-wrap: wrap; align-items: center; gap: 6px 12px; }
 header h1 { font-size: 1.15em; margin: 0; flex: 1 1 12em; min-width: 0; overflow-wrap: anywhere; }
+bdi { unicode-bidi: isolate; }
 nav { display: flex; flex-wrap: wrap; gap: 4px; }
 nav a { color: #fff; text-decoration: none; padding: 5px 10px; border-radius: 4px; background: #333c4e;
         font-size: .9em; }
@@ -33,7 +34,7 @@ nav a[aria-current="page"] { background: var(--accent); }
 .b-flag::before { position: absolute; left: 4px; top: 3px; bottom: 3px; width: 16px; border: 1px solid #000; }
 .meta { color: #c9ced8; }
 main { padding: 10px 12px 28px; max-width: 1800px; margin: 0 auto; }
-h2 { font-size: 1.05em; margin: 16px 0 6px; }
+h2 { font-size: 1.05em; margin: 16px 0 6px; overflow-wrap: anywhere; }
 h2:first-child { margin-top: 4px; }
 .empty { color: var(--muted); font-style: italic; }
 .tag { display: inline-block; font-size: .75em; font-weight: 700; padding: 1px 6px; border-radius: 8px;
@@ -53,24 +54,32 @@ h2:first-child { margin-top: 4px; }
 
 // Fetches the snapshot, then follows the stream. EventSource reconnects by itself and sends Last-Event-ID; when it
 // gives up, or nothing (not even the 15 s heartbeat) came for 40 s, a new one is made. Every race text goes in with
-// textContent.
+// textContent, and every text from outside (a start number, a name, a club, a file) that shares its line with other
+// text goes in a <bdi> of its own: a direction mark at the end of a name can then never turn the words after it.
 const char* const kScript = R"LIVE(
 var Live = (function () {
   var latest = -1, current = null, source = null, watchdog = 0, retry = 0, draw = function () {};
   function $(id) { return document.getElementById(id); }
+  // `text` is a text, or a list of texts and elements (such as iso's) to put one after the other.
   function el(tag, cls, text) {
     var e = document.createElement(tag);
     if (cls) e.className = cls;
-    if (text !== undefined && text !== null && text !== '') e.textContent = String(text);
+    if (Array.isArray(text)) {
+      text.forEach(function (t) {
+        if (t !== undefined && t !== null && t !== '')
+          e.appendChild(typeof t === 'object' ? t : document.createTextNode(String(t)));
+      });
+    } else if (text !== undefined && text !== null && text !== '') e.textContent = String(text);
     return e;
   }
+  function iso(text) { return el('bdi', '', text); }
   function connected(ok) { $('conn').hidden = ok; }
   function common(d) {
     $('prov').hidden = !d.provisional;
     $('final').hidden = d.provisional;
     $('flag').hidden = !d.flagOut;
     $('title').textContent = d.title;
-    document.title = d.title + ' \u2013 ' + document.body.getAttribute('data-page');
+    document.title = '\u2068' + d.title + '\u2069 \u2013 ' + document.body.getAttribute('data-page');
     $('meta').textContent = d.lastPassingTime ? 'laatste doorkomst ' + d.lastPassingTime : '';
     var day = $('navday');
     if (day) day.hidden = !d.day;
@@ -118,7 +127,7 @@ var Live = (function () {
     connect();
   }
   function redraw() { if (current) draw(current); }
-  return { start: start, redraw: redraw, el: el, $: $ };
+  return { start: start, redraw: redraw, el: el, iso: iso, $: $ };
 })();
 )LIVE";
 
@@ -228,15 +237,16 @@ Live.start(function (d) {
   Live.$('daycard').hidden = !d.day;
   var problem = Live.$('dayerror');
   problem.hidden = !d.dayError;
-  problem.textContent = d.dayError ? 'De daguitslag kan niet worden gemaakt: ' + d.dayError : '';
+  problem.replaceChildren();
+  if (d.dayError) problem.append('De daguitslag kan niet worden gemaakt: ', Live.iso(d.dayError));
   var riders = 0;
   d.classes.forEach(function (c) { riders += c.riders.length; });
   var s = Live.$('summary');
   s.className = '';
   if (!riders) { s.className = 'empty'; s.textContent = 'Nog geen doorkomsten.'; return; }
   var text = riders + (riders === 1 ? ' rijder' : ' rijders') + ', ' + d.passingCount + ' doorkomsten';
-  if (d.leader) text += '; leider ' + d.leader.number + ' in ronde ' + d.leader.laps;
-  s.textContent = text + '.';
+  if (!d.leader) { s.textContent = text + '.'; return; }
+  s.replaceChildren(text + '; leider ', Live.iso(d.leader.number), ' in ronde ' + d.leader.laps + '.');
 });
 )LIVE";
 
@@ -252,7 +262,8 @@ table.order { width: 100%; border-collapse: collapse; background: var(--card); }
 .order td.nr { font-weight: 800; width: 4.4em; }
 .order .laps { width: 3.6em; }
 .order .gap { width: 7em; }
-.order td.name { white-space: normal; overflow-wrap: break-word; width: 40%; }
+.order td.name, .order td.club { white-space: normal; overflow-wrap: anywhere; }
+.order td.name { width: 40%; }
 .order .sub { display: none; color: var(--muted); font-size: .85em; font-weight: 400; }
 .order tr.ctl td { background: var(--warnbg); }
 .order tr.out td { color: var(--muted); }
@@ -275,7 +286,7 @@ table.order { width: 100%; border-collapse: collapse; background: var(--card); }
 
 const char* const kStandScript = R"LIVE(
 Live.start(function (d) {
-  var el = Live.el, frag = document.createDocumentFragment(), any = false;
+  var el = Live.el, iso = Live.iso, frag = document.createDocumentFragment(), any = false;
   // [long header, short one for a phone, cell class]
   var cols = [['Pos', 'Pos', 'n'], ['Nr', 'Nr', '']];
   if (!d.namesHidden) cols.push(['Naam', 'Naam', ''], ['Club', 'Club', 'wide']);
@@ -290,20 +301,20 @@ Live.start(function (d) {
   d.classes.forEach(function (c) {
     if (!c.riders.length) return;
     any = true;
-    if (c.name) frag.appendChild(el('h2', '', c.name));
+    if (c.name) frag.appendChild(el('h2', '', [iso(c.name)]));
     var table = el('table', 'order'), head = el('tr'), body = el('tbody');
     cols.forEach(function (h) { head.appendChild(header(h)); });
     table.appendChild(el('thead')).appendChild(head);
     c.riders.forEach(function (r) {
       var tr = el('tr', (r.inControle ? 'ctl' : '') + (r.position ? '' : ' out'));
       tr.appendChild(el('td', 'pos n', r.position || ''));
-      var nr = tr.appendChild(el('td', 'nr', r.number));
+      var nr = tr.appendChild(el('td', 'nr', [iso(r.number)]));
       if (r.finished) nr.appendChild(el('span', 't-fin')).title = 'gefinisht';
       var tags = nr;
       if (!d.namesHidden) {
-        tags = tr.appendChild(el('td', 'name', r.name));
-        if (r.club) tags.appendChild(el('span', 'sub', r.club));
-        tr.appendChild(el('td', 'wide', r.club));
+        tags = tr.appendChild(el('td', 'name', [iso(r.name)]));
+        if (r.club) tags.appendChild(el('span', 'sub', [iso(r.club)]));
+        tr.appendChild(el('td', 'wide club', [iso(r.club)]));
       }
       if (r.inControle) tags.appendChild(el('span', 'tag t-ctl', 'in controle'));
       if (r.status) tags.appendChild(el('span', 'tag t-dsq', r.status));
@@ -437,6 +448,7 @@ body.speaker { font-size: 22px; }
 .box { background: var(--card); border: 1px solid var(--line); border-radius: 8px; padding: 10px 14px; }
 .box h2 { font-size: .65em; text-transform: uppercase; letter-spacing: .06em; color: var(--muted); margin: 0 0 4px; }
 .big { font-size: 1.5em; font-weight: 800; line-height: 1.15; overflow-wrap: anywhere; }
+.spk, .spk * { min-width: 0; overflow-wrap: anywhere; }
 .small { color: var(--muted); font-size: .8em; }
 .flagbox { display: flex; align-items: center; gap: 14px; font-weight: 800; font-size: 1.3em; }
 .flagbox .chequer { display: inline-block; width: 60px; height: 40px; border: 2px solid #000;
@@ -464,15 +476,15 @@ const char* const kSpeakerMain = R"LIVE(<p class="empty">Laden ...</p>)LIVE";
 
 const char* const kSpeakerScript = R"LIVE(
 Live.start(function (d) {
-  var el = Live.el;
-  function who(x) { return x.name ? x.number + ' ' + x.name : x.number; }
+  var el = Live.el, iso = Live.iso;
+  function who(x) { return x.name ? [iso(x.number), ' ', iso(x.name)] : [iso(x.number)]; }
   var grid = el('div', 'spk'), list = el('section', 'box'), side = el('div', 'side');
   list.appendChild(el('h2', '', 'Laatste doorkomsten'));
   if (!d.recent.length) list.appendChild(el('p', 'empty', 'Nog geen doorkomsten.'));
   d.recent.forEach(function (p) {
     var row = el('div', 'pass' + (p.inControle ? ' ctl' : ''));
-    row.appendChild(el('span', 'nr', p.number));
-    row.appendChild(el('span', 'who', p.name || (p['class'] || '')));
+    row.appendChild(el('span', 'nr', [iso(p.number)]));
+    row.appendChild(el('span', 'who', [iso(p.name || (p['class'] || ''))]));
     var pos = row.appendChild(el('span', 'pos', p.position ? 'P' + p.position + ' ' : ''));
     if (p.change !== null && p.change !== undefined) {
       var t = p.change > 0 ? '\u25b2' + p.change : p.change < 0 ? '\u25bc' + (-p.change) : '=';
@@ -499,7 +511,7 @@ Live.start(function (d) {
     var fast = side.appendChild(el('section', 'box'));
     fast.appendChild(el('h2', '', 'Snelste ronde'));
     fast.appendChild(el('div', 'big', d.fastestLap.time));
-    fast.appendChild(el('div', '', who(d.fastestLap) + ', ronde ' + d.fastestLap.lap));
+    fast.appendChild(el('div', '', who(d.fastestLap).concat([', ronde ' + d.fastestLap.lap])));
   }
   if (d.finished.length) {
     var fin = side.appendChild(el('section', 'box'));
@@ -516,14 +528,15 @@ Live.start(function (d) {
 // ---- The day's sheets ----
 
 const char* const kDayStyle = R"LIVE(
-.dayhead { margin: 2px 0 8px; }
-.dayhead strong { font-size: 1.1em; }
+.dayhead { margin: 2px 0 8px; overflow-wrap: anywhere; }
+.dayhead strong { display: block; font-size: 1.1em; }
 .dayhead p { margin: 2px 0; color: var(--muted); }
 .wide { overflow-x: auto; background: var(--card); border: 1px solid var(--line); }
 table.day { width: 100%; border-collapse: collapse; }
 .day th, .day td { padding: 6px 8px; border-bottom: 1px solid var(--line); text-align: left; white-space: nowrap; }
 .day th { font-size: .8em; color: var(--muted); background: #e8eaee; vertical-align: bottom; }
 .day .n { text-align: right; font-variant-numeric: tabular-nums; }
+.day td.t { white-space: normal; overflow-wrap: anywhere; min-width: 8em; }
 @media (max-width: 640px) {
   main { padding: 6px 4px 24px; }
   .day th, .day td { padding: 6px 4px; }
@@ -541,7 +554,7 @@ Live.start(function (d) {
   var el = Live.el, frag = document.createDocumentFragment(), day = d.day;
   if (!day) {
     frag.appendChild(el('p', 'empty', 'Er is geen daguitslag.'));
-    if (d.dayError) frag.appendChild(el('p', '', 'De daguitslag kan niet worden gemaakt: ' + d.dayError));
+    if (d.dayError) frag.appendChild(el('p', '', ['De daguitslag kan niet worden gemaakt: ', Live.iso(d.dayError)]));
     Live.$('main').replaceChildren(frag);
     return;
   }
@@ -556,7 +569,7 @@ Live.start(function (d) {
     t.columns.forEach(function (c, i) { head.appendChild(el('th', t.numeric[i] ? 'n' : '', c)); });
     t.rows.forEach(function (row) {
       var tr = body.appendChild(el('tr'));
-      row.forEach(function (cell, i) { tr.appendChild(el('td', t.numeric[i] ? 'n' : '', cell)); });
+      row.forEach(function (cell, i) { tr.appendChild(el('td', t.numeric[i] ? 'n' : 't', cell)); });
     });
   });
   Live.$('main').replaceChildren(frag);

@@ -15,6 +15,7 @@ enum class TLivePage {
     NotDetermined, // /uitslag before the result is determined; loads the sheet once it is
     NotFound,
     NotAllowed,
+    Last = NotAllowed, // keep it the last one: whatever walks every page goes up to it
 };
 
 // UTF-8; the same bytes every time.

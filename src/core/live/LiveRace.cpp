@@ -33,14 +33,14 @@ std::optional<qint64> Ms(double days) {
     return ms;
 }
 
-// The passing times of each text of the time list, in list order: the c-th is the end of that text's lap c. An
-// entry without a record has no time (NaN), as the readout counts it.
+// The passing times of each rider of the time list (start numbers folded as the chart folds them), in list order: the
+// c-th is the end of that text's lap c. An entry without a record has no time (NaN), as the readout counts it.
 using TTimesByText = QHash<QString, std::vector<double>>;
 
 TTimesByText TimesByText(const TTimeList& list) {
     TTimesByText times;
     for (const TTimeEntry& entry : list)
-        times[entry.Text].push_back(entry.Record ? entry.Record->PassTime : std::nan(""));
+        times[FoldStartNumber(entry.Text)].push_back(entry.Record ? entry.Record->PassTime : std::nan(""));
     return times;
 }
 
@@ -170,7 +170,7 @@ private:
                 if (live_.Timed) {
                     auto it = textTimes.constFind(s);
                     if (it == textTimes.cend()) {
-                        const auto found = times_.constFind(s);
+                        const auto found = times_.constFind(FoldStartNumber(s));
                         it = textTimes.insert(s, found == times_.cend() ? nullptr : &*found);
                     }
                     times = *it;
@@ -226,7 +226,7 @@ private:
             const QString* text = CellOf(key, c);
             if (!text || doubtful_.contains({key, c}))
                 continue;
-            const auto found = times_.constFind(*text);
+            const auto found = times_.constFind(FoldStartNumber(*text));
             const std::optional<qint64> lap =
                 found == times_.cend() ? std::nullopt : LapMs(&*found, c, race_.RaceStart());
             if (lap && (!rider.FastestMs || *lap < *rider.FastestMs)) {
@@ -470,7 +470,7 @@ private:
                 if (const int before = RowOf(key, lap - 1); before > 0)
                     passing.Change = before - passing.Position;
             if (live_.Timed && text) {
-                const auto found = times_.constFind(*text);
+                const auto found = times_.constFind(FoldStartNumber(*text));
                 passing.LapMs = found == times_.cend() ? std::nullopt : LapMs(&*found, lap, race_.RaceStart());
             }
             passing.InControle = marks_.contains({lap, passing.Position});

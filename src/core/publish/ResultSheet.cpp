@@ -10,6 +10,7 @@
 #include "chart/Results.h"
 #include "model/EntryList.h"
 #include "model/PassingList.h"
+#include "model/PlacePenalty.h"
 #include "model/StringGrid.h"
 #include "timing/TimeFormat.h"
 #include "timing/Timing.h"
@@ -62,6 +63,10 @@ private:
     QHash<QString, qsizetype> index_;  // folded start number
     QHash<QString, qsizetype> byText_; // as typed
 };
+
+QString ClassKey(const QString& name) {
+    return name.toCaseFolded();
+}
 
 int LastLapColumn(const TStringGrid& grid, int resultCol) {
     return resultCol > 0 ? resultCol - 1 : grid.ColCount() - 1;
@@ -134,10 +139,6 @@ void SetGaps(TSheetTable& table) {
     }
 }
 
-QString ClassKey(const QString& name) {
-    return name.toCaseFolded();
-}
-
 // One table per class in the order the entry list names them, riders in no class last.
 std::vector<TSheetTable> ClassTables(const TSheetTable& overall, const TEntryList& entries) {
     std::vector<TSheetTable> tables;
@@ -187,31 +188,34 @@ void Reorder(std::vector<TSheetRow>& ranked) {
     }
 }
 
-// Each rider with a penalty in places goes exactly that many places down from where he stands, or last.
-void MovePlaces(std::vector<TSheetRow>& ranked, const TRaceStatus& status) {
-    const int n = static_cast<int>(ranked.size());
-    std::vector<std::optional<TSheetRow>> placed(static_cast<size_t>(n));
-    std::vector<TSheetRow> rest;
-    for (int i = 0; i < n; ++i) {
-        const TRiderDecision* s = status.Find(ranked[static_cast<size_t>(i)].StartNumber);
-        if (!s || s->PenaltyPlaces <= 0) {
-            rest.push_back(std::move(ranked[static_cast<size_t>(i)]));
-            continue;
-        }
-        int at = std::min(i + s->PenaltyPlaces, n - 1);
-        while (placed[static_cast<size_t>(at)] && at < n - 1)
-            ++at;
-        while (placed[static_cast<size_t>(at)])
-            --at;
-        placed[static_cast<size_t>(at)] = std::move(ranked[static_cast<size_t>(i)]);
+// Penalties in places count within the table a rider is classified in: his class when the entry list has classes,
+// else the whole field. The riders of a class keep the places of the whole field their class held, so the place in
+// the class and the place overall tell the same order.
+void MovePlaces(std::vector<TSheetRow>& ranked, const TRaceStatus& status, bool byClass) {
+    QHash<QString, std::vector<size_t>> groups; // class -> its riders' places in `ranked`, in order
+    std::vector<QString> order;
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        const QString key = byClass ? ClassKey(ranked[i].Class) : QString();
+        if (!groups.contains(key))
+            order.push_back(key);
+        groups[key].push_back(i);
     }
-    auto next = rest.begin();
-    for (int i = 0; i < n; ++i)
-        ranked[static_cast<size_t>(i)] =
-            placed[static_cast<size_t>(i)] ? std::move(*placed[static_cast<size_t>(i)]) : std::move(*next++);
+    std::vector<TSheetRow> moved(ranked.size());
+    for (const QString& key : order) {
+        const std::vector<size_t>& places = groups[key];
+        std::vector<int> penalties;
+        for (const size_t i : places) {
+            const TRiderDecision* s = status.Find(ranked[i].StartNumber);
+            penalties.push_back(s ? s->PenaltyPlaces : 0);
+        }
+        const std::vector<int> after = PlacesAfterPenalties(penalties);
+        for (size_t k = 0; k < places.size(); ++k)
+            moved[places[k]] = std::move(ranked[places[static_cast<size_t>(after[k])]]);
+    }
+    ranked = std::move(moved);
 }
 
-void ApplyStatus(TSheetTable& table, const TRaceStatus& status) {
+void ApplyStatus(TSheetTable& table, const TRaceStatus& status, bool byClass) {
     if (status.IsEmpty())
         return;
     auto statusOf = [&](const TSheetRow& row) { return status.Find(row.StartNumber); };
@@ -244,7 +248,7 @@ void ApplyStatus(TSheetTable& table, const TRaceStatus& status) {
         }
     if (reorder)
         Reorder(table.Ranked);
-    MovePlaces(table.Ranked, status);
+    MovePlaces(table.Ranked, status, byClass);
     for (size_t k = 0; k < table.Ranked.size(); ++k)
         table.Ranked[k].Position = static_cast<int>(k + 1);
     for (TSheetRow& row : disqualified)
@@ -362,7 +366,7 @@ TResultSheet MakeResultSheet(const TStringGrid& grid, const TTimeList& timeList,
         sheet.Overall.NotRanked.push_back(RowOf(*rider, entries, timeList, index, raceStart, timed));
 
     GiveReasons(sheet.Overall, judged);
-    ApplyStatus(sheet.Overall, judged.Status);
+    ApplyStatus(sheet.Overall, judged.Status, entries.HasClasses());
     AddNotStarted(sheet.Overall, riders, entries);
     for (const auto* rows : {&sheet.Overall.Ranked, &sheet.Overall.NotRanked})
         for (const TSheetRow& row : *rows) {

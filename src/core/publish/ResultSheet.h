@@ -75,7 +75,7 @@ struct TSheetJudgement {
     // number: none of them is a fastest lap.
     QSet<QPair<QString, int>> DoubtfulLaps;
     // The officials' decisions: a disqualified rider loses his place, a penalty in laps or time can move him down
-    // among the riders of his lap count, one in places moves him down exactly that many.
+    // among the riders of his lap count, one in places moves him down that many in his class (PlacesAfterPenalties).
     TRaceStatus Status;
     // Laps a rider needs for a place, to tell "Te weinig ronden" from "Uitgevallen"; nothing when not known.
     std::optional<int> MinimumLaps;

@@ -1,6 +1,7 @@
 #include "publish/ResultSheetCsv.h"
 
 #include "files/Csv.h"
+#include "model/OutputLocale.h"
 #include "publish/ResultSheet.h"
 #include "publish/SheetCells.h"
 
@@ -8,7 +9,7 @@
 
 QByteArray ResultSheetCsv(const TResultSheet& sheet) {
     // Dutch spreadsheets read a decimal comma; the time separator stays ":".
-    const TCellFormat format{TCellStyle::Csv, QLocale(QLocale::Dutch, QLocale::Netherlands), u','};
+    const TCellFormat format{TCellStyle::Csv, OutputLocale(), u','};
     QStringList header = ResultSheetColumns(sheet.HasTimes);
     header.insert(1, QStringLiteral("Pos. klasse"));
     header << QStringLiteral("Status");
@@ -22,15 +23,11 @@ QByteArray ResultSheetCsv(const TResultSheet& sheet) {
                                  CsvField(row.Club),
                                  CsvField(row.Class),
                                  QString::number(row.Laps)};
-            if (sheet.HasTimes) {
-                // The times are numbers for the spreadsheet to read; the gap in laps is words, and "+2 ronden" would
-                // start a formula.
-                QStringList times = SheetTimeCells(row, sheet.CircuitLength, format);
-                if (row.LapsBehind > 0)
-                    times[1] = CsvField(times[1]);
-                cells << times;
-            }
-            cells << CsvField(SheetStatusText(row));
+            // Our own values are written so that no spreadsheet takes them for a formula (times and speeds as numbers
+            // with a decimal comma, a gap without a sign); only the texts from outside above need the guard.
+            if (sheet.HasTimes)
+                cells << SheetTimeCells(row, sheet.CircuitLength, format);
+            cells << SheetStatusText(row);
             text += cells.join(u';') + QStringLiteral("\r\n");
         }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

@@ -31,11 +31,14 @@ QString DurationOf(const std::optional<TDateTime>& duration, const TCellFormat& 
 }
 
 QString BehindOf(const TSheetRow& row, const TCellFormat& format) {
-    if (row.LapsBehind > 0)
-        return LapsBehindText(row.LapsBehind);
+    // In a spreadsheet a leading "+" would start a formula; under "Achterstand" the gap needs no sign to be read as
+    // one, so the CSV writes "1 ronde" and a plain duration, and needs no guard character for its own values.
+    if (row.LapsBehind > 0) {
+        const QString laps = LapsBehindText(row.LapsBehind);
+        return format.Style == TCellStyle::Html ? laps : laps.mid(1);
+    }
     if (!row.TimeBehind)
         return {};
-    // In a spreadsheet a leading "+" would start a formula; there the gap is a plain duration.
     const QString gap = DurationOf(row.TimeBehind, format);
     return format.Style == TCellStyle::Html ? u'+' + gap : gap;
 }

@@ -24,7 +24,8 @@ TRaceSession::~TRaceSession() = default;
 void TRaceSession::Start(const QString& folder) {
     const TDateTime now = clock_.Now();
     TRecoveryJournal::RemoveKeptAside(folder, now, kKeptAsideDays);
-    leftovers_ = TRecoveryJournal::FindOrphans(folder, now);
+    notices_.clear();
+    leftovers_ = TRecoveryJournal::FindOrphans(folder, now, &notices_);
     journal_ = std::make_unique<TRecoveryJournal>(folder);
     journalHolds_ = false;
 }

@@ -48,6 +48,8 @@ public:
     void Start(const QString& folder);
     // The newest left-over, to be offered; nothing when there is none. The others wait for the next start.
     const TRecoveryCandidate* Leftover() const;
+    // The left-overs found at the start that are not offered (damaged, or waiting for their race files), to be told.
+    const std::vector<TLeftoverNotice>& LeftoverNotices() const { return notices_; }
     // Makes the left-over the race, unsaved and with live entry on, and journals it at once. Its file goes as soon as
     // this run's journal or a save holds the race.
     TRaceRestored RestoreLeftover();
@@ -115,6 +117,7 @@ private:
     bool flagCommand_ = true;
     std::unique_ptr<TRecoveryJournal> journal_;
     std::vector<TRecoveryCandidate> leftovers_;
+    std::vector<TLeftoverNotice> notices_;
     // The left-over the race was restored from; its file stays until the race is safe elsewhere.
     std::unique_ptr<TRecoveryCandidate> restoredFrom_;
     TFileWrite state_;

@@ -23,7 +23,7 @@ bool ValidIndex(const TTimeList& list, qint64 index) {
 
 qint64 LastEntryOf(const TTimeList& list, const QString& text) {
     for (qint64 k = static_cast<qint64>(list.size()) - 1; k >= 0; --k)
-        if (list[static_cast<size_t>(k)].Text == text)
+        if (SameStartNumber(list[static_cast<size_t>(k)].Text, text))
             return k;
     return -1;
 }
@@ -340,20 +340,20 @@ void TTimeListIndex::Extend(const TTimeList& list) {
         return;
     }
     for (; size_ < total; ++size_)
-        positions_[list[static_cast<size_t>(size_)].Text].push_back(size_);
+        positions_[FoldStartNumber(list[static_cast<size_t>(size_)].Text)].push_back(size_);
 }
 
 qint64 TTimeListIndex::Nth(const QString& text, qint64 c) const {
     if (c < 1)
         return -1;
-    const auto it = positions_.constFind(text);
+    const auto it = positions_.constFind(FoldStartNumber(text));
     if (it == positions_.cend() || c > static_cast<qint64>(it->size()))
         return -1;
     return (*it)[static_cast<size_t>(c - 1)];
 }
 
 qint64 TTimeListIndex::Last(const QString& text) const {
-    const auto it = positions_.constFind(text);
+    const auto it = positions_.constFind(FoldStartNumber(text));
     return it == positions_.cend() ? -1 : it->back();
 }
 

@@ -105,7 +105,8 @@ struct TCellReadout {
     bool operator==(const TCellReadout&) const = default;
 };
 
-// Where each text stands in a time list, so the readout finds a rider's c-th entry without a scan. It depends
+// Where each rider's entries stand in a time list, texts folded as the chart folds start numbers ("7a" is "7A"), so
+// the readout finds a rider's c-th entry without a scan. It depends
 // only on the entries' texts and order, not on their records: giving an entry a record (PutTimeRecord) keeps it
 // valid. Anything that changes a text, inserts, erases or reorders (alignment, reading a race, a new race)
 // needs Build again; entries appended at the end only need Extend, which costs constant time per new entry.
@@ -130,13 +131,13 @@ private:
     qint64 size_ = 0;
 };
 
-// Lap `lap` of `startNumber` as the readout takes it: the rider's lap-th time-list entry (exact text) less the one
-// before it, or less the race start for lap 1. Nothing when either entry is missing or has no record, or the race
-// has no start. `index` must be current for `list`.
+// Lap `lap` of `startNumber` as the readout takes it: the rider's lap-th time-list entry (the rider as the chart counts
+// him, ASCII letter case folded) less the one before it, or less the race start for lap 1. Nothing when either entry is
+// missing or has no record, or the race has no start. `index` must be current for `list`.
 std::optional<TDateTime> RiderLapTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
                                       qint64 lap, TDateTime raceStart);
-// From the race start to the last time-list entry of `startNumber` (exact text); nothing without such an entry, a
-// record on it, or a race start.
+// From the race start to the last time-list entry of `startNumber` (the rider as the chart counts him, ASCII letter
+// case folded); nothing without such an entry, a record on it, or a race start.
 std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
                                        TDateTime raceStart);
 // The timed laps of TimedLaps handed to `take` one by one, with an index of `list` kept by the caller (one of another
@@ -144,8 +145,8 @@ std::optional<TDateTime> RiderRaceTime(const TTimeList& list, const TTimeListInd
 void ForEachTimedLap(const TStringGrid& grid, const TTimeList& list, const TTimeListIndex& index, TDateTime raceStart,
                      const std::function<void(const TTimedLap&)>& take);
 
-// From the race start to the lap-th (from 1) time-list entry of `startNumber` (exact text): his time at the end of
-// that lap. Nothing without such an entry, a record on it, or a race start.
+// From the race start to the lap-th (from 1) time-list entry of `startNumber` (the rider as the chart counts him, ASCII
+// letter case folded): his time at the end of that lap. Nothing without such an entry, a record on it, or a race start.
 std::optional<TDateTime> RiderTimeAtLap(const TTimeList& list, const TTimeListIndex& index, const QString& startNumber,
                                         qint64 lap, TDateTime raceStart);
 // Lap time and average speed behind the chart cell (selCol, selRow): for a lap cell that lap of the rider,
