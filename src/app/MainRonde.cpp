@@ -489,7 +489,7 @@ void TForm1::Button1Click() {
     ShowRebuiltChart(passings);
 }
 
-void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
+void TForm1::ShowRebuiltChart(const std::optional<int>& passings, bool tellCount) {
     ShowAllWarnings();
     if (!passings)
         return;
@@ -497,7 +497,8 @@ void TForm1::ShowRebuiltChart(const std::optional<int>& passings) {
     QApplication::restoreOverrideCursor();
     SetPrintButtonFromChart();
     if (!session_.LiveMode()) {
-        MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
+        if (tellCount)
+            MessageBoxes::Inform(this, QStringLiteral("Totaal %1 doorkomsten geteld.").arg(*passings));
     } else {
         Memo1->moveCursor(QTextCursor::End);
         Memo1->setFocus();
@@ -1095,7 +1096,8 @@ void TForm1::OfferRecovery() {
 
 void TForm1::ShowRestoredRace(const TRaceRestored& restored) {
     ShowNewRace(restored.Labels);
-    ShowRebuiltChart(restored.Passings);
+    // A race brought back is no F9, also when it comes back with live entry off: no count to confirm.
+    ShowRebuiltChart(restored.Passings, false);
     ShowCaretLine();
 }
 

@@ -144,7 +144,8 @@ private:
     void ShowRegistration();
     // The notice of a correction of an earlier line, while one is open.
     void ShowCorrection();
-    void ShowRebuiltChart(const std::optional<int>& passings);
+    // `tellCount`: with live entry off, say how many passings were counted, as F9 does.
+    void ShowRebuiltChart(const std::optional<int>& passings, bool tellCount = true);
     void ShowCaption();
     // Suspicious passings: a confirmed line's warning, or all of them after the list was checked afresh.
     void ShowConfirmedWarning(const TConfirmedLine& confirmed);
