@@ -56,8 +56,9 @@ struct TEditFixture {
 
 enum class TWhere { End, Middle, First };
 
-// Each round is one edit: at the end a passing typed and taken away again in turn, elsewhere a line corrected to
-// another rider and back in turn.
+// Each round is one edit: at the end one more passing typed with its Enter, elsewhere a line corrected to another
+// rider and back in turn. (Taking a line away at the end would have the check start again from the top: it cannot
+// give back what it learnt from a line, so that is measured with the edits elsewhere.)
 void BM_LiveEdit(benchmark::State& state, int passings, TWhere where) {
     TEditFixture fx(passings);
     const int line = where == TWhere::First ? 0 : passings / 2;
@@ -66,10 +67,7 @@ void BM_LiveEdit(benchmark::State& state, int passings, TWhere where) {
     bool flip = false;
     for (auto _ : state) {
         if (where == TWhere::End) {
-            if (!flip)
-                fx.list.Append(QStringLiteral("101\n"));
-            else
-                fx.list.RemoveLine(fx.list.LineCount() - 1);
+            fx.list.Append(QStringLiteral("101\n"));
         } else {
             fx.list.Replace({line, 0}, {line, static_cast<int>(fx.list.Buffer().Line(line).size())},
                             flip ? own : other);
