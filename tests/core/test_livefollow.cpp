@@ -278,6 +278,14 @@ TEST(LiveFollow, KnownScripts) {
              fx.race.InsertFlagLine();
              typeAll(fx, {"12"});
          }},
+        {"a redo that ends the last line again",
+         [&](TLiveFixture& fx) {
+             typeAll(fx, {"17"});
+             fx.TypeWithoutEnter(QStringLiteral("7"));
+             fx.Type(QStringLiteral("23"));
+             fx.list.Undo();
+             fx.list.Redo();
+         }},
         {"one rider typed in both letter cases",
          [&](TLiveFixture& fx) {
              typeAll(fx, {"8", "7A", "8", "7a"});
