@@ -22,12 +22,7 @@ namespace {
 const QStringList kRace = {"7", "12", "17", "23", "31", "44", "51", "68", "7", "12", "17", "44", "23", "31"};
 
 // The chart a batch build (F9) makes of `text`, cell by cell, on a race of its own.
-QStringList BatchChart(const QString& text) {
-    TTextPassingList list(text);
-    TFixedClock clock(45000.5);
-    TFixedTextMeasure measure;
-    TRace race(list, clock, QLocale(QLocale::Dutch, QLocale::Netherlands), measure);
-    race.Rebuild(StartupSettings(TFontSpec{"Arial", 10, 0, 0}));
+QStringList ShownChart(TRace& race) {
     QStringList rows;
     for (int row = 0; row < race.Grid().RowCount(); ++row) {
         QStringList cells;
@@ -38,15 +33,13 @@ QStringList BatchChart(const QString& text) {
     return rows;
 }
 
-QStringList ShownChart(TRace& race) {
-    QStringList rows;
-    for (int row = 0; row < race.Grid().RowCount(); ++row) {
-        QStringList cells;
-        for (int col = 0; col < race.Grid().ColCount(); ++col)
-            cells << race.Grid().Cell(col, row);
-        rows << cells.join(u'|');
-    }
-    return rows;
+QStringList BatchChart(const QString& text) {
+    TTextPassingList list(text);
+    TFixedClock clock(45000.5);
+    TFixedTextMeasure measure;
+    TRace race(list, clock, QLocale(QLocale::Dutch, QLocale::Netherlands), measure);
+    race.Rebuild(StartupSettings(TFontSpec{"Arial", 10, 0, 0}));
+    return ShownChart(race);
 }
 
 bool TakesText(const QWidget* widget) {

@@ -5,7 +5,6 @@
 #include "model/TextMeasure.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
@@ -29,25 +28,22 @@ void AppendPositionRow(TStringGrid& grid, int row) {
 }
 
 // Widths of 4 to 8 "8"s, measured once per build.
-class TEightsCache {
-public:
-    explicit TEightsCache(const TTextMeasure& measure) : measure_(measure) {
-        for (size_t k = 0; k < widths_.size(); ++k)
-            widths_[k] = measure.TextWidth(Eights(static_cast<qsizetype>(k) + 4));
-    }
-    int WidthFor(const QString& text) const {
-        const auto len = text.size();
-        if (len <= 2)
-            return 0;
-        if (len <= 7)
-            return widths_[static_cast<size_t>(len - 3)];
-        return EightsWidth(len + 1, measure_);
-    }
+std::vector<int> EightsWidths(const TTextMeasure& measure) {
+    std::vector<int> widths;
+    for (int k = 4; k <= 8; ++k)
+        widths.push_back(measure.TextWidth(Eights(k)));
+    return widths;
+}
 
-private:
-    const TTextMeasure& measure_;
-    std::array<int, 5> widths_{};
-};
+// The width an entry of `text` needs, from the measured widths where they reach.
+int EntryWidth(const std::vector<int>& eights, const QString& text, const TTextMeasure& measure) {
+    const auto len = text.size();
+    if (len <= 2)
+        return 0;
+    if (len <= 7 && static_cast<size_t>(len - 3) < eights.size())
+        return eights[static_cast<size_t>(len - 3)];
+    return EightsWidth(len + 1, measure);
+}
 
 void Widen(TStringGrid& grid, int col, int width) {
     if (width > grid.ColWidth(col))
@@ -95,31 +91,9 @@ std::optional<int> BuildLapChart(TStringGrid& grid, const TLineSource& lines, co
     const int n = lines.LineCount();
     if (n <= 1)
         return std::nullopt;
-    ResetLapChart(grid, measure);
-    const TEightsCache eights(measure);
-
-    // A passing lands in the column of its lap, and each column fills from row 1 without gaps, so the fill
-    // height per column says where every passing goes.
-    TLapCounter laps;
-    std::vector<int> filled(2, 0);
-    int passings = 0;
-    for (int i = 0; i < n; ++i) {
-        const QString s = lines.Line(i);
-        const int col = laps.Take(s);
-        if (col == 0)
-            continue;
-        ++passings;
-        if (col > grid.ColCount() - 1) {
-            AppendLapColumn(grid, col);
-            filled.resize(static_cast<size_t>(col) + 1, 0);
-        }
-        const int row = ++filled[static_cast<size_t>(col)];
-        if (row >= grid.RowCount())
-            AppendPositionRow(grid, row);
-        grid.SetCell(col, row, s);
-        Widen(grid, col, eights.WidthFor(s));
-    }
-    return passings;
+    TPlacedLines placed;
+    placed.Reset(grid, measure);
+    return placed.PlaceAll(grid, lines, n, measure);
 }
 
 std::optional<TLivePlacement> PlaceLivePassing(TStringGrid& grid, const TLineSource& lines, int caretLine,
@@ -163,9 +137,7 @@ void TPlacedLines::Reset(TStringGrid& grid, const TTextMeasure& measure) {
     cells_.clear();
     laps_.Clear();
     filled_.assign(2, 0);
-    widths_.clear();
-    for (int k = 4; k <= 8; ++k)
-        widths_.push_back(measure.TextWidth(Eights(k)));
+    widths_ = EightsWidths(measure);
 }
 
 bool TPlacedLines::TakeBackTo(TStringGrid& grid, int line) {
@@ -198,6 +170,8 @@ bool TPlacedLines::TakeBackTo(TStringGrid& grid, int line) {
 }
 
 std::optional<TLivePlacement> TPlacedLines::Place(TStringGrid& grid, const QString& text, const TTextMeasure& measure) {
+    // A passing lands in the column of its lap, and each column fills from row 1 without gaps, so the fill height
+    // per column says where every passing goes.
     const int line = Lines();
     const int lap = laps_.Take(text);
     if (lap == 0) {
@@ -215,11 +189,7 @@ std::optional<TLivePlacement> TPlacedLines::Place(TStringGrid& grid, const QStri
     if (row >= grid.RowCount())
         AppendPositionRow(grid, row);
     grid.SetCell(lap, row, text);
-    // As wide as the batch build makes a column for this entry.
-    const auto len = text.size();
-    if (len > 2)
-        Widen(grid, lap,
-              len <= 7 && !widths_.empty() ? widths_[static_cast<size_t>(len - 3)] : MinimumEntryWidth(text, measure));
+    Widen(grid, lap, EntryWidth(widths_, text, measure));
     placed.row = row;
     cells_.push_back({lap, row});
     return placed;

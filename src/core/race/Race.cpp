@@ -373,10 +373,6 @@ bool TRace::FollowTo(int upTo) {
     return changed;
 }
 
-bool TRace::FollowList() {
-    return liveMode_ && FollowTo(LinesToFollow());
-}
-
 std::optional<int> TRace::Rebuild(const TSettingsRec& settings) {
     const std::optional<int> passings = BuildChart();
     if (passings && !liveMode_)

@@ -198,8 +198,6 @@ public:
     // What that confirmation came to, handed out once, for the line above `caretLine`; nothing when live entry is off
     // or the line is no new passing: a line already in the chart is never placed or timed again.
     std::optional<TConfirmedLine> ConfirmLine(int caretLine);
-    // Brings the chart to the list now; answers whether it changed. Edits follow by themselves.
-    bool FollowList();
     // The lines the chart holds in live mode: the list without the number being typed at its end.
     int ChartLines() const { return live_.Lines(); }
     // Appends a flag line at the end of the list, and its time record. Answers the line's index.
